@@ -1,0 +1,13 @@
+// One reset of every kernel service for test fixtures.
+
+#include <win16/kernel_testing.h>
+
+#include "kernel/internal.h"
+
+namespace win16::testing {
+
+void ResetKernel() {
+    kernel::ResetMemorySwitches();
+}
+
+}  // namespace win16::testing
