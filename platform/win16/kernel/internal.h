@@ -5,5 +5,7 @@ namespace win16::kernel {
 
 // Each service puts itself back into its start-up state for testing::ResetKernel.
 void ResetMemorySwitches();
+void ResetDosPaths();
+void ResetFiles();
 
 }  // namespace win16::kernel

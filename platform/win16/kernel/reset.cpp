@@ -8,6 +8,8 @@ namespace win16::testing {
 
 void ResetKernel() {
     kernel::ResetMemorySwitches();
+    kernel::ResetFiles();
+    kernel::ResetDosPaths();
 }
 
 }  // namespace win16::testing

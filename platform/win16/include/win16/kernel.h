@@ -5,4 +5,5 @@
 // 32-bit handles) the declaration says so. Test switches are in <win16/kernel_testing.h>.
 #pragma once
 
+#include <win16/kernel_files.h>
 #include <win16/kernel_memory.h>

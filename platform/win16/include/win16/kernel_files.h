@@ -71,6 +71,10 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 // 0 when closed, HFILE_ERROR for a handle that is not open.
 HFILE _lclose(HFILE file);
 
+// The Windows directory as a DOS name, no trailing backslash. Returns its length; when the
+// buffer is too small, the size it needs (with the terminating 0) and the buffer is left alone.
+UINT GetWindowsDirectory(LPSTR buffer, UINT size);
+
 namespace win16 {
 
 // Maps drive letter `drive` (A-Z, either case) to the host directory `hostDir`; an empty
@@ -85,6 +89,9 @@ bool SetCurrentDrive(char drive);
 bool SetDosCurrentDirectory(std::string_view dosDir);
 // The current drive and directory, "C:\DRAWINGS".
 std::string GetDosCurrentDirectory();
+// Sets the host directory that GetWindowsDirectory names (made when first asked for). It starts
+// as korva/windows in the user's data directory ($XDG_DATA_HOME, else ~/.local/share).
+void SetWindowsDirectoryHost(std::string_view hostDir);
 
 // Where a DOS name leads on the host, or false with a DOS error code (2, 3, 15). The last part of
 // the name need not exist.
