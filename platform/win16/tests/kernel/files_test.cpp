@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -172,6 +173,36 @@ TEST_F(Files, HostPathsTurnIntoDosNames) {
     win16::SetDriveMapping('C', "");
     EXPECT_EQ(win16::HostToDos("/usr/lib"), "");
     EXPECT_EQ(win16::GetDriveMapping('C'), "");
+}
+
+TEST_F(Files, DirectoriesAreMadeAndListed) {
+    EXPECT_TRUE(win16::DosCreateDirectory("D:\\KRVBETA"));
+    EXPECT_TRUE(win16::DosCreateDirectory("d:\\krvbeta")) << "already there";
+    EXPECT_TRUE(win16::DosIsDirectory("D:\\krvBeta"));
+    EXPECT_FALSE(win16::DosCreateDirectory("D:\\NO\\DEEPER")) << "one level only";
+    EXPECT_FALSE(win16::DosCreateDirectory("D:\\..\\ESCAPE"));
+    WriteHostFile(dir() / "KRVBETA" / "Plan.KRV", "12345");
+    WriteHostFile(dir() / "KRVBETA" / "b.krv", "");
+    WriteHostFile(dir() / "KRVBETA" / "notes.txt", "");
+    std::filesystem::create_directory(dir() / "KRVBETA" / "Samples");
+    EXPECT_FALSE(win16::DosIsDirectory("D:\\KRVBETA\\PLAN.KRV"));
+
+    std::vector<std::string> names;
+    for (const auto& e : win16::DosFindFiles("D:\\KRVBETA\\*.krv")) {
+        names.push_back(e.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Plan.KRV", "b.krv"}));
+    const auto all = win16::DosFindFiles("d:\\krvbeta\\*.*");
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].name, "Plan.KRV");
+    EXPECT_EQ(all[0].size, 5u);
+    EXPECT_EQ(all[1].name, "Samples");
+    EXPECT_TRUE(all[1].directory);
+    EXPECT_EQ(win16::DosFindFiles("D:\\KRVBETA\\?.KRV").size(), 1u);
+    EXPECT_TRUE(win16::DosFindFiles("D:\\MISSING\\*.*").empty());
+    ASSERT_TRUE(win16::SetCurrentDrive('D'));
+    ASSERT_TRUE(win16::SetDosCurrentDirectory("D:\\KRVBETA"));
+    EXPECT_EQ(win16::DosFindFiles("*.TXT").size(), 1u);
 }
 
 TEST_F(Files, WindowsDirectoryIsMadeAndNamedThroughItsDrive) {

@@ -154,6 +154,18 @@ TEST_F(Programs, LoadModuleTakesCommandLineAndShowMode) {
     EXPECT_STREQ(name, "D:\\Tools\\report");
 }
 
+TEST_F(Programs, UnquotedProgramNameMayHoldBlanks) {
+    const auto tool = dir() / "My Tools" / "echo to";
+    WriteHostFile(tool, "#!/bin/sh\necho \"$1\" > \"$2\"\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const std::string out = (dir() / "out.txt").string();
+    const std::string line = "D:\\MY TOOLS\\ECHO TO hello " + out;
+    const HINSTANCE child = WinExec(line.c_str(), 1);
+    int code = -1;
+    ASSERT_TRUE(win16::WaitForProgram(child, &code)) << child.value;
+    EXPECT_EQ(ReadHostFile(out), "hello\n");
+}
+
 TEST_F(Programs, RegisteredProgramsAndErrors) {
     win16::RegisterProgram("PKUNZIP.PIF", "/bin/true");
     const HINSTANCE child = WinExec("c:\\windows\\krvbeta\\pkunzip.pif -o -d a:\\x.zip", 0);
