@@ -202,8 +202,9 @@ HostPathResult DosToHost(std::string_view dosName) {
                        AsciiUpper);
     }
     if (Exists(result.hostPath)) {
+        // An existing last part, a link that leads nowhere included, must stay in the drive.
         const auto real = RealPath(result.hostPath);
-        if (real && !Within(*real, *root)) {
+        if (!real || !Within(*real, *root)) {
             return Failure(DOSERR_PATH_NOT_FOUND);
         }
     }

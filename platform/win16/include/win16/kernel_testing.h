@@ -11,11 +11,12 @@ namespace win16::testing {
 
 // Puts the kernel services back into a known state, to be called first in every test fixture:
 // the test clock at tick 0 and 1 June 1990 09:00:00 local time, the start-up mode flags, drive
-// C: at / and no other drive, no atoms, no open files, no shared libraries loaded, started
-// programs ended (killed when still running) and forgotten, the memory switches below cleared.
-// What the process image holds stays: live memory blocks, the modules registered with
-// win16::RegisterModule (their use count back to 1) and the program's instance. The profile has
-// no state: point $KORVA_WININI at a file of the test's.
+// C: at / and no other drive, the Windows directory at its default, no atoms, no open files, no
+// shared libraries loaded, no programs registered, started programs ended (killed when still
+// running) and forgotten, the memory switches below cleared. What the process image holds
+// stays: live memory blocks, the modules registered with win16::RegisterModule (their use count
+// back to 1) and the program's instance. The profile has no state: point $KORVA_WININI at a
+// file of the test's.
 void ResetKernel();
 
 // The clock (see <win16/kernel_system.h>). Until the first ResetKernel the layer runs on the real

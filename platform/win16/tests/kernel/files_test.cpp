@@ -132,18 +132,22 @@ TEST_F(Files, NamesCannotLeaveTheirDrive) {
     const std::string outsideName = dir().filename().string() + "-outside.txt";
     std::filesystem::create_symlink("..", dir() / "inside" / "up");
     std::filesystem::create_symlink(dir().parent_path() / outsideName, dir() / "link.txt");
+    const auto dangling = dir().parent_path() / (dir().filename().string() + "-made.txt");
+    std::filesystem::create_symlink(dangling, dir() / "dangling.txt");
     ASSERT_TRUE(win16::SetDriveMapping('E', (dir() / "inside").string()));
 
     EXPECT_TRUE(win16::DosToHost("E:\\a.txt").ok);
     const std::string names[] = {
         "E:\\..\\" + outsideName, "E:\\..\\..\\etc\\passwd", "E:..\\a.txt",
-        "E:\\up\\link.txt",       "E:\\up\\inside\\a.txt",   "D:\\link.txt"};
+        "E:\\up\\link.txt",       "E:\\up\\inside\\a.txt",   "D:\\link.txt",
+        "D:\\DANGLING.TXT"};
     for (const std::string& name : names) {
         OFSTRUCT of;
         EXPECT_EQ(OpenFile(name.c_str(), &of, OF_READ), HFILE_ERROR) << name;
         EXPECT_EQ(of.nErrCode, DOSERR_PATH_NOT_FOUND) << name;
         EXPECT_EQ(OpenFile(name.c_str(), &of, OF_CREATE), HFILE_ERROR) << name;
     }
+    EXPECT_FALSE(std::filesystem::exists(dangling)) << "nothing was made through the link";
     std::filesystem::remove(dir() / "link.txt");
     std::filesystem::remove(dir().parent_path() / outsideName);
 }

@@ -1,5 +1,8 @@
 #include "kernel_fixture.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -133,14 +136,22 @@ TEST_F(Profile, WritingMakesAMissingFileAndRefusesLineBreaks) {
 
 TEST_F(Profile, AFailedWriteLeavesTheFile) {
     WriteHostFile(path_, kWinIni);
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only directories";
-    }
-    std::filesystem::permissions(path_.parent_path(), std::filesystem::perms::owner_read |
-                                                          std::filesystem::perms::owner_exec);
-    EXPECT_FALSE(WriteProfileString("Korva", "Status", "1"));
-    std::filesystem::permissions(path_.parent_path(), std::filesystem::perms::owner_all);
+    // Let no file grow past 50 bytes, so that writing the new file fails half-way.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 50;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const BOOL written = WriteProfileString("Korva", "Status", "1");
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
     EXPECT_EQ(ReadHostFile(path_), kWinIni);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path_.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "the half-written file is gone";
 }
 
 TEST_F(Profile, LineEndsOfTheFileAreKept) {
