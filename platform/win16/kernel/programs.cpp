@@ -284,6 +284,25 @@ void RegisterProgram(std::string_view fileName, std::string_view hostExecutable)
     }
 }
 
+std::string ProgramCommandLine(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string_view::npos;
+        line += (i > 1 ? " " : "");
+        line += quote ? "\"" + std::string(arg) + "\"" : std::string(arg);
+    }
+    return line;
+}
+
+int ProgramShowCommand() {
+    const char* show = std::getenv("KORVA_CMDSHOW");
+    if (show == nullptr || *show < '0' || *show > '9') {
+        return 1;
+    }
+    return std::atoi(show);
+}
+
 bool GetProgramExitCode(HINSTANCE instance, int* exitCode) {
     Program* program = Find(instance);
     if (program == nullptr) {

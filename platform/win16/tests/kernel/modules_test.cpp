@@ -166,6 +166,17 @@ TEST_F(Programs, UnquotedProgramNameMayHoldBlanks) {
     EXPECT_EQ(ReadHostFile(out), "hello\n");
 }
 
+TEST(ProgramStart, CommandLineAndShowModeForWinMain) {
+    const char* argv[] = {"korva", "C:\\DRAWINGS\\PLAN.KRV", "two words", ""};
+    EXPECT_EQ(win16::ProgramCommandLine(1, argv), "");
+    EXPECT_EQ(win16::ProgramCommandLine(4, argv), "C:\\DRAWINGS\\PLAN.KRV \"two words\" \"\"");
+    unsetenv("KORVA_CMDSHOW");
+    EXPECT_EQ(win16::ProgramShowCommand(), 1);
+    setenv("KORVA_CMDSHOW", "7", 1);
+    EXPECT_EQ(win16::ProgramShowCommand(), 7);
+    unsetenv("KORVA_CMDSHOW");
+}
+
 TEST_F(Programs, RegisteredProgramsAndErrors) {
     win16::RegisterProgram("PKUNZIP.PIF", "/bin/true");
     const HINSTANCE child = WinExec("c:\\windows\\krvbeta\\pkunzip.pif -o -d a:\\x.zip", 0);
