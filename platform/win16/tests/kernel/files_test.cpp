@@ -1,5 +1,6 @@
 #include "kernel_fixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@ class Files : public KernelTest {
 TEST_F(Files, OpenFileModesAndErrorCodes) {
     WriteHostFile(dir() / "exists.txt", "hello");
     std::filesystem::create_directories(dir() / "folder");
+    ASSERT_EQ(mkfifo((dir() / "pipe").c_str(), 0666), 0);
     struct Case {
         const char* name;
         UINT style;
@@ -37,6 +39,8 @@ TEST_F(Files, OpenFileModesAndErrorCodes) {
         {"D:\\exists.txt\\file.txt", OF_READ, false, DOSERR_PATH_NOT_FOUND},
         {"D:\\folder", OF_READ, false, DOSERR_ACCESS_DENIED},
         {"D:\\folder", OF_DELETE, false, DOSERR_ACCESS_DENIED},
+        {"D:\\pipe", OF_READ, false, DOSERR_ACCESS_DENIED},
+        {"D:\\pipe", OF_CREATE, false, DOSERR_ACCESS_DENIED},
         {"Q:\\file.txt", OF_READ, false, DOSERR_INVALID_DRIVE},
         {"1:\\file.txt", OF_READ, false, DOSERR_INVALID_DRIVE},
     };
