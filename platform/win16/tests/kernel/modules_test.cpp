@@ -77,6 +77,26 @@ TEST_F(Modules, SharedLibraryIsLoadedOnceThroughItsDosName) {
     EXPECT_EQ(GetProcAddress(lib, "cos"), nullptr);
 }
 
+TEST_F(Modules, SharedLibraryBesideTheProgramListsItsOrdinals) {
+    const HINSTANCE lib = LoadLibrary("Win16_Kernel_TestLib");
+    ASSERT_GE(lib.value, 32u) << "found as libwin16_kernel_testlib.so beside the program";
+    using Entry = int (*)();
+    const auto byOrdinal = reinterpret_cast<Entry>(GetProcAddress(lib, Ordinal(2)));
+    ASSERT_NE(byOrdinal, nullptr);
+    EXPECT_EQ(byOrdinal(), 2);
+    EXPECT_EQ(reinterpret_cast<Entry>(GetProcAddress(lib, "ImportGr")), byOrdinal);
+    const auto byName = reinterpret_cast<Entry>(GetProcAddress(lib, "OnlyByName"));
+    ASSERT_NE(byName, nullptr) << "names the table lacks come from the library's symbols";
+    EXPECT_EQ(byName(), 3);
+    EXPECT_EQ(GetProcAddress(lib, Ordinal(1)), nullptr);
+    char name[260];
+    GetModuleFileName(lib, name, sizeof name);
+    EXPECT_TRUE(std::string(name).ends_with("\\libwin16_kernel_testlib.so")) << name;
+    EXPECT_EQ(GetModuleHandle("WIN16_KERNEL_TESTLIB"), lib);
+    FreeLibrary(lib);
+    EXPECT_EQ(GetModuleHandle("WIN16_KERNEL_TESTLIB"), nullptr);
+}
+
 TEST_F(Modules, ProgramInstanceNamesTheExecutable) {
     const HINSTANCE self = win16::ProgramInstance();
     EXPECT_EQ(win16::ProgramInstance(), self);
