@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kbase_test {
@@ -76,7 +76,7 @@ class TestNode : public KcgPersistent {
 // each once: what a reader made, for tests that read graphs no owner frees.
 inline void DeleteGraph(const KcgList_KcgObjectP& list) {
     std::vector<KcgObject*> pending;
-    std::vector<KcgObject*> seen;
+    std::unordered_set<KcgObject*> seen;
     auto visit_list = [&](const KcgList_KcgObjectP& l) {
         for (KcgListCursor_KcgObjectP c(l); c.IsValid(); c = c.GetNext()) {
             pending.push_back(l.GetElement(c));
@@ -86,10 +86,9 @@ inline void DeleteGraph(const KcgList_KcgObjectP& list) {
     while (!pending.empty()) {
         KcgObject* object = pending.back();
         pending.pop_back();
-        if (object == nullptr || std::find(seen.begin(), seen.end(), object) != seen.end()) {
+        if (object == nullptr || !seen.insert(object).second) {
             continue;
         }
-        seen.push_back(object);
         if (object->IsA(KcgList_KcgObjectP::GetType())) {
             visit_list(*static_cast<KcgList_KcgObjectP*>(object));
         } else if (object->IsA(TestNode::GetType())) {
