@@ -146,7 +146,7 @@ Boolean KcgStream::Grow() {
 }
 
 BYTE KcgStream::ReadUnbuffered(void* buffer, DWORD count) {
-    if (!open_ || count > kMaxDirectTransfer) {
+    if (count > kMaxDirectTransfer) {
         return Fail();
     }
     UINT got = _lread(file_, buffer, static_cast<UINT>(count));
@@ -154,7 +154,7 @@ BYTE KcgStream::ReadUnbuffered(void* buffer, DWORD count) {
 }
 
 BYTE KcgStream::WriteUnbuffered(const void* buffer, DWORD count) {
-    if (!open_ || count > kMaxDirectTransfer) {
+    if (count > kMaxDirectTransfer) {
         return Fail();
     }
     UINT put = _lwrite(file_, static_cast<LPCSTR>(buffer), static_cast<UINT>(count));
@@ -162,7 +162,8 @@ BYTE KcgStream::WriteUnbuffered(const void* buffer, DWORD count) {
 }
 
 BYTE KcgStream::Read(void* buffer, DWORD count) {
-    if (!open_) {
+    // One direction per stream: a read would take bytes still waiting to be written.
+    if (!open_ || writeMode_) {
         return Fail();
     }
     if (kind_ == Kind::File && start_ == nullptr) {
@@ -183,7 +184,8 @@ BYTE KcgStream::Read(void* buffer, DWORD count) {
 }
 
 BYTE KcgStream::Write(const void* buffer, DWORD count) {
-    if (!open_) {
+    // One direction per stream: a write would land in the buffer of bytes read ahead.
+    if (!open_ || !writeMode_) {
         return Fail();
     }
     if (kind_ == Kind::File && start_ == nullptr) {

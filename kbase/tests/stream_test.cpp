@@ -59,6 +59,17 @@ TEST_F(Streams, AClosedStreamRefusesTransfers) {
     EXPECT_EQ(BytesOf(out.GetBytes()), Bytes{1});
 }
 
+TEST_F(Streams, AStreamMovesOneWay) {
+    KcgStream out;
+    BYTE byte = 0;
+    EXPECT_NE(out.Read(byte), 0);
+    const Bytes one = {7};
+    KcgStream in{std::span<const BYTE>(one)};
+    EXPECT_NE(in.Write(std::uint8_t{1}), 0);
+    EXPECT_EQ(in.Read(byte), 0);
+    EXPECT_EQ(byte, 7);
+}
+
 TEST_F(Streams, AMemoryStreamGrowsAcrossManyBuffers) {
     KcgStream out;
     for (DWORD i = 0; i < 100000; ++i) {

@@ -6,7 +6,8 @@
 //
 // A failed transfer (the data ends, the file cannot be read or written) also marks the stream
 // failed for good: HasFailed() tells a reader that a document ended early even where a
-// persistent class went on and reported success. Callers use a stream in one direction only.
+// persistent class went on and reported success. A stream moves one way: reads of a write
+// stream and writes to a read stream fail.
 #pragma once
 
 #include <kbase/object.h>
