@@ -64,12 +64,6 @@ char AsciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiUpper(x) == AsciiUpper(y);
-           });
-}
-
 std::string JoinHost(const std::string& dir, const std::string& name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
@@ -92,7 +86,7 @@ std::optional<std::string> LookUp(const std::string& dir, const std::string& nam
     std::optional<std::string> found;
     while (const dirent* entry = readdir(d.get())) {
         const std::string_view candidate(entry->d_name);
-        if (EqualNoCase(candidate, name) && (!found || candidate < *found)) {
+        if (win16::kernel::EqualNoCase(candidate, name) && (!found || candidate < *found)) {
             found = std::string(candidate);
         }
     }
@@ -329,6 +323,55 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
 }
 
 namespace win16::kernel {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiUpper(x) == AsciiUpper(y);
+           });
+}
+
+std::string UpperFileName(std::string_view dosName) {
+    const auto cut = dosName.find_last_of("\\/:");
+    std::string name(cut == std::string_view::npos ? dosName : dosName.substr(cut + 1));
+    std::transform(name.begin(), name.end(), name.begin(), AsciiUpper);
+    return name;
+}
+
+std::string ProgramHostFile() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+std::string ProgramHostDirectory() {
+    return std::filesystem::path(ProgramHostFile()).parent_path().string();
+}
+
+std::vector<std::string> SearchHostFiles(std::string_view dosName) {
+    std::vector<std::string> dosCandidates;
+    if (dosName.find_first_of("\\/:") != std::string_view::npos) {
+        dosCandidates.emplace_back(dosName);
+    } else {
+        char windows[260];
+        const UINT length = GetWindowsDirectory(windows, sizeof windows);
+        const bool haveWindows = length > 0 && length < sizeof windows;
+        for (const std::string& dir : {GetDosCurrentDirectory(), HostToDos(ProgramHostDirectory()),
+                                       haveWindows ? std::string(windows) : std::string()}) {
+            if (!dir.empty()) {
+                dosCandidates.push_back(dir + (dir.back() == '\\' ? "" : "\\") +
+                                        std::string(dosName));
+            }
+        }
+    }
+    std::vector<std::string> found;
+    for (const std::string& candidate : dosCandidates) {
+        const HostPathResult r = DosToHost(candidate);
+        if (r.ok && Exists(r.hostPath)) {
+            found.push_back(r.hostPath);
+        }
+    }
+    return found;
+}
 
 void ResetDosPaths() {
     Paths() = StartPaths();

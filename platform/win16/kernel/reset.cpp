@@ -10,6 +10,8 @@ void ResetKernel() {
     kernel::ResetMemorySwitches();
     kernel::ResetFiles();
     kernel::ResetDosPaths();
+    kernel::ResetModules();
+    kernel::ResetPrograms();
 }
 
 }  // namespace win16::testing

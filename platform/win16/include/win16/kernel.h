@@ -7,3 +7,4 @@
 
 #include <win16/kernel_files.h>
 #include <win16/kernel_memory.h>
+#include <win16/kernel_modules.h>
