@@ -55,6 +55,7 @@ const BadScript kBadScripts[] = {
     {"a RCDATA { @ }", 1, "unexpected character '@'"},
     {"a RCDATA { L\"wide\" }", 1, "wide strings"},
     {"a RCDATA { ( 1 }", 1, "expected ')'"},
+    {"a RCDATA { 1,", 1, "unexpected end of file, expected END of the data"},
     {"a ICON missing.ico", 1, "cannot open file 'missing.ico'"},
     {"a BITMAP", 1, "unexpected end of file, expected a file name"},
     {"a DIALOGEX 0, 0, 1, 1", 1, "DIALOGEX resources are not supported"},

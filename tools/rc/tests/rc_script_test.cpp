@@ -98,6 +98,15 @@ TEST(RcScript, FaultsInHeadersNameTheHeader) {
     ASSERT_FALSE(result.ok);
     EXPECT_EQ(result.error.message, "#include nested too deeply");
 
+    std::string bomb = "#define A0 1, 1\n";
+    for (int i = 1; i <= 30; ++i) {
+        bomb += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + ", A" +
+                std::to_string(i - 1) + "\n";
+    }
+    result = rc_test::CompileScript(bomb + "x RCDATA { A30 }\n");
+    ASSERT_FALSE(result.ok);
+    EXPECT_EQ(result.error.message, "the script expands to too many tokens");
+
     Files self_macro{{{"main.rc", "#define A B\n#define B A\nx RCDATA { A }\n"}}};
     result = self_macro.Compile();
     ASSERT_FALSE(result.ok);
