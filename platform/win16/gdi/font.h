@@ -27,6 +27,7 @@ struct Glyph {
 
 // A font as the mapper realised it for one device resolution and mapping.
 struct RealFont {
+    virtual ~RealFont() = default;
     int face = 0;  // index into the face catalogue
     bool raster = true;
     int height = 0;  // cell height in pixels

@@ -482,8 +482,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     } else {
         ink = solid_ink(*dc->surface, 0, rop2);
     }
-    paint_rows(
-        *dc, rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)), ink);
+    Painter(*dc).rect(box.left, box.top, box.right, box.bottom, ink);
     return TRUE;
 }
 
@@ -495,9 +494,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
     Ink ink;
     if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
-        paint_rows(*dc,
-                   rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)),
-                   ink);
+        Painter(*dc).rect(box.left, box.top, box.right, box.bottom, ink);
     }
     return 1;
 }
@@ -524,7 +521,5 @@ void InvertRect(HDC hdc, const RECT* rect) {
         return;
     }
     RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
-    paint_rows(*dc,
-               rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)),
-               solid_ink(*dc->surface, 0, R2_NOT));
+    Painter(*dc).rect(box.left, box.top, box.right, box.bottom, solid_ink(*dc->surface, 0, R2_NOT));
 }
