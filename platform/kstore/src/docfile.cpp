@@ -278,7 +278,7 @@ int KceDocument::OpenBytes(std::span<const BYTE> bytes) {
         const std::size_t before = context.made.size();
         KcgPersistent* read = reader.ReadObj(nullptr);
         ok = context.made.size() == before && (!read || read->IsA(KceTable::GetType()));
-        current = static_cast<KceTable*>(read);
+        current = ok ? static_cast<KceTable*>(read) : nullptr;
     }
     ObjectList loaded;
     ok = ok && in.ok() && ReadObjectList(reader, loaded, nullptr);

@@ -101,10 +101,11 @@ int KceDocument::PlaceObjects(KceTable* table, KcgList_KcgObjectP* records) {
     }
     BeginChange();
     for (KcgListCursor_KcgObjectP c(*records); c.IsValid(); c = c.GetNext()) {
-        auto* record = static_cast<KceObject*>(records->GetElement(c));
-        if (!record || !record->IsA(KceObject::GetType())) {
+        KcgObject* element = records->GetElement(c);
+        if (!element || !element->IsA(KceObject::GetType())) {
             continue;
         }
+        auto* record = static_cast<KceObject*>(element);
         KceTable* owner = record->table ? record->table : table;
         if (!owner) {
             continue;

@@ -387,8 +387,9 @@ Boolean DrawingObject::Read(KcgObjectReader& reader, DWORD version) {
                 ok = context.made.size() == before;
             }
             if (ok && read) {
-                auto* record = static_cast<KceObject*>(read);
-                ok = read->IsA(KceObject::GetType()) && !record->symbol && record->table;
+                ok = read->IsA(KceObject::GetType());
+                auto* record = ok ? static_cast<KceObject*>(read) : nullptr;
+                ok = ok && !record->symbol && record->table;
                 if (ok) {
                     record->symbol = this;
                     area.record.record = record;
@@ -561,9 +562,11 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
     }
     // The template symbol: a new record symbol (or none) that belongs to this table alone.
     if (KcgPersistent* read = reader.ReadObj(nullptr)) {
+        if (!read->IsA(DrawingObject::GetType())) {
+            return 0;
+        }
         auto* symbol = static_cast<DrawingObject*>(read);
-        if (!read->IsA(DrawingObject::GetType()) || symbol->kind != KIND_RECORD_SYMBOL ||
-            !context.Claim(symbol)) {
+        if (symbol->kind != KIND_RECORD_SYMBOL || !context.Claim(symbol)) {
             return 0;
         }
         prototype = symbol;

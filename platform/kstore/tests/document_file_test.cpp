@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 #include "fixture.h"
 
 using namespace kstore_test;
