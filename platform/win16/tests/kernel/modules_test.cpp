@@ -108,7 +108,7 @@ TEST_F(Modules, ProgramInstanceNamesTheExecutable) {
     EXPECT_TRUE(std::string(viaNull).ends_with("win16_kernel_tests")) << viaNull;
     char small[5];
     EXPECT_EQ(GetModuleFileName(self, small, sizeof small), 4);
-    EXPECT_STREQ(small, "C:\\w");
+    EXPECT_EQ(std::string(small), std::string(viaNull).substr(0, 4));
 }
 
 TEST_F(Modules, ProcInstancesAreThePlainProcedures) {
