@@ -408,6 +408,9 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start_scan, UINT scans, const void* b
 int SetDIBitsToDevice(HDC dc, int x, int y, int width, int height, int xsrc, int ysrc,
                       UINT start_scan, UINT scans, const void* bits, const BITMAPINFO* info,
                       UINT usage);
+// A bitmap for the screen (24 bits) from an RT_BITMAP resource (a packed DIB) of the module;
+// null when there is none or it is malformed.
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int xsrc, int ysrc, int src_width,
                   int src_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
