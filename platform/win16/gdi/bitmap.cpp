@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <win16/resource.h>
+
+#include "dib.h"
 #include "meta_hook.h"
 #include "raster.h"
 
@@ -652,4 +655,18 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, int width, int height, int xsrc, in
     int top = first + count - (ysrc + height);
     blit(*dc, d, &source, BlitRect{xsrc, top, xsrc + width, top + height}, SRCCOPY);
     return count;
+}
+
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
+    win16::LockedResource resource(instance, name, RT_BITMAP);
+    PackedDib dib;
+    if (!resource || !dib.read(resource.bytes())) {
+        return {};
+    }
+    // A bitmap for the screen: 24 bits, whatever the DIB's depth.
+    HDC screen = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    HBITMAP bm =
+        CreateDIBitmap(screen, &dib.header(), CBM_INIT, dib.bits(), dib.info(), DIB_RGB_COLORS);
+    DeleteDC(screen);
+    return bm;
 }
