@@ -262,6 +262,26 @@ TEST_F(DocumentFileTest, ASavedDocumentOpensEqual) {
     EXPECT_EQ(ReadHostFile(dir / "PLAN.KRV"), ReadHostFile(dir / "AGAIN.KRV"));
 }
 
+TEST_F(DocumentFileTest, SymbolsWhoseRecordsAreNotTheirsSaveWithoutThem) {
+    Drawing d;
+    Fill(d);
+    KceObject* first = d.firstTable->firstRecord;
+    d.firstTable->prototype->area.record.record = first;  // the template claims a placed record
+    KceObject stray;                                      // a record in no table
+    d.AddObject(KIND_RECORD_SYMBOL, RECT{0, 0, 1, 1})->area.record.record = &stray;
+    stray.symbol = d.objects.first->previous;
+    ASSERT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_OK);
+    d.objects.first->previous->area.record.record = nullptr;
+    d.firstTable->prototype->area.record.record = nullptr;
+
+    Drawing opened;
+    ASSERT_EQ(opened.document->Open("D:\\PLAN.KRV"), KCE_OPEN_OK);
+    EXPECT_EQ(opened.firstTable->prototype->area.record.record, nullptr);
+    EXPECT_EQ(opened.objects.first->previous->area.record.record, nullptr);
+    EXPECT_EQ(opened.firstTable->firstRecord->symbol->area.record.record,
+              opened.firstTable->firstRecord);
+}
+
 TEST_F(DocumentFileTest, AnEmptyDocumentRoundTrips) {
     Drawing empty;
     ASSERT_EQ(empty.document->Save("D:\\EMPTY.KRV"), KCE_SAVE_OK);
