@@ -372,6 +372,11 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(full, KCE_SAVE_FAILED);
     EXPECT_EQ(ReadHostFile(dir / "PLAN.KRV"), old);
 
+    // A read-only file stays as it is, also for the superuser.
+    fs::permissions(dir / "PLAN.KRV", fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_FAILED);
+    fs::permissions(dir / "PLAN.KRV", fs::perms::owner_read | fs::perms::owner_write);
+
     // A place that cannot be written: a missing directory, a directory in the file's place.
     EXPECT_EQ(d.document->Save("D:\\NOWHERE\\PLAN.KRV"), KCE_SAVE_FAILED);
     fs::create_directory(dir / "FOLDER.KRV");
@@ -387,6 +392,8 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     }
     EXPECT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_OK);
     EXPECT_NE(ReadHostFile(dir / "PLAN.KRV"), old);
+    EXPECT_EQ(fs::status(dir / "PLAN.KRV").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);  // kept from the old file
 }
 
 }  // namespace
