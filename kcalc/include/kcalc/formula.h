@@ -18,7 +18,9 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "kcalc/node.h"
 #include "kcalc/unit.h"
@@ -180,3 +182,8 @@ class KcfSearch : public KcfCompiled {
 
     std::optional<KtshRect> area_;
 };
+
+// The order in which to recalculate formulas: each formula after the formulas of the list that it
+// references by name (its dependency list), so that a formula that reads another formula's value
+// is evaluated after that one. Formulas in a cycle keep their given order among themselves.
+std::vector<KcfFormula*> KcfRecalculationOrder(std::span<KcfFormula* const> formulas);
