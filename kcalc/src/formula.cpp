@@ -88,6 +88,7 @@ void KcfCompiled::Compile(const char* default_table, const char* text, const cha
 }
 
 bool KcfCompiled::Guarded(const std::function<void()>& work) {
+    kcalc::BeginEvaluationPass();
     return kcalc::RunGuarded(error_code_, error_position_, false, work);
 }
 

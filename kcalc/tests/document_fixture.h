@@ -2,7 +2,6 @@
 // symbols, freed again the way the program frees them.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <kstore/kstore.h>
 
 #include <cstring>
@@ -96,6 +95,29 @@ class TestDocument {
         }
         table->AddObject(record);
         return record;
+    }
+
+    // Many records of a one-number-attribute table, linked in one walk (AddObject walks the
+    // whole chain for each record).
+    void AddNumberRecords(KceTable* table, int count) {
+        KceObject** link = &table->firstRecord;
+        while (*link != nullptr) {
+            link = &(*link)->next;
+        }
+        for (int i = 0; i < count; ++i) {
+            KceObject* record = AllocateRecord();
+            std::string name = "R" + std::to_string(i);
+            KceCopyName(record->name, name.c_str());
+            std::string field = std::to_string(i % 100);
+            field.resize(table->recordLength, ' ');
+            record->fieldBuffer = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, field.size() + 1);
+            std::memcpy(GlobalLock(record->fieldBuffer), field.c_str(), field.size() + 1);
+            GlobalUnlock(record->fieldBuffer);
+            record->table = table;
+            *link = record;
+            link = &record->next;
+            ++table->recordCount;
+        }
     }
 
     DrawingObject* AddSymbol(KceObject* record, RECT rect) {

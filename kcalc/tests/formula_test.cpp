@@ -308,6 +308,13 @@ TEST_F(Formulas, Searches) {
     KcfSearch wrong("Parts.Name * 2", doc.document, nullptr);
     EXPECT_EQ(wrong.evaluate(), nullptr);
     EXPECT_EQ(wrong.GetErr(), 509);
+    // Called on their own, the record tests keep their errors the same way.
+    KcfSearch direct("Parts.Name * 2", doc.document, nullptr);
+    EXPECT_EQ(direct.EvalObj(bolt), 0);
+    EXPECT_EQ(direct.GetErr(), 509);
+    EXPECT_EQ(direct.GetEntireList(), nullptr);
+    EXPECT_EQ(Names(cheap.GetSubList(nullptr)), "");
+    EXPECT_EQ(cheap.EvalObj(gear), 1);
 }
 
 }  // namespace

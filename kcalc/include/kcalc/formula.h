@@ -162,11 +162,12 @@ class KcfSearch : public KcfCompiled {
     void ClearObjList();
 
     // Whether one record satisfies the condition: it passes the area test and the condition
-    // gives a number above 0 or a true truth value (for a list, its first element). Runs only
-    // inside evaluate, whose frame catches its errors.
+    // gives a number above 0 or a true truth value (for a list, its first element, and an
+    // empty list does not hold). 0 without a tree, for a null record, and after an error.
     Boolean EvalObj(KceObject* record);
     // New lists, owned by the caller, of the records that satisfy the condition: of every table
-    // of the document in the engine's order, and of the given list in its order.
+    // of the document in the engine's order, and of the given list in its order. Null after an
+    // error. (Called from outside evaluate, these three keep errors as evaluate does.)
     KcgList_KcgObjectP* GetEntireList();
     KcgList_KcgObjectP* GetSubList(KcgList_KcgObjectP* list);
 
@@ -179,6 +180,10 @@ class KcfSearch : public KcfCompiled {
   private:
     template <class Work>
     KcgList_KcgObjectP* Evaluate(Work&& work);
+    // The same three inside an evaluation, whose frame takes their errors.
+    bool Holds(KceObject* record);
+    KcgList_KcgObjectP* MatchingRecords();
+    KcgList_KcgObjectP* MatchingMembers(KcgList_KcgObjectP* list);
 
     std::optional<KtshRect> area_;
 };
