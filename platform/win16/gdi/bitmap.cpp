@@ -1,0 +1,539 @@
+// Bitmaps, device-independent bitmaps and the blits between DCs.
+#include <algorithm>
+#include <cstring>
+
+#include "meta_hook.h"
+#include "raster.h"
+
+namespace win16::gdi {
+
+namespace {
+
+int depth_for(int planes, int bits) {
+    int b = planes * bits;
+    if (b <= 0) {
+        return 0;
+    }
+    return b == 1 ? 1 : b <= 4 ? 4 : b <= 8 ? 8 : 24;
+}
+
+// Bytes in a row of device-dependent bits: rounded up to a whole 16-bit word.
+int ddb_stride(int width, int bpp) {
+    return ((width * bpp + 15) / 16) * 2;
+}
+
+// Bytes in a row of a DIB: rounded up to a whole 32-bit word.
+int dib_stride(int width, int bpp) {
+    return ((width * bpp + 31) / 32) * 4;
+}
+
+HBITMAP add_bitmap(std::shared_ptr<Surface> surface) {
+    auto obj = std::make_unique<BitmapObject>();
+    obj->surface = std::move(surface);
+    return HBITMAP(add_object(OBJ_BITMAP, std::move(obj)));
+}
+
+std::uint32_t read_packed(const BYTE* row, int x, int bpp) {
+    switch (bpp) {
+        case 1:
+            return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case 4:
+            return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+        case 8:
+            return row[x];
+        default: {
+            const BYTE* p = row + x * 3;  // blue, green, red
+            return RGB(p[2], p[1], p[0]);
+        }
+    }
+}
+
+void write_packed(BYTE* row, int x, int bpp, std::uint32_t v) {
+    switch (bpp) {
+        case 1: {
+            BYTE bit = BYTE(0x80 >> (x & 7));
+            row[x >> 3] = BYTE((v & 1) ? row[x >> 3] | bit : row[x >> 3] & ~bit);
+            break;
+        }
+        case 4: {
+            int shift = (x & 1) ? 0 : 4;
+            row[x >> 1] = BYTE((row[x >> 1] & ~(0xF << shift)) | ((v & 0xF) << shift));
+            break;
+        }
+        case 8:
+            row[x] = BYTE(v);
+            break;
+        default: {
+            BYTE* p = row + x * 3;
+            p[0] = GetBValue(v);
+            p[1] = GetGValue(v);
+            p[2] = GetRValue(v);
+            break;
+        }
+    }
+}
+
+// A DIB as the caller handed it: header, colour table and bits.
+struct Dib {
+    int width = 0;
+    int height = 0;  // rows, always positive
+    bool top_down = false;
+    int bpp = 0;
+    std::vector<COLORREF> colors;
+    int stride = 0;
+};
+
+bool read_dib(DC* dc, const BITMAPINFO* info, UINT usage, Dib& dib) {
+    if (info == nullptr) {
+        return false;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1 ||
+        h.biCompression != BI_RGB || h.biWidth > 32767 || h.biHeight > 32767 ||
+        h.biHeight < -32767) {
+        return false;
+    }
+    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24) {
+        return false;
+    }
+    dib.width = h.biWidth;
+    dib.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    dib.top_down = h.biHeight < 0;
+    dib.bpp = h.biBitCount;
+    dib.stride = dib_stride(dib.width, dib.bpp);
+    if (dib.bpp <= 8) {
+        DWORD count = h.biClrUsed ? std::min<DWORD>(h.biClrUsed, 1u << dib.bpp) : 1u << dib.bpp;
+        const BYTE* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
+        std::vector<PALETTEENTRY> pal;
+        if (usage == DIB_PAL_COLORS) {
+            auto* p = dc ? find<PaletteObject>(dc->s.palette) : nullptr;
+            if (p != nullptr) {
+                pal = p->entries;
+            }
+        }
+        for (DWORD i = 0; i < count; ++i) {
+            if (usage == DIB_PAL_COLORS) {
+                WORD index = WORD(table[i * 2] | (table[i * 2 + 1] << 8));
+                PALETTEENTRY e = index < pal.size() ? pal[index] : PALETTEENTRY{};
+                dib.colors.push_back(RGB(e.peRed, e.peGreen, e.peBlue));
+            } else {
+                const BYTE* q = table + i * 4;
+                dib.colors.push_back(RGB(q[2], q[1], q[0]));
+            }
+        }
+        dib.colors.resize(std::size_t(1) << dib.bpp, 0);
+    }
+    return true;
+}
+
+COLORREF dib_color(const Dib& dib, const BYTE* row, int x) {
+    std::uint32_t v = read_packed(row, x, dib.bpp);
+    return dib.bpp == 24 ? v : dib.colors[v];
+}
+
+// The DIB rows [first, first + count) counted from the bottom, as a 24-bit surface whose row
+// 0 is the top one of those.
+std::shared_ptr<Surface> dib_surface(const Dib& dib, const BYTE* bits, int count) {
+    auto s = std::make_shared<Surface>(dib.width, count, 24);
+    for (int i = 0; i < count; ++i) {
+        // Row i of the surface is line first + count - 1 - i counted from the bottom; the bits
+        // hold the lines handed over only, lowest first unless the DIB is top-down.
+        int stored = dib.top_down ? i : count - 1 - i;
+        const BYTE* row = bits + std::size_t(stored) * dib.stride;
+        for (int x = 0; x < dib.width; ++x) {
+            s->row(i)[x] = dib_color(dib, row, x);
+        }
+    }
+    return s;
+}
+
+// Where source pixels come from and how they turn into destination pixels.
+struct Source {
+    const Surface* surface = nullptr;
+    int origin_x = 0;
+    int origin_y = 0;
+    COLORREF bk_color = 0;     // the source DC's background colour: colour to monochrome
+    bool device_rules = true;  // false for DIBs, whose colours stand for themselves
+};
+
+std::uint32_t convert(const Source& src, std::uint32_t v, const Surface& dest, DC& dest_dc) {
+    const Surface& s = *src.surface;
+    if (s.bpp == dest.bpp && s.palette == dest.palette) {
+        return v;
+    }
+    if (src.device_rules && s.bpp == 1) {
+        // Monochrome to colour: 0 takes the text colour, 1 the background colour.
+        return dest.to_pixel((v & 1) ? dest_dc.s.bk_color : dest_dc.s.text_color);
+    }
+    COLORREF c = s.to_color(v);
+    if (src.device_rules && dest.bpp == 1) {
+        // Colour to monochrome: the source background colour becomes white, the rest black.
+        return c == s.to_color(s.to_pixel(src.bk_color)) ? 1 : 0;
+    }
+    return dest.to_pixel(c);
+}
+
+// The 8x8 pattern of the DC's brush as destination pixels; false for a null brush.
+bool pattern_pixels(DC& dc, std::array<std::uint32_t, 64>& out, int& org_x, int& org_y) {
+    Ink ink;
+    if (!brush_ink(dc, dc.s.brush, R2_COPYPEN, ink)) {
+        return false;
+    }
+    for (int i = 0; i < 64; ++i) {
+        out[i] = ink.xor_mask[ink.uniform ? 0 : i];
+    }
+    org_x = ink.uniform ? 0 : ink.org_x;
+    org_y = ink.uniform ? 0 : ink.org_y;
+    return true;
+}
+
+// floor(a / b) for b > 0.
+int floor_div(long long a, long long b) {
+    long long q = a / b;
+    return int((a % b != 0 && a < 0) ? q - 1 : q);
+}
+
+// One blit: the destination rectangle runs from (dx0, dy0) to (dx1, dy1) in device units of
+// the destination DC (x1 < x0 mirrors), the source one likewise in the source's units.
+bool blit(DC& dest, int dx0, int dy0, int dx1, int dy1, const Source* src, int sx0, int sy0,
+          int sx1, int sy1, DWORD rop) {
+    const BYTE table = BYTE(rop >> 16);
+    if (dx0 == dx1 || dy0 == dy1) {
+        return true;
+    }
+    Surface& ds = *dest.surface;
+    std::array<std::uint32_t, 64> pattern{};
+    int px = 0, py = 0;
+    if (rop3_uses_pattern(rop) && !pattern_pixels(dest, pattern, px, py)) {
+        pattern.fill(0);
+    }
+    // A copy of the source when it is the destination, so overlapping blits read old pixels.
+    std::unique_ptr<Surface> copy;
+    if (src != nullptr && src->surface == &ds) {
+        copy = std::make_unique<Surface>(ds);
+    }
+    const Surface* ss = src == nullptr ? nullptr : copy ? copy.get() : src->surface;
+    const int left = std::min(dx0, dx1), right = std::max(dx0, dx1);
+    const int top = std::min(dy0, dy1), bottom = std::max(dy0, dy1);
+    const Region& clip = dest.effective_clip();
+    const std::uint32_t mask = ds.mask();
+    const int ox = dest.origin.x, oy = dest.origin.y;
+    std::vector<int> src_col(std::size_t(right - left));
+    for (int x = left; x < right; ++x) {
+        src_col[std::size_t(x - left)] =
+            sx0 +
+            floor_div((2LL * (x - dx0) + (dx1 > dx0 ? 1 : -1)) * (sx1 - sx0), 2LL * (dx1 - dx0));
+    }
+    for (int y = top; y < bottom; ++y) {
+        const std::vector<Span>* spans = clip.row(y + oy);
+        if (spans == nullptr) {
+            continue;
+        }
+        int sy = sy0 + floor_div((2LL * (y - dy0) + (dy1 > dy0 ? 1 : -1)) * (sy1 - sy0),
+                                 2LL * (dy1 - dy0));
+        int ssy = ss ? sy + src->origin_y : 0;
+        if (ss && (ssy < 0 || ssy >= ss->height)) {
+            continue;
+        }
+        std::uint32_t* drow = ds.row(y + oy);
+        clip_span(*spans, left + ox, right + ox, [&](int a, int b) {
+            for (int X = a; X < b; ++X) {
+                std::uint32_t s = 0;
+                if (ss) {
+                    int ssx = src_col[std::size_t(X - ox - left)] + src->origin_x;
+                    if (ssx < 0 || ssx >= ss->width) {
+                        continue;
+                    }
+                    s = convert(*src, ss->row(ssy)[ssx], ds, dest);
+                }
+                std::uint32_t p = pattern[((y + oy - py) & 7) * 8 + ((X - px) & 7)];
+                drow[X] = apply_rop3(table, p, s, drow[X]) & mask;
+            }
+            ds.touch(a, y + oy, b, y + oy + 1);
+        });
+    }
+    return true;
+}
+
+bool stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs,
+             DWORD rop) {
+    DC* dest = drawing_dc(hdest);
+    if (dest == nullptr) {
+        return false;
+    }
+    DevicePoint d0 = to_device(dest->s, x, y);
+    DevicePoint d1 = to_device(dest->s, x + w, y + h);
+    if (!rop3_uses_source(rop)) {
+        return blit(*dest, d0.x, d0.y, d1.x, d1.y, nullptr, 0, 0, 0, 0, rop);
+    }
+    DC* src = find_dc(hsrc);
+    if (src == nullptr || !src->surface) {
+        return false;
+    }
+    DevicePoint s0 = to_device(src->s, xs, ys);
+    DevicePoint s1 = to_device(src->s, xs + ws, ys + hs);
+    Source source{src->surface.get(), src->origin.x, src->origin.y, src->s.bk_color, true};
+    return blit(*dest, d0.x, d0.y, d1.x, d1.y, &source, s0.x, s0.y, s1.x, s1.y, rop);
+}
+
+}  // namespace
+
+}  // namespace win16::gdi
+
+using namespace win16::gdi;
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
+    int bpp = depth_for(planes, bits_per_pixel);
+    if (width < 0 || height < 0 || width > 32767 || height > 32767 || bpp == 0) {
+        return {};
+    }
+    if (width == 0 || height == 0) {
+        return stock_bitmap();
+    }
+    HBITMAP bm = add_bitmap(std::make_shared<Surface>(width, height, bpp));
+    if (bits != nullptr) {
+        SetBitmapBits(bm, DWORD(ddb_stride(width, bpp)) * height, bits);
+    }
+    return bm;
+}
+
+HBITMAP CreateBitmapIndirect(const BITMAP* bitmap) {
+    if (bitmap == nullptr) {
+        return {};
+    }
+    return CreateBitmap(bitmap->bmWidth, bitmap->bmHeight, bitmap->bmPlanes, bitmap->bmBitsPixel,
+                        bitmap->bmBits);
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+    DC* d = find_dc(dc);
+    if (d == nullptr || width < 0 || height < 0) {
+        return {};
+    }
+    int bpp = d->surface ? d->surface->bpp : 24;
+    if (d->type == DC::Type::info) {
+        bpp = 24;
+    }
+    return CreateBitmap(width, height, 1, UINT(bpp), nullptr);
+}
+
+HBITMAP CreateDiscardableBitmap(HDC dc, int width, int height) {
+    return CreateCompatibleBitmap(dc, width, height);
+}
+
+LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits) {
+    auto* bm = find<BitmapObject>(bitmap);
+    if (bm == nullptr || bits == nullptr || bm->stock) {
+        return 0;
+    }
+    Surface& s = *bm->surface;
+    const int stride = ddb_stride(s.width, s.bpp);
+    const int rows = std::min<long long>(s.height, count / DWORD(stride));
+    const BYTE* p = static_cast<const BYTE*>(bits);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            s.row(y)[x] = read_packed(p + std::size_t(y) * stride, x, s.bpp);
+        }
+    }
+    s.touch(0, 0, s.width, rows);
+    return LONG(rows) * stride;
+}
+
+LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits) {
+    auto* bm = find<BitmapObject>(bitmap);
+    if (bm == nullptr || bits == nullptr || count < 0) {
+        return 0;
+    }
+    const Surface& s = *bm->surface;
+    const int stride = ddb_stride(s.width, s.bpp);
+    const int rows = std::min<long long>(s.height, count / stride);
+    BYTE* p = static_cast<BYTE*>(bits);
+    std::memset(p, 0, std::size_t(rows) * stride);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            write_packed(p + std::size_t(y) * stride, x, s.bpp, s.row(y)[x]);
+        }
+    }
+    return LONG(rows) * stride;
+}
+
+DWORD SetBitmapDimension(HBITMAP bitmap, int x, int y) {
+    auto* bm = find<BitmapObject>(bitmap);
+    if (bm == nullptr) {
+        return 0;
+    }
+    SIZE old = std::exchange(bm->dimension, SIZE{std::int16_t(x), std::int16_t(y)});
+    return MAKELONG(WORD(old.cx), WORD(old.cy));
+}
+
+DWORD GetBitmapDimension(HBITMAP bitmap) {
+    auto* bm = find<BitmapObject>(bitmap);
+    return bm == nullptr ? 0 : MAKELONG(WORD(bm->dimension.cx), WORD(bm->dimension.cy));
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc, DWORD rop) {
+    return stretch(dest, x, y, width, height, src, xsrc, ysrc, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc,
+                int src_width, int src_height, DWORD rop) {
+    return stretch(dest, x, y, width, height, src, xsrc, ysrc, src_width, src_height, rop);
+}
+
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage) {
+    if (header == nullptr || header->biWidth <= 0 || header->biHeight == 0) {
+        return {};
+    }
+    int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    HBITMAP bm = CreateCompatibleBitmap(dc, header->biWidth, height);
+    if (bm && (init & CBM_INIT) && bits != nullptr) {
+        if (SetDIBits(dc, bm, 0, UINT(height), bits, info, usage) == 0) {
+            DeleteObject(bm);
+            return {};
+        }
+    }
+    return bm;
+}
+
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start_scan, UINT scans, const void* bits,
+              const BITMAPINFO* info, UINT usage) {
+    auto* bm = find<BitmapObject>(bitmap);
+    Dib dib;
+    if (bm == nullptr || bm->stock || bits == nullptr || !read_dib(find_dc(dc), info, usage, dib)) {
+        return 0;
+    }
+    Surface& s = *bm->surface;
+    int first = int(start_scan);
+    int count = std::min<int>(int(scans), dib.height - first);
+    if (first < 0 || count <= 0) {
+        return 0;
+    }
+    const BYTE* p = static_cast<const BYTE*>(bits);
+    for (int i = 0; i < count; ++i) {
+        int line = first + i;           // from the bottom
+        int y = dib.height - 1 - line;  // bitmap row, top first
+        if (y < 0 || y >= s.height) {
+            continue;
+        }
+        // The bits hold the lines handed over only, in the DIB's order.
+        int stored = dib.top_down ? count - 1 - i : i;
+        const BYTE* row = p + std::size_t(stored) * dib.stride;
+        for (int x = 0; x < std::min(dib.width, s.width); ++x) {
+            s.row(y)[x] = s.to_pixel(dib_color(dib, row, x));
+        }
+    }
+    s.touch(0, 0, s.width, s.height);
+    return count;
+}
+
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start_scan, UINT scans, void* bits, BITMAPINFO* info,
+              UINT usage) {
+    auto* bm = find<BitmapObject>(bitmap);
+    if (bm == nullptr || info == nullptr || info->bmiHeader.biSize < 40) {
+        return 0;
+    }
+    (void)dc;
+    const Surface& s = *bm->surface;
+    BITMAPINFOHEADER& h = info->bmiHeader;
+    int bpp = h.biBitCount;
+    if (bpp == 0) {
+        bpp = s.bpp;
+    }
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) {
+        return 0;
+    }
+    h.biWidth = s.width;
+    if (h.biHeight >= 0) {
+        h.biHeight = s.height;
+    } else {
+        h.biHeight = -s.height;
+    }
+    h.biPlanes = 1;
+    h.biBitCount = WORD(bpp);
+    h.biCompression = BI_RGB;
+    const int stride = dib_stride(s.width, bpp);
+    h.biSizeImage = DWORD(stride) * s.height;
+    std::vector<COLORREF> table;
+    if (bpp <= 8) {
+        table = bpp == s.bpp ? s.palette : default_palette(bpp);
+        h.biClrUsed = 0;
+        BYTE* q = reinterpret_cast<BYTE*>(info) + h.biSize;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            if (usage == DIB_PAL_COLORS) {
+                q[i * 2] = BYTE(i);
+                q[i * 2 + 1] = BYTE(i >> 8);
+            } else {
+                q[i * 4] = GetBValue(table[i]);
+                q[i * 4 + 1] = GetGValue(table[i]);
+                q[i * 4 + 2] = GetRValue(table[i]);
+                q[i * 4 + 3] = 0;
+            }
+        }
+    }
+    if (bits == nullptr) {
+        return s.height;
+    }
+    int first = int(start_scan);
+    int count = std::min<int>(int(scans), s.height - first);
+    if (first < 0 || count <= 0) {
+        return 0;
+    }
+    Surface as_dib(1, 1, bpp == 24 ? 24 : bpp);
+    as_dib.palette = table;
+    BYTE* p = static_cast<BYTE*>(bits);
+    for (int i = 0; i < count; ++i) {
+        int line = first + i;
+        int y = s.height - 1 - line;
+        int stored = h.biHeight < 0 ? count - 1 - i : i;
+        BYTE* row = p + std::size_t(stored) * stride;
+        std::memset(row, 0, std::size_t(stride));
+        for (int x = 0; x < s.width; ++x) {
+            std::uint32_t v = s.row(y)[x];
+            std::uint32_t out = bpp == s.bpp && bpp != 24 ? v : as_dib.to_pixel(s.to_color(v));
+            write_packed(row, x, bpp, out);
+        }
+    }
+    return count;
+}
+
+int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xsrc, int ysrc, int src_width,
+                  int src_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+    DC* dc = drawing_dc(hdc);
+    Dib dib;
+    if (dc == nullptr || bits == nullptr || !read_dib(dc, info, usage, dib)) {
+        return 0;
+    }
+    auto surface = dib_surface(dib, static_cast<const BYTE*>(bits), dib.height);
+    Source source{surface.get(), 0, 0, 0, false};
+    DevicePoint d0 = to_device(dc->s, x, y);
+    DevicePoint d1 = to_device(dc->s, x + width, y + height);
+    // Source coordinates of a DIB count rows from its bottom: ysrc is the lowest line used.
+    int sy0 = dib.height - ysrc - src_height;
+    blit(*dc, d0.x, d0.y, d1.x, d1.y, &source, xsrc, sy0, xsrc + src_width, sy0 + src_height, rop);
+    return src_height;
+}
+
+int SetDIBitsToDevice(HDC hdc, int x, int y, int width, int height, int xsrc, int ysrc,
+                      UINT start_scan, UINT scans, const void* bits, const BITMAPINFO* info,
+                      UINT usage) {
+    DC* dc = drawing_dc(hdc);
+    Dib dib;
+    if (dc == nullptr || bits == nullptr || !read_dib(dc, info, usage, dib)) {
+        return 0;
+    }
+    int first = int(start_scan);
+    int count = std::min<int>(int(scans), dib.height - first);
+    if (first < 0 || count <= 0) {
+        return 0;
+    }
+    auto surface = dib_surface(dib, static_cast<const BYTE*>(bits), count);
+    Source source{surface.get(), 0, 0, 0, false};
+    DevicePoint d0 = to_device(dc->s, x, y);
+    // The band holds lines first .. first + count - 1; the source rectangle's lowest line
+    // is ysrc, so in the band's rows (top first) it starts at first + count - (ysrc + height).
+    int sy0 = first + count - (ysrc + height);
+    blit(*dc, d0.x, d0.y, d0.x + width, d0.y + height, &source, xsrc, sy0, xsrc + width,
+         sy0 + height, SRCCOPY);
+    return count;
+}

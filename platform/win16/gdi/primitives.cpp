@@ -1,0 +1,533 @@
+// Lines, rectangles, ellipses, arcs, pies, chords, polygons and pixels.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "meta_hook.h"
+#include "raster.h"
+#include "shapes.h"
+
+namespace win16::gdi {
+
+namespace {
+
+// On and off runs of the styled pens, in pixels.
+std::vector<int> style_runs(int style) {
+    switch (style) {
+        case PS_DASH:
+            return {18, 6};
+        case PS_DOT:
+            return {3, 3};
+        case PS_DASHDOT:
+            return {9, 6, 3, 6};
+        case PS_DASHDOTDOT:
+            return {9, 3, 3, 3, 3, 3};
+        default:
+            return {};
+    }
+}
+
+// A pen realised for one drawing call.
+struct Pen {
+    bool null = true;
+    int width = 1;        // device pixels
+    bool inside = false;  // PS_INSIDEFRAME
+    Ink ink;
+    Ink gap;  // the background colour for the gaps of styled pens
+    bool draw_gaps = false;
+    std::vector<int> runs;
+    int phase = 0;  // position in the style, carried from segment to segment
+
+    bool on() const {
+        if (runs.empty()) {
+            return true;
+        }
+        int total = 0;
+        for (int r : runs) {
+            total += r;
+        }
+        int p = phase % total;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (p < runs[i]) {
+                return i % 2 == 0;
+            }
+            p -= runs[i];
+        }
+        return true;
+    }
+};
+
+Pen realise_pen(DC& dc) {
+    Pen pen;
+    auto* p = find<PenObject>(dc.s.pen);
+    if (p == nullptr || p->log.lopnStyle == PS_NULL) {
+        return pen;
+    }
+    pen.null = false;
+    pen.width = std::max(1, to_device_width(dc.s, p->log.lopnWidth.x));
+    pen.inside = p->log.lopnStyle == PS_INSIDEFRAME;
+    pen.ink = solid_ink(*dc.surface, p->log.lopnColor, dc.s.rop2);
+    if (pen.width == 1) {
+        pen.runs = style_runs(p->log.lopnStyle);
+        pen.draw_gaps = dc.s.bk_mode == OPAQUE;
+        pen.gap = solid_ink(*dc.surface, dc.s.bk_color, dc.s.rop2);
+    }
+    return pen;
+}
+
+Bounds device_bounds(DC& dc) {
+    RECT box = dc.effective_clip().box();
+    return {box.left - dc.origin.x, box.top - dc.origin.y, box.right - dc.origin.x,
+            box.bottom - dc.origin.y};
+}
+
+// A one-pixel line from a to b, b left out (Bresenham, the same pixels every time).
+void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b) {
+    int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
+    int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
+    int err = dx + dy;
+    int x = a.x, y = a.y;
+    if (pen.runs.empty() && dy == 0) {
+        if (sx > 0) {
+            painter.span(y, a.x, b.x, pen.ink);
+        } else {
+            painter.span(y, b.x + 1, a.x + 1, pen.ink);
+        }
+        return;
+    }
+    while (x != b.x || y != b.y) {
+        if (pen.on()) {
+            painter.pixel(x, y, pen.ink);
+        } else if (pen.draw_gaps) {
+            painter.pixel(x, y, pen.gap);
+        }
+        ++pen.phase;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void draw_path(DC& dc, Pen& pen, const std::vector<DPoint>& path) {
+    if (pen.null || path.size() < 2) {
+        return;
+    }
+    Painter painter(dc);
+    if (pen.width == 1) {
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            thin_line(painter, pen, path[i], path[i + 1]);
+        }
+        return;
+    }
+    Rows rows = wide_path(path, pen.width, device_bounds(dc));
+    painter.rows(rows.top, rows.rows, pen.ink);
+}
+
+std::vector<DPoint> device_points(DC& dc, const POINT* points, int count) {
+    std::vector<DPoint> out;
+    out.reserve(std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        DevicePoint p = to_device(dc.s, points[i].x, points[i].y);
+        out.push_back({p.x, p.y});
+    }
+    return out;
+}
+
+void fill_rows(DC& dc, const Rows& rows) {
+    Ink ink;
+    if (brush_ink(dc, dc.s.brush, dc.s.rop2, ink)) {
+        Painter(dc).rows(rows.top, rows.rows, ink);
+    }
+}
+
+void paint_rows(DC& dc, const Rows& rows, const Ink& ink) {
+    Painter(dc).rows(rows.top, rows.rows, ink);
+}
+
+// The fill and the outline of a rectangle with corners cw x ch (device units).
+struct Parts {
+    Rows fill;
+    Rows frame;
+};
+
+Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
+    Bounds lim = device_bounds(dc);
+    Parts parts;
+    if (pen.null) {
+        // Without a pen the shape is one pixel smaller on the right and at the bottom.
+        parts.fill = rounded_rect(r.left, r.top, r.right - 1, r.bottom - 1, cw, ch, lim);
+        return parts;
+    }
+    if (pen.width == 1) {
+        Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, lim);
+        parts.frame = outline(all);
+        parts.fill = subtract(all, parts.frame);
+        return parts;
+    }
+    int w = pen.width;
+    int out = pen.inside ? 0 : w / 2;
+    Rows outer = rounded_rect(r.left - out, r.top - out, r.right + out, r.bottom + out,
+                              cw + 2 * out, ch + 2 * out, lim);
+    int in = w - out;
+    Rows inner = rounded_rect(r.left + in, r.top + in, r.right - in, r.bottom - in,
+                              std::max(cw - 2 * in, 0), std::max(ch - 2 * in, 0), lim);
+    parts.frame = subtract(outer, inner);
+    parts.fill = inner;
+    return parts;
+}
+
+RECT device_box(DC& dc, int left, int top, int right, int bottom) {
+    return to_device_rect(dc.s, left, top, right, bottom);
+}
+
+enum class ArcKind { arc, pie, chord };
+
+BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr) {
+        return FALSE;
+    }
+    RECT box = device_box(*dc, l, t, r, b);
+    DevicePoint s = to_device(dc->s, x3, y3);
+    DevicePoint e = to_device(dc->s, x4, y4);
+    const double cx = (box.left + box.right) / 2.0;
+    const double cy = (box.top + box.bottom) / 2.0;
+    // Angles counter-clockwise as seen on the device (y grows downwards).
+    auto angle = [&](double x, double y) {
+        double a = std::atan2(-(y - cy), x - cx);
+        return a < 0 ? a + 2 * std::numbers::pi : a;
+    };
+    const double a0 = angle(s.x, s.y);
+    double sweep = angle(e.x, e.y) - a0;
+    if (sweep <= 0) {
+        sweep += 2 * std::numbers::pi;
+    }
+    auto in_sweep = [&](int x, int y) {
+        double rel = angle(x + 0.5, y + 0.5) - a0;
+        if (rel < 0) {
+            rel += 2 * std::numbers::pi;
+        }
+        return rel <= sweep;
+    };
+    // Where a ray from the centre meets the ellipse.
+    const double ra = (box.right - box.left) / 2.0;
+    const double rb = (box.bottom - box.top) / 2.0;
+    auto on_ellipse = [&](double a) {
+        double c = std::cos(a), sn = std::sin(a);
+        double k = ra * rb / std::max(1e-9, std::sqrt(rb * rb * c * c + ra * ra * sn * sn));
+        return DPoint{int(std::floor(cx + k * c)), int(std::floor(cy - k * sn))};
+    };
+    DPoint p0 = on_ellipse(a0);
+    DPoint p1 = on_ellipse(a0 + sweep);
+    Pen pen = realise_pen(*dc);
+    int w = box.right - box.left, h = box.bottom - box.top;
+    Parts parts = shape_parts(*dc, pen, box, w, h);
+    if (kind == ArcKind::pie) {
+        fill_rows(*dc, filter(parts.fill, in_sweep));
+    } else if (kind == ArcKind::chord) {
+        // The side of the chord line that holds the middle of the arc.
+        DPoint mid = on_ellipse(a0 + sweep / 2);
+        auto side = [&](double x, double y) {
+            return (p1.x - p0.x) * (y - p0.y) - (p1.y - p0.y) * (x - p0.x);
+        };
+        double want = side(mid.x + 0.5, mid.y + 0.5);
+        fill_rows(*dc, filter(parts.fill,
+                              [&](int x, int y) { return side(x + 0.5, y + 0.5) * want >= 0; }));
+    }
+    if (pen.null) {
+        return TRUE;
+    }
+    paint_rows(*dc, filter(parts.frame, in_sweep), pen.ink);
+    if (kind == ArcKind::pie) {
+        DPoint c{int(std::floor(cx)), int(std::floor(cy))};
+        draw_path(*dc, pen, {p1, c, p0});
+    } else if (kind == ArcKind::chord) {
+        draw_path(*dc, pen, {p1, p0});
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+}  // namespace win16::gdi
+
+using namespace win16::gdi;
+
+DWORD MoveTo(HDC hdc, int x, int y) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_MOVETO, {y, x}) ? 1 : 0;
+    }
+    DC* dc = find_dc(hdc);
+    if (dc == nullptr) {
+        return 0;
+    }
+    POINT old = dc->s.pos;
+    dc->s.pos = {std::int16_t(x), std::int16_t(y)};
+    return MAKELONG(WORD(old.x), WORD(old.y));
+}
+
+DWORD GetCurrentPosition(HDC hdc) {
+    DC* dc = find_dc(hdc);
+    return dc == nullptr ? 0 : MAKELONG(WORD(dc->s.pos.x), WORD(dc->s.pos.y));
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_LINETO, {y, x});
+    }
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr) {
+        return FALSE;
+    }
+    POINT pts[2] = {dc->s.pos, {std::int16_t(x), std::int16_t(y)}};
+    dc->s.pos = pts[1];
+    Pen pen = realise_pen(*dc);
+    draw_path(*dc, pen, device_points(*dc, pts, 2));
+    return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* points, int count) {
+    if (points == nullptr || count < 2) {
+        return FALSE;
+    }
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record_points(m, META_POLYLINE, points, count);
+    }
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr) {
+        return FALSE;
+    }
+    Pen pen = realise_pen(*dc);
+    draw_path(*dc, pen, device_points(*dc, points, count));
+    return TRUE;
+}
+
+BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) {
+    if (points == nullptr || counts == nullptr || polygons < 1) {
+        return FALSE;
+    }
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record_polypolygon(m, points, counts, polygons);
+    }
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr) {
+        return FALSE;
+    }
+    std::vector<std::vector<DPoint>> polys;
+    const POINT* p = points;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2) {
+            return FALSE;
+        }
+        polys.push_back(device_points(*dc, p, counts[i]));
+        p += counts[i];
+    }
+    fill_rows(*dc, win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc)));
+    Pen pen = realise_pen(*dc);
+    for (auto& poly : polys) {
+        poly.push_back(poly.front());
+        draw_path(*dc, pen, poly);
+    }
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
+    if (points == nullptr || count < 2) {
+        return FALSE;
+    }
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record_points(m, META_POLYGON, points, count);
+    }
+    return PolyPolygon(hdc, points, &count, 1);
+}
+
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_ROUNDRECT, {height, width, bottom, right, top, left});
+    }
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr) {
+        return FALSE;
+    }
+    RECT box = device_box(*dc, left, top, right, bottom);
+    Pen pen = realise_pen(*dc);
+    int cw = to_device_width(dc->s, width);
+    int ch = to_device_height(dc->s, height);
+    Parts parts = shape_parts(*dc, pen, box, cw, ch);
+    fill_rows(*dc, parts.fill);
+    if (!pen.null) {
+        paint_rows(*dc, parts.frame, pen.ink);
+    }
+    return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_RECTANGLE, {bottom, right, top, left});
+    }
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr) {
+        return FALSE;
+    }
+    RECT box = device_box(*dc, left, top, right, bottom);
+    Pen pen = realise_pen(*dc);
+    if (pen.width == 1 && !pen.runs.empty()) {
+        // A styled frame runs round the rectangle as one line.
+        Rows inner = rounded_rect(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 0, 0,
+                                  device_bounds(*dc));
+        fill_rows(*dc, inner);
+        int r = box.right - 1, b = box.bottom - 1;
+        draw_path(*dc, pen,
+                  {{box.left, box.top}, {r, box.top}, {r, b}, {box.left, b}, {box.left, box.top}});
+        return TRUE;
+    }
+    Parts parts = shape_parts(*dc, pen, box, 0, 0);
+    fill_rows(*dc, parts.fill);
+    if (!pen.null) {
+        paint_rows(*dc, parts.frame, pen.ink);
+    }
+    return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_ELLIPSE, {bottom, right, top, left});
+    }
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr) {
+        return FALSE;
+    }
+    RECT box = device_box(*dc, left, top, right, bottom);
+    Pen pen = realise_pen(*dc);
+    Parts parts = shape_parts(*dc, pen, box, box.right - box.left, box.bottom - box.top);
+    fill_rows(*dc, parts.fill);
+    if (!pen.null) {
+        paint_rows(*dc, parts.frame, pen.ink);
+    }
+    return TRUE;
+}
+
+BOOL Arc(HDC hdc, int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_ARC, {y4, x4, y3, x3, b, r, t, l});
+    }
+    return draw_arc(hdc, ArcKind::arc, l, t, r, b, x3, y3, x4, y4);
+}
+
+BOOL Pie(HDC hdc, int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_PIE, {y4, x4, y3, x3, b, r, t, l});
+    }
+    return draw_arc(hdc, ArcKind::pie, l, t, r, b, x3, y3, x4, y4);
+}
+
+BOOL Chord(HDC hdc, int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_CHORD, {y4, x4, y3, x3, b, r, t, l});
+    }
+    return draw_arc(hdc, ArcKind::chord, l, t, r, b, x3, y3, x4, y4);
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_SETPIXEL, {int(LOWORD(color)), int(HIWORD(color)), y, x})
+                   ? color
+                   : CLR_INVALID;
+    }
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr) {
+        return CLR_INVALID;
+    }
+    DevicePoint p = to_device(dc->s, x, y);
+    int sx = p.x + dc->origin.x, sy = p.y + dc->origin.y;
+    if (!dc->effective_clip().contains(sx, sy)) {
+        return CLR_INVALID;
+    }
+    Painter(*dc).pixel(p.x, p.y, solid_ink(*dc->surface, color, R2_COPYPEN));
+    return dc->surface->to_color(dc->surface->row(sy)[sx]);
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr) {
+        return CLR_INVALID;
+    }
+    DevicePoint p = to_device(dc->s, x, y);
+    int sx = p.x + dc->origin.x, sy = p.y + dc->origin.y;
+    if (!dc->effective_clip().contains(sx, sy)) {
+        return CLR_INVALID;
+    }
+    return dc->surface->to_color(dc->surface->row(sy)[sx]);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        return meta_record(m, META_PATBLT,
+                           {int(LOWORD(rop)), int(HIWORD(rop)), height, width, y, x});
+    }
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr || rop3_uses_source(rop)) {
+        return FALSE;
+    }
+    RECT box = device_box(*dc, x, y, x + width, y + height);
+    int rop2 = rop3_to_rop2(rop);
+    Ink ink;
+    if (rop3_uses_pattern(rop)) {
+        if (!brush_ink(*dc, dc->s.brush, rop2, ink)) {
+            return TRUE;  // a null brush paints nothing
+        }
+    } else {
+        ink = solid_ink(*dc->surface, 0, rop2);
+    }
+    paint_rows(
+        *dc, rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)), ink);
+    return TRUE;
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr || rect == nullptr) {
+        return 0;
+    }
+    RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    Ink ink;
+    if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
+        paint_rows(*dc,
+                   rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)),
+                   ink);
+    }
+    return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr || rect == nullptr) {
+        return 0;
+    }
+    RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    Ink ink;
+    if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
+        paint_rows(*dc,
+                   outline(rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0,
+                                        device_bounds(*dc))),
+                   ink);
+    }
+    return 1;
+}
+
+void InvertRect(HDC hdc, const RECT* rect) {
+    DC* dc = drawing_dc(hdc);
+    if (dc == nullptr || rect == nullptr) {
+        return;
+    }
+    RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    paint_rows(*dc,
+               rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)),
+               solid_ink(*dc->surface, 0, R2_NOT));
+}

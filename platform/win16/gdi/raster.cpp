@@ -1,0 +1,160 @@
+#include "raster.h"
+
+#include <algorithm>
+
+namespace win16::gdi {
+
+void rop2_masks(int rop2, std::uint32_t pen, std::uint32_t mask, std::uint32_t& and_mask,
+                std::uint32_t& xor_mask) {
+    // rop2 - 1 is a truth table: bit (P << 1 | D) is the result for pen bit P and dest bit D.
+    unsigned t = unsigned(rop2 - 1) & 0xF;
+    auto all = [mask](unsigned bit) { return bit ? mask : 0u; };
+    std::uint32_t p = pen & mask;
+    std::uint32_t np = ~pen & mask;
+    and_mask = (p & all(((t >> 2) ^ (t >> 3)) & 1)) | (np & all((t ^ (t >> 1)) & 1));
+    xor_mask = (p & all((t >> 2) & 1)) | (np & all(t & 1));
+}
+
+int rop3_to_rop2(DWORD rop) {
+    // With the source bit 0: table bits (P << 2 | D) for P, D in {0, 1}.
+    unsigned t = (rop >> 16) & 0xFF;
+    unsigned r = (t & 1) | ((t >> 1) & 1) << 1 | ((t >> 4) & 1) << 2 | ((t >> 5) & 1) << 3;
+    return int(r) + 1;
+}
+
+bool rop3_uses_source(DWORD rop) {
+    unsigned t = (rop >> 16) & 0xFF;
+    return ((t >> 2) & 0x33) != (t & 0x33);
+}
+
+bool rop3_uses_pattern(DWORD rop) {
+    unsigned t = (rop >> 16) & 0xFF;
+    return ((t >> 4) & 0x0F) != (t & 0x0F);
+}
+
+bool rop3_uses_dest(DWORD rop) {
+    unsigned t = (rop >> 16) & 0xFF;
+    return ((t >> 1) & 0x55) != (t & 0x55);
+}
+
+std::uint32_t apply_rop3(BYTE table, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+    switch (table) {
+        case 0xCC:
+            return s;
+        case 0x88:
+            return s & d;
+        case 0xEE:
+            return s | d;
+        case 0x66:
+            return s ^ d;
+        case 0x00:
+            return 0;
+        case 0xFF:
+            return ~0u;
+        default:
+            break;
+    }
+    std::uint32_t out = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        if ((table >> i) & 1) {
+            out |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+        }
+    }
+    return out;
+}
+
+Ink solid_ink(const Surface& surface, COLORREF color, int rop2) {
+    Ink ink;
+    rop2_masks(rop2, surface.to_pixel(color), surface.mask(), ink.and_mask[0], ink.xor_mask[0]);
+    ink.draws[0] = true;
+    return ink;
+}
+
+bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
+    auto* b = find<BrushObject>(brush);
+    if (b == nullptr || b->log.lbStyle == BS_NULL || !dc.surface) {
+        return false;
+    }
+    const Surface& s = *dc.surface;
+    if (b->log.lbStyle == BS_SOLID) {
+        ink = solid_ink(s, b->log.lbColor, rop2);
+        return true;
+    }
+    ink.uniform = false;
+    ink.org_x = dc.origin.x + dc.s.brush_org.x;
+    ink.org_y = dc.origin.y + dc.s.brush_org.y;
+    std::array<std::uint8_t, 64> cells =
+        b->log.lbStyle == BS_HATCHED ? hatch_cells(int(b->log.lbHatch)) : b->bits;
+    for (int i = 0; i < 64; ++i) {
+        COLORREF color = 0;
+        bool draws = true;
+        if (b->log.lbStyle == BS_HATCHED) {
+            draws = cells[i] != 0 || dc.s.bk_mode == OPAQUE;
+            color = cells[i] ? b->log.lbColor : dc.s.bk_color;
+        } else if (b->mono && s.bpp != 1) {
+            color = cells[i] ? dc.s.bk_color : dc.s.text_color;
+        } else if (b->mono) {
+            color = cells[i] ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        } else {
+            color = b->colors[i];
+        }
+        ink.draws[i] = draws;
+        rop2_masks(rop2, s.to_pixel(color), s.mask(), ink.and_mask[i], ink.xor_mask[i]);
+    }
+    return true;
+}
+
+Painter::Painter(DC& dc)
+    : surface_(*dc.surface), clip_(dc.effective_clip()), ox_(dc.origin.x), oy_(dc.origin.y) {}
+
+void Painter::raw_span(int y, int x0, int x1, const Ink& ink) {
+    std::uint32_t* row = surface_.row(y);
+    if (ink.uniform) {
+        const std::uint32_t a = ink.and_mask[0];
+        const std::uint32_t x = ink.xor_mask[0];
+        if (a == 0) {
+            std::fill(row + x0, row + x1, x);
+        } else {
+            for (int i = x0; i < x1; ++i) {
+                row[i] = (row[i] & a) ^ x;
+            }
+        }
+    } else {
+        const int base = ((y - ink.org_y) & 7) * 8;
+        for (int i = x0; i < x1; ++i) {
+            int cell = base + ((i - ink.org_x) & 7);
+            if (ink.draws[cell]) {
+                row[i] = (row[i] & ink.and_mask[cell]) ^ ink.xor_mask[cell];
+            }
+        }
+    }
+    surface_.touch(x0, y, x1, y + 1);
+}
+
+void Painter::span(int y, int x0, int x1, const Ink& ink) {
+    y += oy_;
+    x0 += ox_;
+    x1 += ox_;
+    if (x0 >= x1) {
+        return;
+    }
+    const std::vector<Span>* spans = clip_.row(y);
+    if (spans == nullptr) {
+        return;
+    }
+    clip_span(*spans, x0, x1, [&](int a, int b) { raw_span(y, a, b, ink); });
+}
+
+void Painter::pixel(int x, int y, const Ink& ink) {
+    span(y, x, x + 1, ink);
+}
+
+void Painter::rows(int top, const std::vector<std::vector<Span>>& rows, const Ink& ink) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (const Span& s : rows[i]) {
+            span(top + int(i), s.x0, s.x1, ink);
+        }
+    }
+}
+
+}  // namespace win16::gdi

@@ -1,0 +1,64 @@
+// Raster operations and the painter every primitive draws through.
+//
+// A binary raster op (R2_*) with a fixed pen pixel P is one AND mask and one XOR mask:
+// D' = (D & and) ^ xor. An ink holds those masks for each of the 8x8 cells of a brush
+// pattern (one cell for a pen), and which cells draw at all (a hatch's gaps in TRANSPARENT
+// mode do not).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "dc.h"
+#include "region.h"
+#include "surface.h"
+
+namespace win16::gdi {
+
+struct Ink {
+    bool uniform = true;  // one cell for every pixel
+    std::array<std::uint32_t, 64> and_mask{};
+    std::array<std::uint32_t, 64> xor_mask{};
+    std::array<bool, 64> draws{};
+    int org_x = 0;  // the pattern origin in surface coordinates
+    int org_y = 0;
+};
+
+// The AND and XOR masks of a binary raster op for pen pixel `pen` (mask bits wide).
+void rop2_masks(int rop2, std::uint32_t pen, std::uint32_t mask, std::uint32_t& and_mask,
+                std::uint32_t& xor_mask);
+// The binary op (R2_*) a ternary op amounts to when it does not use its source.
+int rop3_to_rop2(DWORD rop);
+bool rop3_uses_source(DWORD rop);
+bool rop3_uses_pattern(DWORD rop);
+bool rop3_uses_dest(DWORD rop);
+// A ternary op on pixel values, bit by bit.
+std::uint32_t apply_rop3(BYTE table, std::uint32_t p, std::uint32_t s, std::uint32_t d);
+
+Ink solid_ink(const Surface& surface, COLORREF color, int rop2);
+// The ink a DC's brush paints with; false for a null brush. Hatch gaps and the 1 bits of
+// monochrome patterns take the background colour (gaps only in OPAQUE mode).
+bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink);
+
+// Draws spans and pixels in device coordinates of one DC, clipped to its effective clip.
+class Painter {
+  public:
+    explicit Painter(DC& dc);
+    void span(int y, int x0, int x1, const Ink& ink);
+    void pixel(int x, int y, const Ink& ink);
+    // Fills a shape given row by row, rows[i] being the spans of device row top + i.
+    void rows(int top, const std::vector<std::vector<Span>>& rows, const Ink& ink);
+    Surface& surface() { return surface_; }
+    int origin_x() const { return ox_; }
+    int origin_y() const { return oy_; }
+
+  private:
+    void raw_span(int y, int x0, int x1, const Ink& ink);
+    Surface& surface_;
+    const Region& clip_;
+    int ox_;
+    int oy_;
+};
+
+}  // namespace win16::gdi

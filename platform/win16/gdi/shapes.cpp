@@ -1,0 +1,247 @@
+#include "shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace win16::gdi {
+
+namespace {
+
+// The first pixel whose centre is at or right of x.
+int first_pixel(double x) {
+    return int(std::ceil(x - 0.5));
+}
+
+Rows from_region(const Region& r) {
+    Rows out;
+    if (r.empty()) {
+        return out;
+    }
+    RECT box = r.box();
+    out.top = box.top;
+    out.rows.resize(std::size_t(box.bottom - box.top));
+    for (const Band& b : r.bands()) {
+        for (int y = b.y0; y < b.y1; ++y) {
+            out.rows[std::size_t(y - box.top)] = b.spans;
+        }
+    }
+    return out;
+}
+
+Region to_region(const Rows& rows) {
+    return Region::from_rows(rows.top, rows.rows);
+}
+
+struct Mask {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bits;
+
+    Mask(int l, int t, int r, int b)
+        : left(l),
+          top(t),
+          width(std::max(r - l, 0)),
+          height(std::max(b - t, 0)),
+          bits(std::size_t(width) * height, 0) {}
+    Rows rows() const {
+        Rows out;
+        out.top = top;
+        out.rows.resize(std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            auto& row = out.rows[std::size_t(y)];
+            const std::uint8_t* p = bits.data() + std::size_t(y) * width;
+            for (int x = 0; x < width; ++x) {
+                if (p[x] == 0) {
+                    continue;
+                }
+                if (!row.empty() && row.back().x1 == left + x) {
+                    row.back().x1 = left + x + 1;
+                } else {
+                    row.push_back({left + x, left + x + 1});
+                }
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+bool Rows::empty() const {
+    return std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.empty(); });
+}
+
+Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim) {
+    Rows out;
+    if (left >= right || top >= bottom) {
+        return out;
+    }
+    cw = std::clamp(cw, 0, right - left);
+    ch = std::clamp(ch, 0, bottom - top);
+    const double ea = cw / 2.0;
+    const double eb = ch / 2.0;
+    const int y0 = std::max(top, lim.top);
+    const int y1 = std::min(bottom, lim.bottom);
+    out.top = y0;
+    for (int y = y0; y < y1; ++y) {
+        double py = y + 0.5;
+        double dy = 0;
+        if (py < top + eb) {
+            dy = top + eb - py;
+        } else if (py > bottom - eb) {
+            dy = py - (bottom - eb);
+        }
+        double inset = 0;
+        if (eb > 0 && dy > 0) {
+            double q = dy / eb;
+            inset = q >= 1 ? ea + 1e9 : ea - ea * std::sqrt(1 - q * q);
+        }
+        int x0 = std::max(first_pixel(left + inset), lim.left);
+        int x1 = std::min(first_pixel(right - inset), lim.right);
+        out.rows.push_back({});
+        if (x0 < x1) {
+            out.rows.back().push_back({x0, x1});
+        }
+    }
+    return out;
+}
+
+Rows subtract(const Rows& a, const Rows& b) {
+    return from_region(combine(to_region(a), to_region(b), RGN_DIFF));
+}
+
+Rows outline(const Rows& shape) {
+    Region all = to_region(shape);
+    // Eroded: in the shape and so are its four neighbours.
+    Region left = all, right = all, up = all, down = all;
+    left.offset(1, 0);
+    right.offset(-1, 0);
+    up.offset(0, 1);
+    down.offset(0, -1);
+    Region inner = combine(combine(all, left, RGN_AND), right, RGN_AND);
+    inner = combine(combine(inner, up, RGN_AND), down, RGN_AND);
+    return from_region(combine(all, inner, RGN_DIFF));
+}
+
+Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim) {
+    struct Edge {
+        double x0, y0, x1, y1;
+        int dir;
+    };
+    std::vector<Edge> edges;
+    int ymin = INT32_MAX;
+    int ymax = INT32_MIN;
+    for (const auto& poly : polys) {
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            DPoint a = poly[i];
+            DPoint b = poly[(i + 1) % poly.size()];
+            ymin = std::min(ymin, a.y);
+            ymax = std::max(ymax, a.y);
+            if (a.y == b.y) {
+                continue;
+            }
+            int dir = a.y < b.y ? 1 : -1;
+            if (a.y > b.y) {
+                std::swap(a, b);
+            }
+            edges.push_back({double(a.x), double(a.y), double(b.x), double(b.y), dir});
+        }
+    }
+    Rows out;
+    if (edges.empty()) {
+        return out;
+    }
+    const int y0 = std::max(ymin, lim.top);
+    const int y1 = std::min(ymax, lim.bottom);
+    out.top = y0;
+    std::vector<std::pair<double, int>> xs;
+    for (int y = y0; y < y1; ++y) {
+        double py = y + 0.5;
+        xs.clear();
+        for (const Edge& e : edges) {
+            if (py < e.y0 || py >= e.y1) {
+                continue;
+            }
+            xs.push_back({e.x0 + (py - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
+        }
+        std::sort(xs.begin(), xs.end());
+        std::vector<Span> row;
+        int wind = 0;
+        for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+            wind += fill_mode == WINDING ? xs[i].second : 1;
+            bool inside = fill_mode == WINDING ? wind != 0 : (wind & 1) != 0;
+            if (!inside) {
+                continue;
+            }
+            int a = std::max(first_pixel(xs[i].first), lim.left);
+            int b = std::min(first_pixel(xs[i + 1].first), lim.right);
+            if (a >= b) {
+                continue;
+            }
+            if (!row.empty() && row.back().x1 >= a) {
+                row.back().x1 = std::max(row.back().x1, b);
+            } else {
+                row.push_back({a, b});
+            }
+        }
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
+    if (path.empty()) {
+        return {};
+    }
+    // Odd widths centre on the pixel, even widths on its top-left corner, so a horizontal
+    // line of width w covers exactly w rows.
+    const double shift = (width % 2) ? 0.5 : 0.0;
+    const double r = width / 2.0;
+    int l = INT32_MAX, t = INT32_MAX, rt = INT32_MIN, b = INT32_MIN;
+    for (DPoint p : path) {
+        l = std::min(l, p.x);
+        t = std::min(t, p.y);
+        rt = std::max(rt, p.x);
+        b = std::max(b, p.y);
+    }
+    const int pad = width / 2 + 2;
+    l = std::max(l - pad, lim.left);
+    t = std::max(t - pad, lim.top);
+    rt = std::min(rt + pad, lim.right);
+    b = std::min(b + pad, lim.bottom);
+    if (l >= rt || t >= b) {
+        return {};
+    }
+    Mask mask(l, t, rt, b);
+    auto segment = [&](DPoint p, DPoint q) {
+        double ax = p.x + shift, ay = p.y + shift, bx = q.x + shift, by = q.y + shift;
+        int x0 = std::max(int(std::floor(std::min(ax, bx) - r)) - 1, l);
+        int x1 = std::min(int(std::ceil(std::max(ax, bx) + r)) + 1, rt);
+        int y0 = std::max(int(std::floor(std::min(ay, by) - r)) - 1, t);
+        int y1 = std::min(int(std::ceil(std::max(ay, by) + r)) + 1, b);
+        double dx = bx - ax, dy = by - ay;
+        double len2 = dx * dx + dy * dy;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                double px = x + 0.5 - ax, py = y + 0.5 - ay;
+                double u = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+                double ex = px - u * dx, ey = py - u * dy;
+                if (ex * ex + ey * ey <= r * r) {
+                    mask.bits[std::size_t(y - t) * mask.width + (x - l)] = 1;
+                }
+            }
+        }
+    };
+    if (path.size() == 1) {
+        segment(path[0], path[0]);
+    }
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        segment(path[i], path[i + 1]);
+    }
+    return mask.rows();
+}
+
+}  // namespace win16::gdi
