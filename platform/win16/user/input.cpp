@@ -235,6 +235,15 @@ void CookKey(InputItem& item) {
     item.cooked = MSG{target, message, static_cast<WPARAM>(r.vk), lParam, r.time, s.cursor};
 }
 
+// WM_ACTIVATEAPP goes to every top-level window, one being destroyed included.
+void TellApp(bool active) {
+    std::vector<HWND> tops;
+    for (Window* t : Desktop().children)
+        if (t->created) tops.push_back(t->handle);
+    for (HWND h : tops)
+        if (Window* t = W(h)) Send(*t, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+}
+
 bool InSubtree(HWND hwnd, const Window& root) {
     return hwnd && (hwnd == root.handle || IsChild(root.handle, hwnd));
 }
@@ -339,11 +348,11 @@ void ActivateWindow(Window* w, WPARAM how) {
     if (!w) {
         if (s.focus)
             SetFocus(HWND());
-        SendMessage(HWND_BROADCAST, WM_ACTIVATEAPP, FALSE, 0);
+        TellApp(false);
         return;
     }
     if (!old)
-        SendMessage(HWND_BROADCAST, WM_ACTIVATEAPP, TRUE, 0);
+        TellApp(true);
     if (!W(newHandle))
         return;
     if (Desktop().children.front() != w)
