@@ -186,6 +186,15 @@ RECT device_box(DC& dc, int left, int top, int right, int bottom) {
     return to_device_rect(dc.s, left, top, right, bottom);
 }
 
+// Fills and frames a rectangle with corners cw x ch (device units) with the DC's brush and pen.
+void draw_shape(DC& dc, const Pen& pen, RECT box, int cw, int ch) {
+    Parts parts = shape_parts(dc, pen, box, cw, ch);
+    fill_rows(dc, parts.fill);
+    if (!pen.null) {
+        paint_rows(dc, parts.frame, pen.ink);
+    }
+}
+
 enum class ArcKind { arc, pie, chord };
 
 BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
@@ -359,11 +368,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
     Pen pen = realise_pen(*dc);
     int cw = to_device_width(dc->s, width);
     int ch = to_device_height(dc->s, height);
-    Parts parts = shape_parts(*dc, pen, box, cw, ch);
-    fill_rows(*dc, parts.fill);
-    if (!pen.null) {
-        paint_rows(*dc, parts.frame, pen.ink);
-    }
+    draw_shape(*dc, pen, box, cw, ch);
     return TRUE;
 }
 
@@ -387,11 +392,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
                   {{box.left, box.top}, {r, box.top}, {r, b}, {box.left, b}, {box.left, box.top}});
         return TRUE;
     }
-    Parts parts = shape_parts(*dc, pen, box, 0, 0);
-    fill_rows(*dc, parts.fill);
-    if (!pen.null) {
-        paint_rows(*dc, parts.frame, pen.ink);
-    }
+    draw_shape(*dc, pen, box, 0, 0);
     return TRUE;
 }
 
@@ -405,11 +406,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     }
     RECT box = device_box(*dc, left, top, right, bottom);
     Pen pen = realise_pen(*dc);
-    Parts parts = shape_parts(*dc, pen, box, box.right - box.left, box.bottom - box.top);
-    fill_rows(*dc, parts.fill);
-    if (!pen.null) {
-        paint_rows(*dc, parts.frame, pen.ink);
-    }
+    draw_shape(*dc, pen, box, box.right - box.left, box.bottom - box.top);
     return TRUE;
 }
 
@@ -485,8 +482,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     } else {
         ink = solid_ink(*dc->surface, 0, rop2);
     }
-    paint_rows(
-        *dc, rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)), ink);
+    Painter(*dc).rect(box.left, box.top, box.right, box.bottom, ink);
     return TRUE;
 }
 
@@ -498,9 +494,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
     Ink ink;
     if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
-        paint_rows(*dc,
-                   rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)),
-                   ink);
+        Painter(*dc).rect(box.left, box.top, box.right, box.bottom, ink);
     }
     return 1;
 }
@@ -527,7 +521,5 @@ void InvertRect(HDC hdc, const RECT* rect) {
         return;
     }
     RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
-    paint_rows(*dc,
-               rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)),
-               solid_ink(*dc->surface, 0, R2_NOT));
+    Painter(*dc).rect(box.left, box.top, box.right, box.bottom, solid_ink(*dc->surface, 0, R2_NOT));
 }

@@ -1,0 +1,95 @@
+// KcgStream: the buffered byte stream under the object stream.
+//
+// A stream reads or writes a file strictly from its start through one 32 KB buffer (so one-byte
+// transfers cost no system call each), or works on bytes in memory. Scalars move least
+// significant byte first. Every transfer returns 0 on success and nonzero on failure.
+//
+// A failed transfer (the data ends, the file cannot be read or written) also marks the stream
+// failed for good: HasFailed() tells a reader that a document ended early even where a
+// persistent class went on and reported success. A stream moves one way: reads of a write
+// stream and writes to a read stream fail.
+#pragma once
+
+#include <kbase/object.h>
+
+#include <span>
+
+// How a file stream opens its file.
+enum class KcgOpenMode : WORD {
+    Read = 0,       // an existing file, for reading
+    Write = 1,      // an existing file, written from its start
+    ReadWrite = 2,  // not supported: gives a stream that is not valid
+    Create = 3,     // a new or truncated file, for writing
+};
+
+class KcgStream {
+  public:
+    static constexpr DWORD kBufferSize = 0x8000;
+
+    // Opens the named file in the given mode. A null name, an unsupported mode or a failed
+    // open gives a stream that is not valid.
+    KcgStream(const char* file_name, KcgOpenMode mode);
+    // Reads the given bytes, which must outlive the stream.
+    explicit KcgStream(std::span<const BYTE> bytes);
+    // Writes into a block of memory that grows as needed; GetBytes() shows what was written.
+    KcgStream();
+    ~KcgStream();
+
+    KcgStream(const KcgStream&) = delete;
+    KcgStream& operator=(const KcgStream&) = delete;
+
+    // Writes the pending bytes of a write stream and closes the file. 1 on success, 0 when the
+    // pending bytes could not all be written. Afterwards the stream is not valid; closing again
+    // does nothing.
+    Boolean Close();
+    Boolean IsValid() const;
+    Boolean HasFailed() const { return failed_; }
+
+    // The bytes written so far into a memory stream (empty for a file stream).
+    std::span<const BYTE> GetBytes() const;
+
+    BYTE Read(void* buffer, DWORD count);
+    BYTE Write(const void* buffer, DWORD count);
+
+    // A scalar read stores its result even when it fails; the value is then unspecified.
+    BYTE Read(std::int8_t& value);
+    BYTE Read(std::uint8_t& value);
+    BYTE Read(std::int16_t& value);
+    BYTE Read(std::uint16_t& value);  // also Boolean
+    BYTE Read(std::int32_t& value);
+    BYTE Read(std::uint32_t& value);
+    BYTE Read(float& value);
+    BYTE Read(double& value);
+    BYTE Write(std::int8_t value);
+    BYTE Write(std::uint8_t value);
+    BYTE Write(std::int16_t value);
+    BYTE Write(std::uint16_t value);  // also Boolean
+    BYTE Write(std::int32_t value);
+    BYTE Write(std::uint32_t value);
+    BYTE Write(float value);
+    BYTE Write(double value);
+
+  private:
+    enum class Kind : BYTE { File, MemoryRead, MemoryWrite };
+
+    Boolean Refill();
+    Boolean Flush();
+    Boolean Grow();
+    BYTE ReadUnbuffered(void* buffer, DWORD count);
+    BYTE WriteUnbuffered(const void* buffer, DWORD count);
+    BYTE Fail();
+    template <class Unsigned>
+    BYTE ReadLittleEndian(Unsigned& value);
+    template <class Unsigned>
+    BYTE WriteLittleEndian(Unsigned value);
+
+    Kind kind_;
+    HFILE file_ = HFILE_ERROR;
+    bool writeMode_ = false;
+    bool open_ = false;  // memory streams are open until closed
+    bool failed_ = false;
+    BYTE* start_ = nullptr;
+    BYTE* current_ = nullptr;
+    BYTE* end_ = nullptr;
+    bool ownsBuffer_ = false;
+};

@@ -1,0 +1,101 @@
+#include <kbase/objectstream.h>
+
+#include <cstring>
+
+namespace {
+
+const char kWriterName[] = "KcgObjectWriter";
+
+constexpr DWORD kValueLimit = 1u << 28;
+constexpr std::size_t kMaxClassName = 255;
+
+}  // namespace
+
+KcgObjectWriter::KcgObjectWriter(KcgStream* stream) : stream_(stream) {
+    WriteValue(0, 0, 0);
+}
+
+KcgObjectWriter::~KcgObjectWriter() = default;
+
+Boolean KcgObjectWriter::WriteValue(DWORD value, Boolean a, Boolean b) {
+    if (stream_ == nullptr || value >= kValueLimit) {
+        return 0;
+    }
+    int n = value < (1u << 4) ? 1 : value < (1u << 12) ? 2 : value < (1u << 20) ? 3 : 4;
+    BYTE bytes[4];
+    int shift = 8 * (n - 1);
+    bytes[0] = static_cast<BYTE>((a ? 0x80 : 0) | (b ? 0x40 : 0) | ((n - 1) << 4) |
+                                 ((value >> shift) & 0x0F));
+    for (int i = 1; i < n; ++i) {
+        shift -= 8;
+        bytes[i] = static_cast<BYTE>((value >> shift) & 0xFF);
+    }
+    return stream_->Write(bytes, static_cast<DWORD>(n)) == 0;
+}
+
+Boolean KcgObjectWriter::WriteClassRecord(const KcgPersistent& object) {
+    const char* name = object.GetDynamicType();
+    DWORD version = 0;
+    DWORD index = classes_.LookupID(name, version);
+    if (index != kNoId) {
+        return WriteValue(index, 0, 1);
+    }
+    std::size_t length = std::strlen(name);
+    version = object.GetVersion();
+    // The reader numbers every full class record, so a class this writer cannot number (no
+    // memory) must not be written either.
+    if (length == 0 || length > kMaxClassName || version >= kValueLimit ||
+        !classes_.Register(name, version, nullptr)) {
+        return 0;
+    }
+    auto length_byte = static_cast<BYTE>(length);
+    return WriteValue(version, 0, 0) && stream_->Write(length_byte) == 0 &&
+           stream_->Write(name, static_cast<DWORD>(length)) == 0;
+}
+
+Boolean KcgObjectWriter::WriteObj(const KcgPersistent* object, Boolean tracked) {
+    if (stream_ == nullptr) {
+        return 0;
+    }
+    if (object == nullptr) {
+        return WriteValue(0, 1, 1);
+    }
+    if (tracked) {
+        DWORD id = objects_.LookupID(object);
+        if (id != kNoId) {
+            return WriteValue(id, 1, 0);
+        }
+    }
+    if (nesting_ >= kMaxNesting) {
+        return 0;
+    }
+    if (tracked) {
+        // The reader numbers every tracked record, so an object this writer cannot number (no
+        // memory, or ids beyond what the value code carries) fails the write.
+        if (objects_.GetCount() >= kValueLimit ||
+            !objects_.Register(const_cast<KcgPersistent*>(object))) {
+            return 0;
+        }
+    } else if (!WriteValue(1, 1, 1)) {
+        return 0;
+    }
+    if (!WriteClassRecord(*object)) {
+        return 0;
+    }
+    ++nesting_;
+    Boolean written = object->Write(*this);
+    --nesting_;
+    return written;
+}
+
+const char* KcgObjectWriter::GetDynamicType() const {
+    return GetType();
+}
+
+Boolean KcgObjectWriter::IsA(const char* type) const {
+    return type == GetType() || KcgObject::IsA(type);
+}
+
+const char* KcgObjectWriter::GetType() {
+    return kWriterName;
+}

@@ -1,0 +1,15 @@
+// kstore, the data engine: documents, tables, attributes, records, the drawing's objects, the
+// selection, change notification, and the saving and opening of documents.
+//
+//   drawing.h    DrawingObject and its kinds, ObjectList, the program's settings records
+//   tables.h     KceTable, TableAttribute and its five classes, KceObject, the engine's lists
+//   change.h     KcgChangeIds, ChangeMask, ChangeNotifier and the listeners
+//   selection.h  SelectionList and SelectionKind
+//   document.h   KceDocument, WindowHolder, MainKorvaPart, ArrayParameters
+#pragma once
+
+#include <kstore/change.h>
+#include <kstore/document.h>
+#include <kstore/drawing.h>
+#include <kstore/selection.h>
+#include <kstore/tables.h>

@@ -1,0 +1,294 @@
+// Tables, attributes and records of a document, and the engine's lists over them.
+//
+// The engine allocates tables, attributes and records (AllocateTable, the attribute classes'
+// constructors, AllocateRecord) with every field 0; the program fills their fields in place and
+// links them: a table's attributes chain through `next` from `firstAttribute`, its records
+// through `next` from `firstRecord`, the document's tables through `next` from the program's
+// first-table pointer. The engine's lists (KceTableList, KcePropertyList, KceObjectList) walk
+// these chains as they stand, so the program's own edits of a chain are always what a cursor
+// sees. Names are at most 20 characters in 21-byte fields, compared without regard to the case
+// of ASCII letters after trailing blanks are removed.
+//
+// Ownership: a table owns nothing that the destructor frees: the program releases a table's
+// attributes (with their default texts), display record, condition chain and icon before it
+// releases the table, and a record's field buffer before ReleaseRecord. A record deleted with
+// `delete` (as the spreadsheet does after RemoveObject) frees its field buffer.
+#pragma once
+
+#include <kbase/list.h>
+#include <windows.h>
+
+class DrawingObject;
+class EngineCursor;
+class KceDocument;
+class KceObject;
+class KceTable;
+class TableAttribute;
+
+inline constexpr int KCE_NAME_SIZE = 21;  // 20 characters and the terminator
+
+// The base of the engine's named properties.
+class KceProperty : public KcgPersistent {
+  public:
+    const char* GetDynamicType() const override;
+    Boolean IsA(const char* type) const override;
+    static const char* GetType();
+};
+
+// An attribute of a table. One of the five classes below gives its type to the formula engine,
+// which compares GetDynamicType() with their GetType() pointers.
+class TableAttribute : public KceProperty {
+  public:
+    TableAttribute() noexcept = default;
+    ~TableAttribute() override;
+
+    DWORD GetVersion() const override;
+    const char* GetDynamicType() const override;
+    Boolean IsA(const char* type) const override;
+    Boolean Read(KcgObjectReader& reader, DWORD version) override;
+    Boolean Write(KcgObjectWriter& writer) const override;
+    static const char* GetType();
+
+    char name[KCE_NAME_SIZE] = {};
+    char type = 0;      // C, N, D, L or T
+    char position = 0;  // T, B, L, R, C or blank
+    // For type L the truth value (1 or 0) in its value; otherwise a global block holding the
+    // default text, null when there is none.
+    HGLOBAL defaultText{};
+    WORD width = 0;
+    WORD decimals = 0;
+    TableAttribute* next = nullptr;
+};
+
+#define KSTORE_ATTRIBUTE_CLASS(Name)                  \
+    class Name : public TableAttribute {              \
+      public:                                         \
+        Name() noexcept;                              \
+        const char* GetDynamicType() const override;  \
+        Boolean IsA(const char* type) const override; \
+        static const char* GetType();                 \
+    }
+KSTORE_ATTRIBUTE_CLASS(CharAttribute);
+KSTORE_ATTRIBUTE_CLASS(NumberAttribute);
+KSTORE_ATTRIBUTE_CLASS(DateAttribute);
+KSTORE_ATTRIBUTE_CLASS(LogicalAttribute);
+KSTORE_ATTRIBUTE_CLASS(TimeAttribute);
+#undef KSTORE_ATTRIBUTE_CLASS
+
+// A cursor over one of the engine's lists: on an element, or invalid past the end.
+class EngineCursor : public KcgObject {
+  public:
+    EngineCursor(const class KceTableList& list) noexcept;
+    EngineCursor(const class KcePropertyList& list) noexcept;
+    EngineCursor(const class KceObjectList& list) noexcept;
+    EngineCursor(const EngineCursor& other) noexcept = default;
+    EngineCursor& operator=(const EngineCursor& other) noexcept = default;
+
+    Boolean IsValid() const { return current_ != nullptr; }
+    // A new cursor on the first element of the same list.
+    EngineCursor GetHead() const;
+    // A new cursor on the element after this one; invalid after the last (and for an invalid
+    // cursor).
+    EngineCursor GetNext() const;
+
+    const char* GetDynamicType() const override;
+    Boolean IsA(const char* type) const override;
+    static const char* GetType();
+
+  private:
+    friend class KceTableList;
+    friend class KcePropertyList;
+    friend class KceObjectList;
+    enum class Over : BYTE { Tables, Attributes, Records };
+    EngineCursor(Over over, const void* list, KcgPersistent* current) noexcept;
+
+    Over over_;
+    const void* list_;
+    KcgPersistent* current_;
+};
+
+// The document's tables in chain order.
+class KceTableList {
+  public:
+    explicit KceTableList(KceTable** firstTable) : firstTable_(firstTable) {}
+    KceTable* GetFirst() const { return firstTable_ ? *firstTable_ : nullptr; }
+    EngineCursor GetHeadCursor() const { return EngineCursor(*this); }
+    // The element at a cursor of this list; null for an invalid cursor or one of another list.
+    KceTable* GetElement(const EngineCursor& cursor) const;
+    DWORD GetLength() const;
+
+  private:
+    KceTable** firstTable_;
+};
+
+// A table's attributes in field order.
+class KcePropertyList {
+  public:
+    explicit KcePropertyList(const KceTable* table) : table_(table) {}
+    TableAttribute* GetFirst() const;
+    EngineCursor GetHeadCursor() const { return EngineCursor(*this); }
+    TableAttribute* GetElement(const EngineCursor& cursor) const;
+    DWORD GetLength() const;
+
+  private:
+    const KceTable* table_;
+};
+
+// A table's records in chain order.
+class KceObjectList {
+  public:
+    explicit KceObjectList(const KceTable* table) : table_(table) {}
+    KceObject* GetFirst() const;
+    EngineCursor GetHeadCursor() const { return EngineCursor(*this); }
+    KceObject* GetElement(const EngineCursor& cursor) const;
+    DWORD GetLength() const;
+    const KceTable* GetTable() const { return table_; }
+
+  private:
+    const KceTable* table_;
+};
+
+class KceTable : public KcgPersistent {
+  public:
+    KceTable() noexcept;
+    ~KceTable() override;
+
+    DWORD GetVersion() const override;
+    const char* GetDynamicType() const override;
+    Boolean IsA(const char* type) const override;
+    Boolean Read(KcgObjectReader& reader, DWORD version) override;
+    Boolean Write(KcgObjectWriter& writer) const override;
+    static const char* GetType();
+
+    // Appends a record to the record chain (its table becomes this one, its next null) and
+    // tells the listeners that a record was added. 0 for a null record or one that is in a
+    // table already.
+    Boolean AddObject(KceObject* record);
+    // Takes a record out of the record chain (the record is not freed) and tells the listeners;
+    // when the last record goes the record-name counter starts again at 1. 0 when the record is
+    // not in this table.
+    Boolean RemoveObject(KceObject* record);
+    // Renames the table; 0 for an empty name or one that another table of the document has.
+    Boolean SetName(const char* newName);
+    // Renames an attribute of this table; 0 for an empty name, a name another attribute of the
+    // table has, or an attribute that is not this table's.
+    Boolean RenameProperty(TableAttribute* attribute, const char* newName);
+    // The attribute of that name, or null.
+    TableAttribute* FindProperty(const char* attributeName) const;
+    // The offset of an attribute's field in the record buffer; -1 when it is not this table's.
+    int FieldOffset(const TableAttribute* attribute) const;
+
+    KcePropertyList& GetPropertyList() { return attributes; }
+    KceObjectList& GetObjectList() { return records; }
+
+    char name[KCE_NAME_SIZE] = {};
+    TableAttribute* firstAttribute = nullptr;
+    WORD attributeCount = 0;
+    WORD recordLength = 0;
+    KceObject* firstRecord = nullptr;
+    DWORD recordCount = 0;
+    char flag = 0;
+    WORD tableNumber = 0;
+    LONG nameCounter = 0;  // the next number for generated record names
+    HGLOBAL displayRecord{};
+    HGLOBAL conditions{};
+    KceTable* next = nullptr;
+    DrawingObject* prototype = nullptr;  // the template symbol, a record symbol
+    HGLOBAL icon{};                      // a packed DIB, null for none
+    KcePropertyList attributes;
+    KceObjectList records;
+    KceDocument* document = nullptr;
+};
+
+// One value of a record, as GetValue gives it; the caller deletes it.
+class KceValue : public KcgObject {
+  public:
+    KceValue(char type, const char* text);
+    ~KceValue() override;
+
+    char GetValueType() const { return type_; }
+    // The field's text with leading and trailing blanks removed; owned by the value.
+    const char* GetValueText() const { return text_ ? text_ : ""; }
+    // The number the text begins with (0 when it holds none).
+    double GetValueNumber() const;
+    // 1 for a text starting with T, t, Y, y or 1; else 0.
+    Boolean GetValueLogical() const;
+
+    const char* GetDynamicType() const override;
+    Boolean IsA(const char* type) const override;
+    static const char* GetType();
+
+  private:
+    char type_;
+    char* text_;
+};
+
+// Display states of a record.
+inline constexpr char RECORD_SHOWN = '1';
+inline constexpr char RECORD_HIDDEN = '0';
+
+class KceObject : public KcgPersistent {
+  public:
+    KceObject() noexcept = default;
+    // A new record of the table, in state '1', with a field buffer holding every attribute's
+    // default and the given name, or one made unique from the table's name and counter when
+    // the name is null or empty. Not yet entered in the table (AddObject does that). Without
+    // memory for the buffer the record has none.
+    KceObject(KceTable* table, const char* name);
+    // Frees the field buffer.
+    ~KceObject() override;
+
+    DWORD GetVersion() const override;
+    const char* GetDynamicType() const override;
+    Boolean IsA(const char* type) const override;
+    // A new record with the same name, table, state, symbol and a copy of the field buffer; not
+    // entered in any table. Null when memory runs out.
+    KcgObject* Copy() const override;
+    Boolean Read(KcgObjectReader& reader, DWORD version) override;
+    Boolean Write(KcgObjectWriter& writer) const override;
+    static const char* GetType();
+
+    // The value of the named attribute (a new object the caller deletes), or null when the
+    // record has no table, no buffer, or its table no such attribute.
+    KceValue* GetValue(const char* attributeName) const;
+    // The value's text without leading and trailing blanks, in a block from KfgAlloc that the
+    // caller gives back with KfgFree; null as for GetValue.
+    char* GetValueText(const char* attributeName) const;
+    // Stores a text into the named attribute's field, formatted for its type and width, and
+    // tells the listeners. 0 stored; 1 no such attribute or no buffer; 2 a text that is not a
+    // number for a number attribute, or that does not fit the width.
+    int SetValueText(const char* attributeName, const char* text);
+    // The record's symbol, null when it is not placed. The flag is not used.
+    DrawingObject* GetSymbol(int flag = 0) const;
+    void SetSymbol(DrawingObject* newSymbol) { symbol = newSymbol; }
+    // Renames the record (at most 20 characters) and tells the listeners; 0 for an empty name
+    // or one another record of its table has.
+    Boolean SetName(const char* newName);
+
+    char name[KCE_NAME_SIZE] = {};
+    KceTable* table = nullptr;
+    HGLOBAL ddeItems{};
+    WORD spare1 = 0;
+    char state = 0;
+    WORD spare2 = 0;
+    HGLOBAL fieldBuffer{};  // record length + 1 bytes, the fields in attribute order
+    DrawingObject* symbol = nullptr;
+    KceObject* next = nullptr;
+};
+
+// Empty objects for the program to fill, or null when memory runs out.
+KceTable* AllocateTable();
+// An attribute of the class of the type letter (C, N, D, L, T); null for any other letter.
+TableAttribute* AllocateAttribute(char type);
+KceObject* AllocateRecord();
+// Free an object that never entered a document. The program frees what the object holds
+// (default text, field buffer, display record, ...) first; these free only the object.
+void ReleaseTable(KceTable* table);
+void ReleaseAttribute(TableAttribute* attribute);
+void ReleaseRecord(KceObject* record);
+
+// Name comparison of tables, attributes, records and formulas: ASCII letters without regard to
+// case, trailing blanks of either name ignored. Null equals nothing.
+bool KceNamesEqual(const char* a, const char* b);
+// Copies at most 20 characters of a name into a 21-byte field.
+void KceCopyName(char (&field)[KCE_NAME_SIZE], const char* source);

@@ -1,0 +1,342 @@
+// Saving and opening documents.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "persist.h"
+
+using namespace kstore;
+
+namespace {
+
+// The document's classes, entered in the factory table when the library is loaded.
+template <class T>
+KcgPersistent* Make() {
+    return new T;
+}
+
+struct Registration {
+    Registration() {
+        KfgRegister(DrawingObject::GetType(), &Make<DrawingObject>);
+        KfgRegister(KceTable::GetType(), &Make<KceTable>);
+        KfgRegister(KceObject::GetType(), &Make<KceObject>);
+        KfgRegister(CharAttribute::GetType(), &Make<CharAttribute>);
+        KfgRegister(NumberAttribute::GetType(), &Make<NumberAttribute>);
+        KfgRegister(DateAttribute::GetType(), &Make<DateAttribute>);
+        KfgRegister(LogicalAttribute::GetType(), &Make<LogicalAttribute>);
+        KfgRegister(TimeAttribute::GetType(), &Make<TimeAttribute>);
+    }
+};
+const Registration registration;
+
+void WriteZoom(Out& out, const STR_ZOOM& z) {
+    out.I16(z.windowOrgX);
+    out.I16(z.windowOrgY);
+    out.I16(z.viewportOrgX);
+    out.I16(z.viewportOrgY);
+    out.I16(z.windowExtX);
+    out.I16(z.windowExtY);
+    out.I16(z.viewportExtX);
+    out.I16(z.viewportExtY);
+    out.U32(z.extra);
+}
+
+STR_ZOOM ReadZoom(In& in) {
+    STR_ZOOM z;
+    z.windowOrgX = in.I16();
+    z.windowOrgY = in.I16();
+    z.viewportOrgX = in.I16();
+    z.viewportOrgY = in.I16();
+    z.windowExtX = in.I16();
+    z.windowExtY = in.I16();
+    z.viewportExtX = in.I16();
+    z.viewportExtY = in.I16();
+    z.extra = in.U32();
+    return z;
+}
+
+// The settings records as read, put in place only when the whole file was read.
+struct Settings {
+    bool hasDimensions = false;
+    DimensionRecord dimensions;
+    bool hasRulers = false;
+    RulerGridSettings rulers;
+    bool hasHistory = false;
+    ViewHistory history;
+    WORD historyIndex = 0;
+    bool hasFonts = false;
+    FontTable fonts;
+};
+
+bool WriteBody(const KceDocument& document, DocumentWriter& writer) {
+    Out out(writer.GetStream());
+    const DimensionRecord* dimensions = document.GetDimensions();
+    out.U8(dimensions ? 1 : 0);
+    if (dimensions) {
+        out.U8(dimensions->unitButton);
+        out.Bytes(dimensions->unitName, sizeof dimensions->unitName);
+        out.F64(dimensions->scale);
+    }
+    const RulerGridSettings* rulers = document.GetRulers();
+    out.U8(rulers ? 1 : 0);
+    if (rulers) {
+        out.U8(rulers->rulerAcross);
+        out.U8(rulers->rulerDown);
+        out.U8(rulers->gridAcross);
+        out.U8(rulers->gridDown);
+        out.U8(rulers->flags);
+    }
+    const ViewHistory* history = document.GetViewHistory();
+    out.U8(history ? 1 : 0);
+    if (history) {
+        for (const STR_ZOOM& view : history->views) {
+            WriteZoom(out, view);
+        }
+        out.U16(document.GetViewIndex() ? *document.GetViewIndex() : 0);
+    }
+    const FontTable* fonts = document.GetFontTable();
+    out.U8(fonts ? 1 : 0);
+    if (fonts) {
+        out.U8(fonts->count);
+        out.U8(fonts->capacity);
+        out.Block(fonts->entries);
+    }
+    DWORD tables = 0;
+    for (const KceTable* t = document.GetFirstTable(); t; t = t->next) {
+        ++tables;
+    }
+    out.U32(tables);
+    for (const KceTable* t = document.GetFirstTable(); t && out.ok(); t = t->next) {
+        if (!writer.WriteObj(t, 1)) {
+            out.Fail();
+        }
+    }
+    if (!out.ok() || !writer.WriteObj(document.GetCurrentTable(), 1)) {
+        return false;
+    }
+    const ObjectList* drawing = document.GetDrawing();
+    if (!WriteObjectList(writer, drawing ? *drawing : ObjectList{})) {
+        return false;
+    }
+    out.U32(kEndMark);
+    return out.ok();
+}
+
+bool ReadSettings(In& in, Settings& settings) {
+    settings.hasDimensions = in.U8() != 0;
+    if (settings.hasDimensions) {
+        settings.dimensions.unitButton = in.U8();
+        in.Bytes(settings.dimensions.unitName, sizeof settings.dimensions.unitName);
+        settings.dimensions.unitName[sizeof settings.dimensions.unitName - 1] = 0;
+        settings.dimensions.scale = in.F64();
+    }
+    settings.hasRulers = in.U8() != 0;
+    if (settings.hasRulers) {
+        settings.rulers.rulerAcross = in.U8();
+        settings.rulers.rulerDown = in.U8();
+        settings.rulers.gridAcross = in.U8();
+        settings.rulers.gridDown = in.U8();
+        settings.rulers.flags = in.U8();
+    }
+    settings.hasHistory = in.U8() != 0;
+    if (settings.hasHistory) {
+        for (STR_ZOOM& view : settings.history.views) {
+            view = ReadZoom(in);
+        }
+        settings.historyIndex = in.U16();
+        if (settings.historyIndex >= VIEW_HISTORY_SIZE) {
+            return false;
+        }
+    }
+    settings.hasFonts = in.U8() != 0;
+    if (settings.hasFonts) {
+        settings.fonts.count = in.U8();
+        settings.fonts.capacity = in.U8();
+        settings.fonts.entries = in.Block();
+        const DWORD size = settings.fonts.entries ? GlobalSize(settings.fonts.entries) : 0;
+        if (settings.fonts.count > settings.fonts.capacity ||
+            DWORD(settings.fonts.count) * FONT_ENTRY_SIZE > size) {
+            return false;
+        }
+    }
+    return in.ok();
+}
+
+// Writes the bytes into a new file beside `hostPath` and renames it into its place.
+bool ReplaceFile(const std::string& hostPath, std::span<const BYTE> bytes) {
+    const std::string temporary = hostPath + ".kstore-new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        if (ok) {
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temporary.c_str(), hostPath.c_str()) == 0;
+    if (!ok) {
+        std::remove(temporary.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
+int KceDocument::Save(const char* fileName) {
+    if (!fileName || !*fileName) {
+        return KCE_SAVE_FAILED;
+    }
+    const win16::HostPathResult target = win16::DosToHost(fileName);
+    if (!target.ok) {
+        return KCE_SAVE_FAILED;
+    }
+    KcgStream stream;  // in memory: the file is written only when the document is complete
+    if (stream.Write(kSignature, sizeof kSignature) != 0 || stream.Write(kFormatVersion) != 0) {
+        return KCE_SAVE_FAILED;
+    }
+    bool ok;
+    {
+        DocumentWriter writer(&stream);
+        ok = WriteBody(*this, writer);
+    }
+    if (!ok || stream.HasFailed()) {
+        return KCE_SAVE_FAILED;
+    }
+    return ReplaceFile(target.hostPath, stream.GetBytes()) ? KCE_SAVE_OK : KCE_SAVE_FAILED;
+}
+
+int KceDocument::Open(const char* fileName) {
+    if (!fileName || !*fileName) {
+        return KCE_OPEN_FAILED;
+    }
+    const win16::HostPathResult source = win16::DosToHost(fileName);
+    if (!source.ok) {
+        return KCE_OPEN_FAILED;
+    }
+    std::ifstream file(source.hostPath, std::ios::binary);
+    if (!file) {
+        return KCE_OPEN_FAILED;
+    }
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        return KCE_OPEN_FAILED;
+    }
+    return OpenBytes(bytes);
+}
+
+int KceDocument::OpenBytes(std::span<const BYTE> bytes) {
+    constexpr std::size_t kHead = sizeof kSignature + 2;
+    if (bytes.size() < kHead ||
+        !std::equal(kSignature, kSignature + sizeof kSignature, bytes.begin())) {
+        return KCE_OPEN_NOT_OURS;
+    }
+    const WORD version = WORD(bytes[sizeof kSignature] | (bytes[sizeof kSignature + 1] << 8));
+    if (version != kFormatVersion || !drawing_ || !firstTable_) {
+        return KCE_OPEN_FAILED;
+    }
+    KcgStream stream(bytes.subspan(kHead));
+    DocumentReader reader(&stream);
+    LoadContext& context = reader.context;
+    In in(&stream, &context);
+    Settings settings;
+    bool ok = reader.GetHeader() == 0 && ReadSettings(in, settings);
+
+    KceTable* firstLoaded = nullptr;
+    KceTable* lastLoaded = nullptr;
+    const DWORD tableTotal = ok ? in.U32() : 0;
+    for (DWORD i = 0; ok && in.ok() && i < tableTotal; ++i) {
+        KcgPersistent* read = reader.ReadObj(nullptr);
+        ok = read && read->IsA(KceTable::GetType()) && context.Claim(read);
+        if (ok) {
+            auto* table = static_cast<KceTable*>(read);
+            ok = !FindTable(table->name);
+            for (KceTable* t = firstLoaded; ok && t; t = t->next) {
+                ok = !KceNamesEqual(t->name, table->name);
+            }
+            (lastLoaded ? lastLoaded->next : firstLoaded) = table;
+            lastLoaded = table;
+        }
+    }
+    KceTable* current = nullptr;
+    if (ok && in.ok()) {
+        const std::size_t before = context.made.size();
+        KcgPersistent* read = reader.ReadObj(nullptr);
+        ok = context.made.size() == before && (!read || read->IsA(KceTable::GetType()));
+        current = ok ? static_cast<KceTable*>(read) : nullptr;
+    }
+    ObjectList loaded;
+    ok = ok && in.ok() && ReadObjectList(reader, loaded, nullptr);
+    ok = ok && in.U32() == kEndMark && in.ok() && !stream.HasFailed();
+    // Every object read must have found its place: records in tables, objects in lists or as
+    // templates.
+    for (KcgPersistent* object : context.made) {
+        if (!ok) {
+            break;
+        }
+        ok = context.claimed.contains(object);
+    }
+    if (!ok) {
+        if (lastLoaded) {
+            lastLoaded->next = nullptr;
+        }
+        context.Discard();
+        return KCE_OPEN_FAILED;
+    }
+
+    // Everything was read: hand it over.
+    for (KceTable* t = firstLoaded; t;) {
+        KceTable* next = t->next;
+        AddTable(t, 1);
+        t = next;
+    }
+    if (current && currentTable_) {
+        *currentTable_ = current;
+    }
+    DrawingObject* o = loaded.first;
+    for (WORD i = 0; i < loaded.count; ++i) {
+        DrawingObject* next = o->next;
+        LinkObjectAtEnd(*drawing_, o);
+        o = next;
+    }
+    if (settings.hasDimensions && dimensions_) {
+        *dimensions_ = settings.dimensions;
+    }
+    if (settings.hasRulers && rulers_) {
+        *rulers_ = settings.rulers;
+    }
+    if (settings.hasHistory && history_) {
+        *history_ = settings.history;
+        if (historyIndex_) {
+            *historyIndex_ = settings.historyIndex;
+        }
+    }
+    if (settings.hasFonts && fonts_) {
+        FreeBlock(fonts_->entries);
+        *fonts_ = settings.fonts;
+    } else {
+        FreeBlock(settings.fonts.entries);
+    }
+    context.blocks.clear();
+    context.made.clear();
+    KcgChangeIds change;
+    change.changeClass = CHANGE_DOCUMENT;
+    change.operation = CHANGE_CHANGED;
+    notifier_.Send(change);
+    return KCE_OPEN_OK;
+}

@@ -1,0 +1,66 @@
+// Helpers shared inside the engine.
+#pragma once
+
+#include <kstore/kstore.h>
+
+#include <cstring>
+#include <span>
+
+// The type-identity members of a class: GetType, GetDynamicType and IsA by name-text address.
+#define KSTORE_TYPE_IDENTITY(Class, Base)            \
+    const char* Class::GetType() {                   \
+        static const char name[] = #Class;           \
+        return name;                                 \
+    }                                                \
+    const char* Class::GetDynamicType() const {      \
+        return GetType();                            \
+    }                                                \
+    Boolean Class::IsA(const char* type) const {     \
+        return type == GetType() || Base::IsA(type); \
+    }
+
+namespace kstore {
+
+// A global block locked for the life of the object.
+class BlockLock {
+  public:
+    explicit BlockLock(HGLOBAL block)
+        : block_(block), data_(block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr) {}
+    ~BlockLock() {
+        if (data_) {
+            GlobalUnlock(block_);
+        }
+    }
+    BlockLock(const BlockLock&) = delete;
+    BlockLock& operator=(const BlockLock&) = delete;
+
+    BYTE* data() const { return data_; }
+    char* text() const { return reinterpret_cast<char*>(data_); }
+    DWORD size() const { return data_ ? GlobalSize(block_) : 0; }
+    explicit operator bool() const { return data_ != nullptr; }
+
+  private:
+    HGLOBAL block_;
+    BYTE* data_;
+};
+
+// A new moveable zero-filled block holding the bytes, or null.
+HGLOBAL NewBlock(std::span<const BYTE> bytes);
+// A copy of a block, or null (also for a null block).
+HGLOBAL CopyBlock(HGLOBAL block);
+void FreeBlock(HGLOBAL block);
+
+// Frees an object tree that the engine made or took apart: the object's blocks and members
+// (not a record symbol's members shared with its table's template), then the object. Records
+// are left alone; a record that pointed at the symbol forgets it.
+void DisposeObjectTree(DrawingObject* object);
+
+// A record's default field buffer for its table, or null.
+HGLOBAL NewDefaultBuffer(const KceTable& table);
+// Gives an empty record name the table's generated name, and makes it unique in the table.
+void MakeUniqueRecordName(KceTable& table, char (&name)[KCE_NAME_SIZE], const KceObject* self);
+
+// The symbol of a record symbol whose members are its table's template's.
+bool SharesTemplateMembers(const DrawingObject& symbol);
+
+}  // namespace kstore

@@ -1,0 +1,540 @@
+// Tables, attributes, records, their values and the engine's lists.
+#include <kbase/alloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "internal.h"
+
+using kstore::BlockLock;
+
+KSTORE_TYPE_IDENTITY(KceProperty, KcgPersistent)
+KSTORE_TYPE_IDENTITY(TableAttribute, KceProperty)
+KSTORE_TYPE_IDENTITY(KceTable, KcgPersistent)
+KSTORE_TYPE_IDENTITY(KceObject, KcgPersistent)
+KSTORE_TYPE_IDENTITY(KceValue, KcgObject)
+KSTORE_TYPE_IDENTITY(EngineCursor, KcgObject)
+
+#define KSTORE_ATTRIBUTE_CLASS_BODY(Name, Letter) \
+    Name::Name() noexcept {                       \
+        type = Letter;                            \
+    }                                             \
+    KSTORE_TYPE_IDENTITY(Name, TableAttribute)
+KSTORE_ATTRIBUTE_CLASS_BODY(CharAttribute, 'C')
+KSTORE_ATTRIBUTE_CLASS_BODY(NumberAttribute, 'N')
+KSTORE_ATTRIBUTE_CLASS_BODY(DateAttribute, 'D')
+KSTORE_ATTRIBUTE_CLASS_BODY(LogicalAttribute, 'L')
+KSTORE_ATTRIBUTE_CLASS_BODY(TimeAttribute, 'T')
+#undef KSTORE_ATTRIBUTE_CLASS_BODY
+
+TableAttribute::~TableAttribute() = default;
+DWORD TableAttribute::GetVersion() const {
+    return 1;
+}
+
+// Allocation ---------------------------------------------------------------------------------
+
+KceTable* AllocateTable() {
+    return new KceTable;
+}
+
+TableAttribute* AllocateAttribute(char type) {
+    switch (type) {
+        case 'C':
+            return new CharAttribute;
+        case 'N':
+            return new NumberAttribute;
+        case 'D':
+            return new DateAttribute;
+        case 'L':
+            return new LogicalAttribute;
+        case 'T':
+            return new TimeAttribute;
+        default:
+            return nullptr;
+    }
+}
+
+KceObject* AllocateRecord() {
+    return new KceObject;
+}
+
+void ReleaseTable(KceTable* table) {
+    delete table;
+}
+void ReleaseAttribute(TableAttribute* attribute) {
+    delete attribute;
+}
+void ReleaseRecord(KceObject* record) {
+    if (record) {
+        record->fieldBuffer = HGLOBAL{};  // the program has freed it already
+        delete record;
+    }
+}
+
+// Cursors and lists ------------------------------------------------------------------------
+
+EngineCursor::EngineCursor(Over over, const void* list, KcgPersistent* current) noexcept
+    : over_(over), list_(list), current_(current) {}
+
+EngineCursor::EngineCursor(const KceTableList& list) noexcept
+    : EngineCursor(Over::Tables, &list, list.GetFirst()) {}
+EngineCursor::EngineCursor(const KcePropertyList& list) noexcept
+    : EngineCursor(Over::Attributes, &list, list.GetFirst()) {}
+EngineCursor::EngineCursor(const KceObjectList& list) noexcept
+    : EngineCursor(Over::Records, &list, list.GetFirst()) {}
+
+EngineCursor EngineCursor::GetHead() const {
+    switch (over_) {
+        case Over::Tables:
+            return EngineCursor(*static_cast<const KceTableList*>(list_));
+        case Over::Attributes:
+            return EngineCursor(*static_cast<const KcePropertyList*>(list_));
+        case Over::Records:
+            break;
+    }
+    return EngineCursor(*static_cast<const KceObjectList*>(list_));
+}
+
+EngineCursor EngineCursor::GetNext() const {
+    KcgPersistent* next = nullptr;
+    if (current_) {
+        switch (over_) {
+            case Over::Tables:
+                next = static_cast<KceTable*>(current_)->next;
+                break;
+            case Over::Attributes:
+                next = static_cast<TableAttribute*>(current_)->next;
+                break;
+            case Over::Records:
+                next = static_cast<KceObject*>(current_)->next;
+                break;
+        }
+    }
+    return EngineCursor(over_, list_, next);
+}
+
+KceTable* KceTableList::GetElement(const EngineCursor& cursor) const {
+    if (cursor.list_ != this || cursor.over_ != EngineCursor::Over::Tables) {
+        return nullptr;
+    }
+    return static_cast<KceTable*>(cursor.current_);
+}
+
+DWORD KceTableList::GetLength() const {
+    DWORD count = 0;
+    for (KceTable* t = GetFirst(); t; t = t->next) {
+        ++count;
+    }
+    return count;
+}
+
+TableAttribute* KcePropertyList::GetFirst() const {
+    return table_ ? table_->firstAttribute : nullptr;
+}
+
+TableAttribute* KcePropertyList::GetElement(const EngineCursor& cursor) const {
+    if (cursor.list_ != this || cursor.over_ != EngineCursor::Over::Attributes) {
+        return nullptr;
+    }
+    return static_cast<TableAttribute*>(cursor.current_);
+}
+
+DWORD KcePropertyList::GetLength() const {
+    DWORD count = 0;
+    for (TableAttribute* a = GetFirst(); a; a = a->next) {
+        ++count;
+    }
+    return count;
+}
+
+KceObject* KceObjectList::GetFirst() const {
+    return table_ ? table_->firstRecord : nullptr;
+}
+
+KceObject* KceObjectList::GetElement(const EngineCursor& cursor) const {
+    if (cursor.list_ != this || cursor.over_ != EngineCursor::Over::Records) {
+        return nullptr;
+    }
+    return static_cast<KceObject*>(cursor.current_);
+}
+
+DWORD KceObjectList::GetLength() const {
+    return table_ ? table_->recordCount : 0;
+}
+
+// Tables -------------------------------------------------------------------------------------
+
+KceTable::KceTable() noexcept : attributes(this), records(this) {}
+KceTable::~KceTable() = default;
+DWORD KceTable::GetVersion() const {
+    return 1;
+}
+
+Boolean KceTable::AddObject(KceObject* record) {
+    if (!record) {
+        return 0;
+    }
+    KceObject* last = nullptr;
+    for (KceObject* r = firstRecord; r; r = r->next) {
+        if (r == record) {
+            return 0;
+        }
+        last = r;
+    }
+    record->table = this;
+    record->next = nullptr;
+    (last ? last->next : firstRecord) = record;
+    ++recordCount;
+    if (document) {
+        KcgChangeIds change;
+        change.changeClass = CHANGE_RECORD;
+        change.operation = CHANGE_ADDED;
+        change.recordTable = this;
+        change.record = record;
+        document->GetNotifier()->Send(change);
+    }
+    return 1;
+}
+
+Boolean KceTable::RemoveObject(KceObject* record) {
+    if (!record) {
+        return 0;
+    }
+    KceObject* previous = nullptr;
+    KceObject* r = firstRecord;
+    while (r && r != record) {
+        previous = r;
+        r = r->next;
+    }
+    if (!r) {
+        return 0;
+    }
+    (previous ? previous->next : firstRecord) = record->next;
+    record->next = nullptr;
+    if (recordCount > 0) {
+        --recordCount;
+    }
+    if (recordCount == 0) {
+        nameCounter = 1;
+    }
+    if (document) {
+        document->ObjectDeleted(record);
+    }
+    return 1;
+}
+
+Boolean KceTable::SetName(const char* newName) {
+    if (!newName || !*newName) {
+        return 0;
+    }
+    if (document) {
+        KceTable* other = document->FindTable(newName);
+        if (other && other != this) {
+            return 0;
+        }
+    }
+    KceCopyName(name, newName);
+    if (document) {
+        KcgChangeIds change;
+        change.changeClass = CHANGE_TABLE;
+        change.operation = CHANGE_CHANGED;
+        change.table = this;
+        change.recordTable = this;
+        document->GetNotifier()->Send(change);
+    }
+    return 1;
+}
+
+Boolean KceTable::RenameProperty(TableAttribute* attribute, const char* newName) {
+    if (!attribute || !newName || !*newName || FieldOffset(attribute) < 0) {
+        return 0;
+    }
+    TableAttribute* other = FindProperty(newName);
+    if (other && other != attribute) {
+        return 0;
+    }
+    char oldName[KCE_NAME_SIZE];
+    std::memcpy(oldName, attribute->name, sizeof oldName);
+    KceCopyName(attribute->name, newName);
+    if (document) {
+        document->PropertyModified(this, attribute, oldName);
+    }
+    return 1;
+}
+
+TableAttribute* KceTable::FindProperty(const char* attributeName) const {
+    for (TableAttribute* a = firstAttribute; a; a = a->next) {
+        if (KceNamesEqual(a->name, attributeName)) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+int KceTable::FieldOffset(const TableAttribute* attribute) const {
+    int offset = 0;
+    for (TableAttribute* a = firstAttribute; a; a = a->next) {
+        if (a == attribute) {
+            return offset;
+        }
+        offset += a->width;
+    }
+    return -1;
+}
+
+// Values -------------------------------------------------------------------------------------
+
+namespace {
+
+char* CopyToLibraryBlock(std::string_view text) {
+    char* copy = static_cast<char*>(KfgAlloc(static_cast<DWORD>(text.size() + 1)));
+    if (copy) {
+        std::memcpy(copy, text.data(), text.size());
+        copy[text.size()] = 0;
+    }
+    return copy;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool IsTrueLetter(char c) {
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y' || c == '1';
+}
+
+// The field of an attribute in a record's buffer, copied out; false when there is none.
+bool ReadField(const KceObject& record, const char* attributeName, const TableAttribute*& attribute,
+               std::string& field) {
+    if (!record.table || !record.fieldBuffer) {
+        return false;
+    }
+    attribute = record.table->FindProperty(attributeName);
+    if (!attribute) {
+        return false;
+    }
+    const int offset = record.table->FieldOffset(attribute);
+    BlockLock lock(record.fieldBuffer);
+    if (!lock || offset < 0 || DWORD(offset) + attribute->width > lock.size()) {
+        return false;
+    }
+    field.assign(lock.text() + offset, attribute->width);
+    const std::size_t end = field.find('\0');
+    if (end != std::string::npos) {
+        field.resize(end);
+    }
+    return true;
+}
+
+// The text of an attribute's default as it stands in a new record's field.
+std::string DefaultFieldText(const TableAttribute& attribute) {
+    std::string text;
+    if (attribute.type == 'L') {
+        text = attribute.defaultText.value ? "T" : "F";
+    } else if (attribute.defaultText) {
+        BlockLock lock(attribute.defaultText);
+        if (lock) {
+            text.assign(lock.text(), strnlen(lock.text(), lock.size()));
+        }
+    }
+    if (text.size() > attribute.width) {
+        text.resize(attribute.width);
+    }
+    const std::string pad(attribute.width - text.size(), ' ');
+    return attribute.type == 'N' ? pad + text : text + pad;
+}
+
+}  // namespace
+
+KceValue::KceValue(char type, const char* text)
+    : type_(type), text_(CopyToLibraryBlock(TrimBlanks(text ? text : ""))) {}
+
+KceValue::~KceValue() {
+    KfgFree(text_);
+}
+
+double KceValue::GetValueNumber() const {
+    return std::strtod(GetValueText(), nullptr);
+}
+
+Boolean KceValue::GetValueLogical() const {
+    return IsTrueLetter(GetValueText()[0]) ? 1 : 0;
+}
+
+// Records ------------------------------------------------------------------------------------
+
+namespace kstore {
+
+HGLOBAL NewDefaultBuffer(const KceTable& table) {
+    if (!table.firstAttribute) {
+        return HGLOBAL{};
+    }
+    std::string fields;
+    for (TableAttribute* a = table.firstAttribute; a; a = a->next) {
+        fields += DefaultFieldText(*a);
+    }
+    fields.resize(table.recordLength, ' ');
+    fields.push_back('\0');
+    return NewBlock({reinterpret_cast<const BYTE*>(fields.data()), fields.size()});
+}
+
+void MakeUniqueRecordName(KceTable& table, char (&name)[KCE_NAME_SIZE], const KceObject* self) {
+    auto taken = [&](const char* candidate) {
+        for (KceObject* r = table.firstRecord; r; r = r->next) {
+            if (r != self && KceNamesEqual(r->name, candidate)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (name[0] && !taken(name)) {
+        return;
+    }
+    do {
+        char candidate[64];
+        std::snprintf(candidate, sizeof candidate, "%.15s%ld", table.name,
+                      static_cast<long>(table.nameCounter));
+        ++table.nameCounter;
+        KceCopyName(name, candidate);
+    } while (taken(name));
+}
+
+}  // namespace kstore
+
+KceObject::KceObject(KceTable* owner, const char* recordName) {
+    KceCopyName(name, recordName);
+    state = RECORD_SHOWN;
+    if (owner) {
+        fieldBuffer = kstore::NewDefaultBuffer(*owner);
+        kstore::MakeUniqueRecordName(*owner, name, this);
+    }
+    table = owner;  // AddObject enters it in the chain
+}
+
+KceObject::~KceObject() {
+    kstore::FreeBlock(fieldBuffer);
+}
+
+DWORD KceObject::GetVersion() const {
+    return 1;
+}
+
+KcgObject* KceObject::Copy() const {
+    KceObject* copy = new KceObject;
+    if (!copy) {
+        return nullptr;
+    }
+    std::memcpy(copy->name, name, sizeof name);
+    copy->table = table;
+    copy->state = state;
+    copy->symbol = symbol;
+    if (fieldBuffer) {
+        copy->fieldBuffer = kstore::CopyBlock(fieldBuffer);
+        if (!copy->fieldBuffer) {
+            delete copy;
+            return nullptr;
+        }
+    }
+    return copy;
+}
+
+KceValue* KceObject::GetValue(const char* attributeName) const {
+    const TableAttribute* attribute = nullptr;
+    std::string field;
+    if (!ReadField(*this, attributeName, attribute, field)) {
+        return nullptr;
+    }
+    return new KceValue(attribute->type, field.c_str());
+}
+
+char* KceObject::GetValueText(const char* attributeName) const {
+    const TableAttribute* attribute = nullptr;
+    std::string field;
+    if (!ReadField(*this, attributeName, attribute, field)) {
+        return nullptr;
+    }
+    return CopyToLibraryBlock(TrimBlanks(field));
+}
+
+int KceObject::SetValueText(const char* attributeName, const char* text) {
+    if (!table || !fieldBuffer) {
+        return 1;
+    }
+    const TableAttribute* attribute = table->FindProperty(attributeName);
+    const int offset = attribute ? table->FieldOffset(attribute) : -1;
+    if (offset < 0) {
+        return 1;
+    }
+    const std::string_view given = TrimBlanks(text ? text : "");
+    const int width = attribute->width;
+    std::string field;
+    switch (attribute->type) {
+        case 'N': {
+            const std::string number(given);
+            char* end = nullptr;
+            const double value = std::strtod(number.c_str(), &end);
+            if (number.empty() || *end != 0) {
+                return 2;
+            }
+            char formatted[512];
+            std::snprintf(formatted, sizeof formatted, "%*.*f", width, int(attribute->decimals),
+                          value);
+            field = formatted;
+            if (static_cast<int>(field.size()) > width) {
+                return 2;
+            }
+            break;
+        }
+        case 'L':
+            field = IsTrueLetter(given.empty() ? 'F' : given.front()) ? "T" : "F";
+            break;
+        default:
+            if (static_cast<int>(given.size()) > width) {
+                return 2;
+            }
+            field = given;
+            break;
+    }
+    field.resize(width, ' ');
+    {
+        BlockLock lock(fieldBuffer);
+        if (!lock || DWORD(offset + width) > lock.size()) {
+            return 1;
+        }
+        std::memcpy(lock.data() + offset, field.data(), width);
+    }
+    if (table->document) {
+        table->document->ObjectValuesChanged(table, this);
+    }
+    return 0;
+}
+
+DrawingObject* KceObject::GetSymbol(int) const {
+    return symbol;
+}
+
+Boolean KceObject::SetName(const char* newName) {
+    if (!newName || !*newName) {
+        return 0;
+    }
+    if (table) {
+        for (KceObject* r = table->firstRecord; r; r = r->next) {
+            if (r != this && KceNamesEqual(r->name, newName)) {
+                return 0;
+            }
+        }
+    }
+    KceCopyName(name, newName);
+    if (table && table->document) {
+        table->document->ObjectValuesChanged(table, this);
+    }
+    return 1;
+}

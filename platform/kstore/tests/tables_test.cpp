@@ -1,0 +1,182 @@
+// Tables, attributes, records, values and the engine's cursors.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+using namespace kstore_test;
+
+namespace {
+
+class TablesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pumps = drawing.AddTable("Pumps");
+        name = drawing.AddAttribute(pumps, "Name", 'C', 8, "none");
+        flow = drawing.AddAttribute(pumps, "Flow", 'N', 6, "12", 2);
+        on = drawing.AddAttribute(pumps, "On", 'L', 1, "T");
+        made = drawing.AddAttribute(pumps, "Made", 'D', 8);
+    }
+
+    Drawing drawing;
+    KceTable* pumps = nullptr;
+    TableAttribute *name = nullptr, *flow = nullptr, *on = nullptr, *made = nullptr;
+};
+
+TEST_F(TablesTest, AttributeClassesCarryTheirTypes) {
+    struct Case {
+        char letter;
+        const char* type;
+    };
+    for (Case c : {Case{'C', CharAttribute::GetType()}, Case{'N', NumberAttribute::GetType()},
+                   Case{'D', DateAttribute::GetType()}, Case{'L', LogicalAttribute::GetType()},
+                   Case{'T', TimeAttribute::GetType()}}) {
+        TableAttribute* a = AllocateAttribute(c.letter);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->GetDynamicType(), c.type);
+        EXPECT_EQ(a->type, c.letter);
+        EXPECT_TRUE(a->IsA(TableAttribute::GetType()));
+        EXPECT_TRUE(a->IsA(KceProperty::GetType()));
+        EXPECT_TRUE(a->IsA(KcgPersistent::GetType()));
+        ReleaseAttribute(a);
+    }
+    EXPECT_EQ(AllocateAttribute('X'), nullptr);
+    EXPECT_STREQ(CharAttribute::GetType(), "CharAttribute");
+}
+
+TEST_F(TablesTest, CursorsWalkEmptyAndLongListsOnce) {
+    KceTable* empty = drawing.AddTable("Empty");
+    EngineCursor none(empty->GetObjectList());
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_FALSE(none.GetNext().IsValid());
+    EXPECT_FALSE(EngineCursor(empty->GetPropertyList()).IsValid());
+
+    for (int i = 0; i < 5000; ++i) {
+        drawing.AddRecord(pumps, ("P" + std::to_string(i)).c_str(), "");
+    }
+    int seen = 0;
+    KceObjectList& records = pumps->GetObjectList();
+    for (EngineCursor c(records); c.IsValid(); c = c.GetNext()) {
+        KceObject* r = records.GetElement(c);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(std::string(r->name), "P" + std::to_string(seen));
+        ++seen;
+    }
+    EXPECT_EQ(seen, 5000);
+    EXPECT_EQ(records.GetLength(), 5000u);
+
+    std::string names;
+    KcePropertyList& attributes = pumps->GetPropertyList();
+    for (EngineCursor c = attributes.GetHeadCursor(); c.IsValid(); c = c.GetNext()) {
+        names += attributes.GetElement(c)->name;
+        names += ',';
+    }
+    EXPECT_EQ(names, "Name,Flow,On,Made,");
+
+    int tables = 0;
+    KceTableList& list = drawing.document->GetTableList();
+    for (EngineCursor c(list); c.IsValid(); c = c.GetNext()) {
+        ++tables;
+    }
+    EXPECT_EQ(tables, 2);
+    // A cursor of one list gives nothing from another.
+    EngineCursor onTables(list);
+    EXPECT_EQ(records.GetElement(onTables), nullptr);
+    EXPECT_EQ(onTables.GetNext().GetHead().IsValid(), 1);
+}
+
+TEST_F(TablesTest, FindsNamesWithoutCaseAndTrailingBlanks) {
+    EXPECT_EQ(drawing.document->FindTable("pumps  "), pumps);
+    EXPECT_EQ(drawing.document->LookupTable("PUMPS"), pumps);
+    EXPECT_EQ(drawing.document->FindTable("Pump"), nullptr);
+    EXPECT_EQ(pumps->FindProperty("flow "), flow);
+    EXPECT_EQ(pumps->FindProperty("Flows"), nullptr);
+    EXPECT_EQ(pumps->FieldOffset(on), 14);
+}
+
+TEST_F(TablesTest, ValuesReadAndWriteByType) {
+    KceObject* r = drawing.AddRecord(pumps, "Pumps1", "North     3.50T12/24/90");
+    KceValue* value = r->GetValue("Flow");
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->GetValueNumber(), 3.5);
+    EXPECT_EQ(value->GetValueType(), 'N');
+    delete value;
+    value = r->GetValue("On");
+    EXPECT_EQ(value->GetValueLogical(), 1);
+    delete value;
+    char* text = r->GetValueText("name");
+    EXPECT_STREQ(text, "North");
+    KfgFree(text);
+    EXPECT_EQ(r->GetValueText("Missing"), nullptr);
+
+    EXPECT_EQ(r->SetValueText("Flow", "7"), 0);
+    EXPECT_EQ(r->SetValueText("On", "no"), 0);
+    EXPECT_EQ(r->SetValueText("Name", "South"), 0);
+    EXPECT_EQ(BlockText(r->fieldBuffer), "South     7.00F12/24/90");
+    EXPECT_EQ(r->SetValueText("Flow", "lots"), 2);
+    EXPECT_EQ(r->SetValueText("Flow", "1234567"), 2);
+    EXPECT_EQ(r->SetValueText("Name", "far too long"), 2);
+    EXPECT_EQ(r->SetValueText("Missing", "x"), 1);
+    EXPECT_EQ(BlockText(r->fieldBuffer), "South     7.00F12/24/90");
+}
+
+TEST_F(TablesTest, NewRecordsTakeDefaultsAndUniqueNames) {
+    pumps->nameCounter = 7;
+    drawing.AddRecord(pumps, "Pumps7", "");
+    KceObject* r = new KceObject(pumps, nullptr);
+    EXPECT_STREQ(r->name, "Pumps8");  // Pumps7 is taken
+    EXPECT_EQ(BlockText(r->fieldBuffer), "none        12T        ");
+    EXPECT_EQ(r->state, RECORD_SHOWN);
+    EXPECT_TRUE(pumps->AddObject(r));
+    EXPECT_FALSE(pumps->AddObject(r));  // once only
+    EXPECT_EQ(pumps->recordCount, 2u);
+
+    KceTable* long_ = drawing.AddTable("WaterPumpStations1");
+    long_->nameCounter = 3;
+    KceObject* named = new KceObject(long_, "");
+    EXPECT_STREQ(named->name, "WaterPumpStatio3");
+    delete named;
+
+    auto* copy = static_cast<KceObject*>(r->Copy());
+    EXPECT_STREQ(copy->name, r->name);
+    EXPECT_NE(copy->fieldBuffer, r->fieldBuffer);
+    EXPECT_EQ(BlockText(copy->fieldBuffer), BlockText(r->fieldBuffer));
+    EXPECT_EQ(copy->next, nullptr);
+    delete copy;
+}
+
+TEST_F(TablesTest, RemovingTheLastRecordRestartsTheNameCounter) {
+    KceObject* a = drawing.AddRecord(pumps, "A", "");
+    KceObject* b = drawing.AddRecord(pumps, "B", "");
+    KceObject* c = drawing.AddRecord(pumps, "C", "");
+    pumps->nameCounter = 9;
+    EXPECT_TRUE(pumps->RemoveObject(b));
+    EXPECT_EQ(a->next, c);
+    EXPECT_EQ(pumps->recordCount, 2u);
+    EXPECT_EQ(pumps->nameCounter, 9);
+    EXPECT_FALSE(pumps->RemoveObject(b));
+    EXPECT_TRUE(pumps->RemoveObject(a));
+    EXPECT_TRUE(pumps->RemoveObject(c));
+    EXPECT_EQ(pumps->firstRecord, nullptr);
+    EXPECT_EQ(pumps->nameCounter, 1);
+    delete a;
+    delete b;
+    delete c;
+}
+
+TEST_F(TablesTest, RenamesRefuseDuplicates) {
+    KceTable* valves = drawing.AddTable("Valves");
+    EXPECT_FALSE(valves->SetName("PUMPS"));
+    EXPECT_TRUE(valves->SetName("Gates"));
+    EXPECT_STREQ(valves->name, "Gates");
+    EXPECT_FALSE(pumps->RenameProperty(flow, "name"));
+    EXPECT_TRUE(pumps->RenameProperty(flow, "Rate"));
+    EXPECT_STREQ(flow->name, "Rate");
+    KceObject* a = drawing.AddRecord(pumps, "A", "");
+    drawing.AddRecord(pumps, "B", "");
+    EXPECT_FALSE(a->SetName("b"));
+    EXPECT_TRUE(a->SetName("a"));  // its own name, another case
+    EXPECT_TRUE(a->SetName("A Long Record Name That Is Cut"));
+    EXPECT_EQ(std::strlen(a->name), 20u);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Test switches of the kernel services. Only tests (and test fixtures of other layers) call these.
+#pragma once
+
+#include <win16/types.h>
+
+#include <cstddef>
+#include <ctime>
+#include <optional>
+
+namespace win16::testing {
+
+// Puts the kernel services back into a known state, to be called first in every test fixture:
+// the test clock at tick 0 and 1 June 1990 09:00:00 local time, the start-up mode flags, drive
+// C: at / and no other drive, the Windows directory at its default, no atoms, no open files, no
+// shared libraries loaded, no programs registered, started programs ended (killed when still
+// running) and forgotten, the memory switches below cleared. What the process image holds
+// stays: live memory blocks, the modules registered with win16::RegisterModule (their use count
+// back to 1) and the program's instance. The profile has no state: point $KORVA_WININI at a
+// file of the test's.
+void ResetKernel();
+
+// The clock (see <win16/kernel_system.h>). Until the first ResetKernel the layer runs on the real
+// clock; afterwards on the test clock, which moves only when set or advanced. The local time
+// moves with it, a second per 1000 ticks.
+void SetTickCount(DWORD ticks);
+void AdvanceClock(DWORD milliseconds);
+void SetLocalTime(const std::tm& local);
+void UseRealClock();
+
+// What GetWinFlags answers (WF_ENHANCED decides how the installer shows its unpacker).
+void SetWinFlags(DWORD flags);
+
+// The next `count` allocations fail as if memory had run out. An allocation is a GlobalAlloc, or
+// a GlobalReAlloc that changes a block's size. 0 turns the switch off.
+void FailNextAllocations(int count);
+// How many global memory blocks are alive.
+std::size_t LiveGlobalBlocks();
+// Makes GetFreeSpace answer `bytes`; nullopt returns it to the machine's figure.
+void SetFreeSpace(std::optional<DWORD> bytes);
+
+}  // namespace win16::testing
