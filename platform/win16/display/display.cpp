@@ -9,7 +9,7 @@
 #include <thread>
 
 namespace win16::user {
-bool ClockIsSet();
+bool InputIsScripted();
 void TickCaret();
 std::optional<DWORD> NextCaretBlink();
 }  // namespace win16::user
@@ -29,14 +29,14 @@ std::function<bool()>& Idle() {
 }
 
 // Shows nothing and delivers only what tests inject; waiting runs the test's idle handler,
-// or sleeps until the next timer when the clock is the real one.
+// or, outside tests, sleeps until the next timer.
 class Headless final : public Backend {
   public:
     void pump() override { gdi::TakeScreenDirty(); }
     bool wait(std::optional<DWORD> timeoutMs) override {
         if (Idle() && Idle()())
             return true;
-        if (timeoutMs && !user::ClockIsSet()) {
+        if (timeoutMs && !user::InputIsScripted()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(*timeoutMs));
             return true;
         }

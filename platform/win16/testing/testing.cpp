@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace win16::user {
-void SetClock(std::optional<DWORD> time);
+void SetInputScripted(bool on);
 int StandardCursorId(HCURSOR cursor);
 bool CaretIsDrawn();
 }  // namespace win16::user
@@ -131,19 +131,7 @@ void ResetDesktop(int width, int height) {
     display::Use(display::MakeHeadless());
     user::Reset();
     gdi::SetScreenSize(width, height);
-    user::SetClock(DWORD{0});
-}
-
-void SetClock(DWORD milliseconds) {
-    user::SetClock(milliseconds);
-}
-
-void AdvanceClock(DWORD milliseconds) {
-    user::SetClock(user::Now() + milliseconds);
-}
-
-DWORD Clock() {
-    return user::Now();
+    user::SetInputScripted(true);
 }
 
 POINT ClientPoint(HWND hwnd, int x, int y) {

@@ -1,38 +1,26 @@
-// The layer's clock as USER reads it: milliseconds since start-up, or the time a test set.
+// The layer's clock as USER reads it: the kernel's tick count, which tests set and advance.
 #include "user/state.h"
-
-#include <chrono>
 
 namespace win16::user {
 
 namespace {
 
-struct Clock {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::optional<DWORD> testTime;
-};
-
-Clock& C() {
-    static Clock c;
-    return c;
-}
+bool scripted = false;
 
 }  // namespace
 
 DWORD Now() {
-    if (C().testTime)
-        return *C().testTime;
-    auto elapsed = std::chrono::steady_clock::now() - C().start;
-    return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return GetTickCount();
 }
 
-bool ClockIsSet() {
-    return C().testTime.has_value();
+// Under the testing API nothing but the test moves the clock or brings input, so a loop that
+// would wait is a test that forgot a step.
+bool InputIsScripted() {
+    return scripted;
 }
 
-void SetClock(std::optional<DWORD> time) {
-    C().testTime = time;
+void SetInputScripted(bool on) {
+    scripted = on;
 }
 
 }  // namespace win16::user

@@ -239,9 +239,11 @@ void CookKey(InputItem& item) {
 void TellApp(bool active) {
     std::vector<HWND> tops;
     for (Window* t : Desktop().children)
-        if (t->created) tops.push_back(t->handle);
+        if (t->created)
+            tops.push_back(t->handle);
     for (HWND h : tops)
-        if (Window* t = W(h)) Send(*t, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+        if (Window* t = W(h))
+            Send(*t, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
 bool InSubtree(HWND hwnd, const Window& root) {

@@ -160,12 +160,6 @@ void ResetMenus() {
     Menus().next = 0x80;
 }
 
-HMENU LoadClassMenu(const WindowClass& cls) {
-    if (cls.menuName.empty())
-        return HMENU();
-    return HMENU();
-}
-
 HMENU SystemMenuOf(Window& w) {
     if (!w.sysMenu || !M(w.sysMenu)) {
         w.sysMenu = CreatePopupMenu();

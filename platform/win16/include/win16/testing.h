@@ -3,6 +3,7 @@
 // fixtures of other layers) call these.
 #pragma once
 
+#include <win16/kernel_testing.h>
 #include <windows.h>
 
 #include <functional>
@@ -10,15 +11,13 @@
 
 namespace win16::testing {
 
-// Destroys every window, timer, hook, menu and queued message, forgets the key state, sets the
-// clock to 0 and makes the display headless with a screen of the given size. Classes
-// registered with CS_GLOBALCLASS stay.
+// Destroys every window, timer, hook, menu and queued message, forgets the key state and makes
+// the display headless with a screen of the given size; from then on a message loop that would
+// wait for input with nothing scripted (OnIdle) stops the test with a message. Classes
+// registered with CS_GLOBALCLASS stay. Call it after the kernel's ResetKernel, whose test
+// clock (SetTickCount, AdvanceClock in <win16/kernel_testing.h>) drives timers, double clicks
+// and the caret.
 void ResetDesktop(int width = 640, int height = 480);
-
-// The clock of the layer: tests set and advance it; nothing else moves it.
-void SetClock(DWORD milliseconds);
-void AdvanceClock(DWORD milliseconds);
-DWORD Clock();
 
 // Input, queued as if the user did it now (at the clock's current time). Buttons: 0 left,
 // 1 right, 2 middle. Points are screen coordinates; ClientPoint converts.

@@ -63,6 +63,7 @@ inline LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 class UserTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        win16::testing::ResetKernel();
         win16::testing::ResetDesktop(640, 480);
         Rec() = Recorder{};
         WNDCLASS wc;

@@ -110,7 +110,8 @@ TEST_F(InputTest, KeysGoToTheFocusWithRepeatScanAndTransitionBits) {
     RunUntilIdle();
     std::vector<LPARAM> downs;
     for (const Logged& l : Rec().log)
-        if (l.message == WM_KEYDOWN) downs.push_back(l.lParam);
+        if (l.message == WM_KEYDOWN)
+            downs.push_back(l.lParam);
     ASSERT_EQ(downs.size(), 2u);
     EXPECT_EQ(static_cast<DWORD>(downs[0]), 0x001E0001u);  // scan 0x1E, repeat 1
     EXPECT_EQ(static_cast<DWORD>(downs[1]), 0x401E0001u);  // previously down
@@ -131,7 +132,8 @@ TEST_F(InputTest, TranslateMessageHonoursShiftAndControl) {
     RunUntilIdle();
     std::string typed;
     for (const Logged& l : Rec().log)
-        if (l.message == WM_CHAR && l.hwnd == frame) typed += static_cast<char>(l.wParam);
+        if (l.message == WM_CHAR && l.hwnd == frame)
+            typed += static_cast<char>(l.wParam);
     EXPECT_EQ(typed, std::string("a!Z\x03"));
 }
 
@@ -160,7 +162,8 @@ TEST_F(InputTest, AltMakesSystemKeysWithTheContextBit) {
     RunUntilIdle();
     const Logged* sys = nullptr;
     for (const Logged& l : Rec().log)
-        if (l.message == WM_SYSKEYDOWN && l.wParam == 'X') sys = &l;
+        if (l.message == WM_SYSKEYDOWN && l.wParam == 'X')
+            sys = &l;
     ASSERT_NE(sys, nullptr);
     EXPECT_EQ(sys->hwnd, frame);
     EXPECT_TRUE(static_cast<DWORD>(sys->lParam) & (1u << 29));
@@ -173,7 +176,8 @@ std::vector<std::pair<WPARAM, DWORD>> gHooked;
 
 LRESULT SwallowSpace(int code, WPARAM key, LPARAM lParam) {
     gHooked.emplace_back(key, static_cast<DWORD>(lParam));
-    if (code == HC_ACTION && key == VK_SPACE) return 1;
+    if (code == HC_ACTION && key == VK_SPACE)
+        return 1;
     return DefHookProc(code, key, lParam, &gNext);
 }
 
@@ -236,7 +240,8 @@ TEST_F(InputTest, SetCursorPosMovesTheMouseAndTheCursorFollowsTheClass) {
     EXPECT_EQ(CurrentCursorId(), 32515);
     RECT wr;
     GetWindowRect(frame, &wr);
-    MouseMove(POINT{static_cast<std::int16_t>(wr.right - 1), static_cast<std::int16_t>(wr.top + 60)});
+    MouseMove(
+        POINT{static_cast<std::int16_t>(wr.right - 1), static_cast<std::int16_t>(wr.top + 60)});
     RunUntilIdle();
     EXPECT_EQ(CurrentCursorId(), 32644);  // the right border sizes west-east
 }

@@ -13,7 +13,8 @@ TEST_F(MessageTest, SendCallsTheProcedureAtOncePostWaitsForTheLoop) {
     RunUntilIdle();
     Rec().log.clear();
     Rec().handler = [](HWND, UINT m, WPARAM w, LPARAM, LRESULT& r) {
-        if (m != WM_USER) return false;
+        if (m != WM_USER)
+            return false;
         r = static_cast<LRESULT>(w * 2);
         return true;
     };
@@ -30,7 +31,8 @@ TEST_F(MessageTest, SendCallsTheProcedureAtOncePostWaitsForTheLoop) {
 TEST_F(MessageTest, PostedMessagesComeOutInOrderAndAFullQueueRefuses) {
     HWND h = Frame();
     RunUntilIdle();
-    for (int i = 0; i < 8; ++i) EXPECT_TRUE(PostMessage(h, WM_USER, static_cast<WPARAM>(i), 0));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(PostMessage(h, WM_USER, static_cast<WPARAM>(i), 0));
     EXPECT_FALSE(PostMessage(h, WM_USER, 8, 0));  // the Windows 3.0 queue holds 8
     MSG m;
     for (int i = 0; i < 8; ++i) {
@@ -38,7 +40,8 @@ TEST_F(MessageTest, PostedMessagesComeOutInOrderAndAFullQueueRefuses) {
         EXPECT_EQ(m.wParam, static_cast<WPARAM>(i));
     }
     EXPECT_TRUE(SetMessageQueue(20));
-    for (int i = 0; i < 20; ++i) EXPECT_TRUE(PostMessage(h, WM_USER, 0, 0));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(PostMessage(h, WM_USER, 0, 0));
     EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));
 }
 
@@ -99,7 +102,9 @@ TEST_F(MessageTest, MessagesOfADestroyedWindowAreDropped) {
 }
 
 int gTimerProcCalls = 0;
-void CountingTimerProc(HWND, UINT, UINT, DWORD) { ++gTimerProcCalls; }
+void CountingTimerProc(HWND, UINT, UINT, DWORD) {
+    ++gTimerProcCalls;
+}
 
 TEST_F(MessageTest, TimersFireOnlyWhenTheTestClockReachesThem) {
     HWND h = Frame();
