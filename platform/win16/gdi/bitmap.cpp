@@ -294,8 +294,68 @@ bool blit(DC& dest, const BlitRect& d, const Source* src, const BlitRect& s, DWO
     return true;
 }
 
+// The bytes of a packed DIB: header, colour table and bits.
+std::vector<BYTE> packed_dib(const BITMAPINFO* info, const void* bits, UINT usage) {
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    std::size_t colours = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount) : 0;
+    std::size_t table = colours * (usage == DIB_PAL_COLORS ? 2 : 4);
+    std::size_t rows = std::size_t(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+    std::size_t image = std::size_t(dib_stride(h.biWidth, h.biBitCount)) * rows;
+    std::vector<BYTE> out(40 + table + image);
+    std::memcpy(out.data(), info, 40 + table);
+    std::memcpy(out.data() + 40 + table, bits, image);
+    return out;
+}
+
+// A blit from a DC onto a metafile: the source pixels go into the record as a 24-bit DIB.
+bool record_blit(MetaRecorder* m, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws,
+                 int hs, DWORD rop) {
+    if (!rop3_uses_source(rop)) {
+        return meta_record(m, META_PATBLT, {LOWORD(rop), HIWORD(rop), h, w, y, x});
+    }
+    DC* src = find_dc(hsrc);
+    if (src == nullptr || !src->surface) {
+        return false;
+    }
+    BlitRect s = device_blit_rect(src->s, xs, ys, ws, hs);
+    int sw = s.right - s.left, sh = s.bottom - s.top;
+    if (sw <= 0 || sh <= 0) {
+        return true;
+    }
+    HDC mem = CreateCompatibleDC(HDC());
+    HBITMAP bm = CreateBitmap(sw, sh, 1, 24, nullptr);
+    HGDIOBJ old = SelectObject(mem, bm);
+    BitBlt(mem, 0, 0, sw, sh, hsrc, xs < xs + ws ? xs : xs + ws + 1,
+           ys < ys + hs ? ys : ys + hs + 1, SRCCOPY);
+    std::vector<BYTE> dib(40 + std::size_t(dib_stride(sw, 24)) * sh);
+    auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());
+    info->bmiHeader = BITMAPINFOHEADER{};
+    info->bmiHeader.biBitCount = 24;
+    GetDIBits(mem, bm, 0, UINT(sh), dib.data() + 40, info, DIB_RGB_COLORS);
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
+    // A mirrored source becomes a mirrored destination.
+    if (s.mirror_x) {
+        x += w - (w > 0 ? 1 : -1);
+        w = -w;
+    }
+    if (s.mirror_y) {
+        y += h - (h > 0 ? 1 : -1);
+        h = -h;
+    }
+    std::vector<WORD> words{LOWORD(rop), HIWORD(rop), WORD(sh), WORD(sw), 0,
+                            0,           WORD(h),     WORD(w),  WORD(y),  WORD(x)};
+    meta_append_bytes(words, dib.data(), dib.size());
+    m->add(META_DIBSTRETCHBLT, words);
+    return true;
+}
+
 bool stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs,
              DWORD rop) {
+    if (MetaRecorder* m = metafile_of(hdest)) {
+        return record_blit(m, x, y, w, h, hsrc, xs, ys, ws, hs, rop);
+    }
     DC* dest = drawing_dc(hdest);
     if (dest == nullptr) {
         return false;
@@ -536,8 +596,20 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start_scan, UINT scans, void* bits, B
 
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xsrc, int ysrc, int src_width,
                   int src_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
-    DC* dc = drawing_dc(hdc);
     Dib dib;
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        if (bits == nullptr || !read_dib(nullptr, info, usage, dib)) {
+            return 0;
+        }
+        std::vector<WORD> words{LOWORD(rop),     HIWORD(rop), WORD(usage), WORD(src_height),
+                                WORD(src_width), WORD(ysrc),  WORD(xsrc),  WORD(height),
+                                WORD(width),     WORD(y),     WORD(x)};
+        std::vector<BYTE> packed = packed_dib(info, bits, usage);
+        meta_append_bytes(words, packed.data(), packed.size());
+        m->add(META_STRETCHDIB, words);
+        return src_height;
+    }
+    DC* dc = drawing_dc(hdc);
     if (dc == nullptr || bits == nullptr || !read_dib(dc, info, usage, dib)) {
         return 0;
     }

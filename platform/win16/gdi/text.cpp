@@ -175,6 +175,7 @@ int text_width(DC& dc, RealFont& font, std::string_view text) {
 using namespace win16::gdi;
 
 int SetTextCharacterExtra(HDC dc, int extra) {
+    meta_note(dc, META_SETTEXTCHAREXTRA, {extra});
     DC* d = find_dc(dc);
     if (d == nullptr) {
         return 0x8000;
@@ -188,6 +189,7 @@ int GetTextCharacterExtra(HDC dc) {
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {
+    meta_note(dc, META_SETTEXTALIGN, {int(align)});
     DC* d = find_dc(dc);
     return d == nullptr ? 0 : std::exchange(d->s.text_align, align);
 }
@@ -213,6 +215,14 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
     if (text == nullptr || count < 0) {
         return FALSE;
     }
+    if (MetaRecorder* m = metafile_of(dc)) {
+        std::vector<WORD> w{WORD(count)};
+        meta_append_bytes(w, reinterpret_cast<const BYTE*>(text), std::size_t(count));
+        w.push_back(WORD(y));
+        w.push_back(WORD(x));
+        m->add(META_TEXTOUT, w);
+        return TRUE;
+    }
     return text_out(dc, x, y, 0, nullptr, text_of(text, count), nullptr);
 }
 
@@ -220,6 +230,21 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
                 const int* dx) {
     if (text == nullptr && count > 0) {
         return FALSE;
+    }
+    if (MetaRecorder* m = metafile_of(dc)) {
+        std::vector<WORD> w{WORD(y), WORD(x), WORD(count), WORD(options)};
+        if (rect != nullptr && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
+            w.insert(w.end(),
+                     {WORD(rect->left), WORD(rect->top), WORD(rect->right), WORD(rect->bottom)});
+        } else {
+            w[3] = WORD(options & ~(ETO_OPAQUE | ETO_CLIPPED));
+        }
+        meta_append_bytes(w, reinterpret_cast<const BYTE*>(text), count);
+        for (UINT i = 0; dx != nullptr && i < count; ++i) {
+            w.push_back(WORD(dx[i]));
+        }
+        m->add(META_EXTTEXTOUT, w);
+        return TRUE;
     }
     return text_out(dc, x, y, options, rect, text_of(text, int(count)), dx);
 }

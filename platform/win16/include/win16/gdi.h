@@ -646,4 +646,29 @@ inline constexpr UINT DT_NOPREFIX = 0x0800;
 // height drawn. DT_CALCRECT only widens or narrows rect->right and sets rect->bottom.
 int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 
+// ---- Metafiles -----------------------------------------------------------------------------
+// Windows 3.0 metafiles: a header of 9 words (type 1 in memory, 2 on disk; version 0x300), the
+// records (a size in words, a function number, parameters) and an end record. Objects selected
+// into a metafile DC are created in its object table (a deleted object frees its slot, which
+// the next object reuses).
+
+// A metafile DC recording into memory (file null) or into a file (a DOS name) written when
+// the metafile is closed.
+HDC CreateMetaFile(LPCSTR file);
+// Ends the recording; null when the file cannot be written.
+HMETAFILE CloseMetaFile(HDC dc);
+// Plays the records into a DC; objects the metafile made are deleted afterwards, the DC's own
+// objects selected again. 0 for a malformed metafile (records up to the fault are played).
+BOOL PlayMetaFile(HDC dc, HMETAFILE metafile);
+// A copy in memory (file null) or in a file.
+HMETAFILE CopyMetaFile(HMETAFILE metafile, LPCSTR file);
+// Reads a metafile file; null when it is missing or malformed.
+HMETAFILE GetMetaFile(LPCSTR file);
+BOOL DeleteMetaFile(HMETAFILE metafile);
+// The metafile's bytes in a new global block; the metafile handle is no longer valid.
+HGLOBAL GetMetaFileBits(HMETAFILE metafile);
+// A metafile made from the bytes of a global block, which it takes over (the block is freed);
+// null, the block left alone, when the bytes are not a metafile.
+HMETAFILE SetMetaFileBits(HGLOBAL bits);
+
 #include <win16/gdi_screen.h>
