@@ -34,7 +34,8 @@ class Headless final : public Backend {
   public:
     void pump() override { gdi::TakeScreenDirty(); }
     bool wait(std::optional<DWORD> timeoutMs) override {
-        if (Idle() && Idle()())
+        // A copy runs, so that the handler may replace itself.
+        if (auto idle = Idle(); idle && idle())
             return true;
         if (timeoutMs && !user::InputIsScripted()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(*timeoutMs));
