@@ -118,8 +118,15 @@ int PosAt(const ScrollBarState& s, const BarGeometry& g, int edge) {
     return s.min + static_cast<int>((static_cast<long>(off) * (s.max - s.min) + len / 2) / len);
 }
 
-RECT BarRect(Window&, int bar, const FrameLayout& f) {
+// A scroll bar control (SB_CTL) is its whole client area, along its SBS_VERT style.
+RECT BarRect(Window& w, int bar, const FrameLayout& f) {
+    if (bar == SB_CTL)
+        return f.client;
     return bar == SB_HORZ ? f.hscroll : f.vscroll;
+}
+
+bool Vertical(const Window& w, int bar) {
+    return bar == SB_CTL ? (w.style & 0x0001) != 0 : bar == SB_VERT;
 }
 
 void RedrawBar(Window& w, int bar, int pressedPart, std::optional<int> trackPos) {
@@ -128,16 +135,27 @@ void RedrawBar(Window& w, int bar, int pressedPart, std::optional<int> trackPos)
     if (RectEmpty(r) || !IsVisibleOnScreen(w))
         return;
     HDC dc = MakeWindowDC(w, false, nullptr);
-    DrawBar(dc, Geometry(StateOf(w, bar), r, bar == SB_VERT, trackPos), pressedPart);
+    DrawBar(dc, Geometry(StateOf(w, bar), r, Vertical(w, bar), trackPos), pressedPart);
     DeleteDC(dc);
 }
 
 void Notify(HWND h, int bar, WPARAM code, int pos) {
+    if (bar == SB_CTL) {
+        Window* w = W(h);
+        if (w && w->parent)
+            SendMessage(w->parent->handle, Vertical(*w, bar) ? WM_VSCROLL : WM_HSCROLL, code,
+                        MAKELPARAM(static_cast<WORD>(pos), static_cast<WORD>(h.value)));
+        return;
+    }
     SendMessage(h, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, code,
                 MAKELPARAM(static_cast<WORD>(pos), 0));
 }
 
 }  // namespace
+
+void DrawScrollBarControl(Window& w) {
+    RedrawBar(w, SB_CTL, -1, std::nullopt);
+}
 
 void DrawScrollBars(Window& w, HDC dc, const FrameLayout& f) {
     if (!RectEmpty(f.vscroll))
@@ -155,7 +173,7 @@ void ScrollBarButtonDown(Window& w, int bar, POINT screen) {
     HWND h = w.handle;
     RECT origin = WindowScreenRect(w);
     POINT p{I16(screen.x - origin.left), I16(screen.y - origin.top)};
-    BarGeometry g = Geometry(StateOf(w, bar), BarRect(w, bar, LayoutFrame(w)), bar == SB_VERT);
+    BarGeometry g = Geometry(StateOf(w, bar), BarRect(w, bar, LayoutFrame(w)), Vertical(w, bar));
     int part = PartAt(g, p);
     if (part < 0)
         return;
@@ -178,7 +196,7 @@ void ScrollBarButtonDown(Window& w, int bar, POINT screen) {
                 // Keep repeating only while the press stays on its part.
                 BarGeometry now =
                     Geometry(StateOf(*still, bar), BarRect(*still, bar, LayoutFrame(*still)),
-                             bar == SB_VERT);
+                             Vertical(*still, bar));
                 POINT c{I16(S().cursor.x - origin.left), I16(S().cursor.y - origin.top)};
                 if (PartAt(now, c) == part)
                     Notify(h, bar, static_cast<WPARAM>(part), 0);
@@ -201,7 +219,7 @@ void ScrollBarButtonDown(Window& w, int bar, POINT screen) {
             } else {
                 BarGeometry now =
                     Geometry(StateOf(*still, bar), BarRect(*still, bar, LayoutFrame(*still)),
-                             bar == SB_VERT);
+                             Vertical(*still, bar));
                 bool on = PartAt(now, c) == part;
                 if (on != inside) {
                     inside = on;
@@ -232,7 +250,7 @@ using namespace win16::user;
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
     Window* w = W(hwnd);
-    if (!w || (bar != SB_HORZ && bar != SB_VERT))
+    if (!w || (bar != SB_HORZ && bar != SB_VERT && bar != SB_CTL))
         return 0;
     ScrollBarState& s = StateOf(*w, bar);
     int old = s.pos;
@@ -244,21 +262,22 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
 
 int GetScrollPos(HWND hwnd, int bar) {
     Window* w = W(hwnd);
-    if (!w || (bar != SB_HORZ && bar != SB_VERT))
+    if (!w || (bar != SB_HORZ && bar != SB_VERT && bar != SB_CTL))
         return 0;
     return StateOf(*w, bar).pos;
 }
 
 void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
     Window* w = W(hwnd);
-    if (!w || (bar != SB_HORZ && bar != SB_VERT))
+    if (!w || (bar != SB_HORZ && bar != SB_VERT && bar != SB_CTL))
         return;
     ScrollBarState& s = StateOf(*w, bar);
     s.min = minPos;
     s.max = maxPos;
     s.pos = std::clamp(s.pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
     // As in Windows, an empty range hides a standard scroll bar and a real one shows it.
-    ShowScrollBar(hwnd, bar, minPos != maxPos);
+    if (bar != SB_CTL)
+        ShowScrollBar(hwnd, bar, minPos != maxPos);
     if (redraw)
         RedrawBar(*w, bar, -1, std::nullopt);
 }
@@ -266,7 +285,7 @@ void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
 void GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
     Window* w = W(hwnd);
     int lo = 0, hi = 0;
-    if (w && (bar == SB_HORZ || bar == SB_VERT)) {
+    if (w && (bar == SB_HORZ || bar == SB_VERT || bar == SB_CTL)) {
         lo = StateOf(*w, bar).min;
         hi = StateOf(*w, bar).max;
     }
