@@ -119,7 +119,7 @@ int PosAt(const ScrollBarState& s, const BarGeometry& g, int edge) {
 }
 
 // A scroll bar control (SB_CTL) is its whole client area, along its SBS_VERT style.
-RECT BarRect(Window& w, int bar, const FrameLayout& f) {
+RECT BarRect(Window&, int bar, const FrameLayout& f) {
     if (bar == SB_CTL)
         return f.client;
     return bar == SB_HORZ ? f.hscroll : f.vscroll;

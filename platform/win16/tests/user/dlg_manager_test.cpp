@@ -201,8 +201,9 @@ TEST_F(DialogManager, ModalDialogDisablesItsOwnerAndReturnsEndDialogsValue) {
         typed = GetDlgItem(dlg, kField);
         char text[32];
         GetDlgItemText(dlg, kField, text, sizeof text);
-        if (id == IDOK)
+        if (id == IDOK) {
             EXPECT_STREQ(text, "Plan");
+        }
         EndDialog(dlg, id == IDOK ? 42 : 7);
     };
     EXPECT_EQ(DialogBoxParam(kModule, "SETTINGS", owner, RecordingDialog, 1234), 42);
