@@ -239,7 +239,6 @@ HWND MakeDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC
         menu = t.menu->is_ordinal ? LoadMenu(instance, MAKEINTRESOURCE(t.menu->ordinal))
                                   : LoadMenu(instance, t.menu->name.c_str());
     LPCSTR cls = t.class_name.empty() ? "#32770" : t.class_name.c_str();
-    Dialog* made = d.get();
     pending = d.release();
     HWND dlg = CreateWindow(cls, t.caption.c_str(), style, origin.x + px(t.x), origin.y + py(t.y),
                             px(t.cx), py(t.cy), owner, menu, instance, nullptr);
@@ -258,8 +257,9 @@ HWND MakeDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC
     int frameX = (wr.right - wr.left) - cr.right, frameY = (wr.bottom - wr.top) - cr.bottom;
     SetWindowPos(dlg, HWND(), 0, 0, px(t.cx) + frameX, py(t.cy) + frameY,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (made->font)
-        SendMessage(dlg, WM_SETFONT, made->font.value, 0);
+    // The dialog's state now lives in the store (the pending copy is gone).
+    if (Dialog* dd = Dialogs().Get(dlg); dd && dd->font)
+        SendMessage(dlg, WM_SETFONT, dd->font.value, 0);
     for (const DialogItemTemplate& item : t.items) {
         std::string text = ItemText(item.text);
         void* data =
