@@ -111,13 +111,8 @@ void Refresh(HWND dlg, FileDialog& d) {
                 reinterpret_cast<LPARAM>(mine.c_str()));
 }
 
-// Makes `dir` the current directory, and its drive the current drive.
 bool EnterDirectory(const std::string& dir) {
-    if (!win16::SetDosCurrentDirectory(dir))
-        return false;
-    if (dir.size() >= 2 && dir[1] == ':')
-        win16::SetCurrentDrive(dir[0]);
-    return true;
+    return win16::user::EnterDosDirectory(dir);
 }
 
 // The name field shows the pattern, selected so that typing replaces it.

@@ -103,10 +103,25 @@ int Insert(HWND h, ListBox& l, int index, LPCSTR text) {
     return index;
 }
 
+// Sorting puts names before "[directories]" and those before "[-drives-]", as Windows' collation
+// orders a directory listing; within each, without regard to case.
+int SortRank(const char* s) {
+    if (s[0] != '[')
+        return 0;
+    return s[1] == '-' ? 2 : 1;
+}
+
+int Compare(const char* a, const char* b) {
+    int ra = SortRank(a), rb = SortRank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    return strcasecmp(a, b);
+}
+
 int SortedIndex(const ListBox& l, LPCSTR text) {
+    const char* t = text ? text : "";
     int i = 0;
-    while (i < Count(l) &&
-           strcasecmp(l.items[static_cast<std::size_t>(i)].text.c_str(), text ? text : "") <= 0)
+    while (i < Count(l) && Compare(l.items[static_cast<std::size_t>(i)].text.c_str(), t) <= 0)
         ++i;
     return i;
 }

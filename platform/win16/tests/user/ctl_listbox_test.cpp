@@ -7,7 +7,7 @@ namespace {
 using win16::testing::Key;
 using win16::testing::RunUntilIdle;
 
-class Lists : public DialogTest {
+class ListControls : public DialogTest {
   protected:
     HWND Make(DWORD style, LPCSTR cls = "ListBox", int height = 100) {
         parent_ = Frame();
@@ -31,7 +31,7 @@ class Lists : public DialogTest {
     HWND parent_;
 };
 
-TEST_F(Lists, StringMessages) {
+TEST_F(ListControls, StringMessages) {
     HWND l = Make(LBS_SORT | LBS_NOTIFY);
     EXPECT_EQ(Add(l, "pear"), 0);
     EXPECT_EQ(Add(l, "Apple"), 0);  // sorted without regard to case
@@ -67,7 +67,7 @@ TEST_F(Lists, StringMessages) {
     EXPECT_TRUE(Codes().empty());  // a program's changes are not notified
 }
 
-TEST_F(Lists, MouseAndKeysSelectAndNotify) {
+TEST_F(ListControls, MouseAndKeysSelectAndNotify) {
     HWND l = Make(LBS_NOTIFY | WS_VSCROLL, "ListBox", 60);
     for (const char* s : {"one", "two", "three", "four", "five", "six", "seven", "eight"})
         Add(l, s);
@@ -94,7 +94,7 @@ TEST_F(Lists, MouseAndKeysSelectAndNotify) {
     EXPECT_EQ(SendMessage(l, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
 }
 
-TEST_F(Lists, MultipleAndExtendedSelection) {
+TEST_F(ListControls, MultipleAndExtendedSelection) {
     HWND m = Make(LBS_MULTIPLESEL | LBS_NOTIFY);
     for (const char* s : {"a", "b", "c", "d"})
         Add(m, s);
@@ -129,7 +129,7 @@ TEST_F(Lists, MultipleAndExtendedSelection) {
     EXPECT_EQ(SendMessage(x, LB_GETSEL, 2, 0), 1);
 }
 
-TEST_F(Lists, ComboBoxesPassTheirMessagesOn) {
+TEST_F(ListControls, ComboBoxesPassTheirMessagesOn) {
     for (DWORD kind : {CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST}) {
         HWND c = Make(kind | CBS_SORT, "ComboBox", 120);
         EXPECT_EQ(Add(c, "red", CB_ADDSTRING), 0);
