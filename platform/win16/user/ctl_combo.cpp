@@ -28,10 +28,6 @@ ControlStore<Combo>& Combos() {
     return store;
 }
 
-std::int16_t I16(int v) {
-    return static_cast<std::int16_t>(v);
-}
-
 DWORD Kind(HWND h) {
     return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & 0x3;
 }

@@ -32,10 +32,6 @@ ControlStore<ListBox>& Lists() {
     return store;
 }
 
-std::int16_t I16(int v) {
-    return static_cast<std::int16_t>(v);
-}
-
 DWORD StyleOf(HWND h) {
     return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
 }
@@ -321,35 +317,10 @@ void OnChar(HWND h, ListBox& l, int ch) {
 }
 
 void OnVScroll(HWND h, ListBox& l, WPARAM code, int pos) {
-    int page = Visible(h, l);
-    int top = l.top;
-    switch (code) {
-        case SB_LINEUP:
-            --top;
-            break;
-        case SB_LINEDOWN:
-            ++top;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-            top = pos;
-            break;
-        case SB_TOP:
-            top = 0;
-            break;
-        case SB_BOTTOM:
-            top = Count(l);
-            break;
-        default:
-            return;
-    }
-    l.top = top;
+    std::optional<int> top = ScrolledTop(code, l.top, Visible(h, l), pos, Count(l));
+    if (!top)
+        return;
+    l.top = *top;
     Changed(h, l);
 }
 

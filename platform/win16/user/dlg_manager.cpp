@@ -40,10 +40,6 @@ std::function<void(HWND)>& StartHook() {
     return hook;
 }
 
-std::int16_t I16(int v) {
-    return static_cast<std::int16_t>(v);
-}
-
 // A control that can take the focus once its dialog shows (the dialog may still be hidden).
 bool IsUsable(HWND c) {
     DWORD style = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));
@@ -115,11 +111,7 @@ void PressButton(HWND button) {
 bool HasMnemonic(HWND control, char ch) {
     if ((StyleOf(control) & 0x0F) == SS_NOPREFIX && (CodeOf(control) & DLGC_STATIC))
         return false;
-    int n = GetWindowTextLength(control);
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    GetWindowText(control, text.data(), n + 1);
-    text.resize(static_cast<std::size_t>(n));
-    char m = MnemonicOf(text);
+    char m = MnemonicOf(WindowTextOf(control));
     return m && m == static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
 }
 
