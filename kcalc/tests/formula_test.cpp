@@ -222,6 +222,16 @@ TEST_F(Formulas, AnEvaluationErrorStays) {
     std::unique_ptr<KcfUnit> again(formula.evaluate(bolt));
     EXPECT_EQ(formula.GetErr(), 509);
 
+    // A later evaluation that succeeds does not reset the code.
+    KcfFormula names("Parts.[OBJECT_NAME]", doc.document, nullptr);
+    names.SetObjList(ListOf({bolt}));
+    EXPECT_EQ(Value(names), "!504@19");
+    names.DelObjList();
+    std::unique_ptr<KcfUnit> list(names.evaluate());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ValueText(list.get()), R"(("Bolt","Nut","Gear"))");
+    EXPECT_EQ(names.GetErr(), 504);
+
     KcfFormula gone("Tools.Kind", doc.document, nullptr);
     doc.RemoveTable(tools);
     EXPECT_EQ(Value(gone), "!505@0");
