@@ -303,6 +303,15 @@ TEST_F(Formulas, RunningOutOfMemoryIsAnErrorAndLeaksNothing) {
     FailNextAllocations(0);
 }
 
+TEST_F(Formulas, ANameOfATableAndAFormula) {
+    doc.AddFormula("Parts", 5);
+    // Alone it is the table; with a member that formulas have, the formula.
+    EXPECT_EQ(Value("Parts"), "kind 1");
+    EXPECT_EQ(Value("Parts.[OBJECT_NAME] * 2"), "10");
+    EXPECT_EQ(Value("Parts.[VALUE]"), "5");
+    EXPECT_EQ(Value("Parts.Price"), "(2.5,1,10)");
+}
+
 TEST_F(Formulas, DependencyListNamesTheReferencedFormulas) {
     doc.AddFormula("F2", 1);
     KcfFormula formula("F1.[VALUE] + F2.[VALUE] + Parts.Price", doc.document, nullptr);
