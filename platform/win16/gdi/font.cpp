@@ -223,7 +223,9 @@ namespace {
 
 // Raster faces are screen fonts: a device of another resolution (a printer) gets scalable
 // faces only.
-bool takes_raster(const DC& dc) { return dc.dpi_x == 96 && dc.dpi_y == 96; }
+bool takes_raster(const DC& dc) {
+    return dc.dpi_x == 96 && dc.dpi_y == 96;
+}
 
 Request map_font(const LOGFONT& lf, const DcState& s, bool raster_ok) {
     Catalogue& cat = catalogue();

@@ -279,14 +279,14 @@ std::vector<Line> split_lines(DC& dc, RealFont& font, std::string_view text, UIN
     if (format & DT_SINGLELINE) {
         raw.push_back(text);
     } else {
+        // Lines end at a carriage return, a line feed, or the pair of them.
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
-            if (i == text.size() || text[i] == '\n') {
-                std::string_view l = text.substr(start, i - start);
-                if (!l.empty() && l.back() == '\r') {
-                    l.remove_suffix(1);
+            if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+                raw.push_back(text.substr(start, i - start));
+                if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') {
+                    ++i;
                 }
-                raw.push_back(l);
                 start = i + 1;
             }
         }
