@@ -77,6 +77,24 @@ void draw_text(DC& dc, RealFont& font, int x, int y, std::string_view text,
         const Glyph& g = glyph(font, static_cast<unsigned char>(text[i]));
         int bx = x + int(std::lround(pen * cs + font.ascent * sn));
         int by = y + int(std::lround(-pen * sn + font.ascent * cs));
+        const int gx = bx + g.left, gy = by - g.top;
+        if (g.width > 0 && g.rows > 0 && inside(gx, gy) &&
+            inside(gx + g.width - 1, gy + g.rows - 1) &&
+            painter.unclipped(gx, gy, gx + g.width, gy + g.rows)) {
+            // Wholly visible: straight into the pixels.
+            for (int r = 0; r < g.rows; ++r) {
+                const std::uint8_t* row = g.bits.data() + std::size_t(r) * g.width;
+                std::uint32_t* out = painter.at(gx, gy + r);
+                for (int c = 0; c < g.width; ++c) {
+                    if (row[c]) {
+                        out[c] = (out[c] & ink.and_mask[0]) ^ ink.xor_mask[0];
+                    }
+                }
+            }
+            painter.mark(gx, gy, gx + g.width, gy + g.rows);
+            pen += adv[i];
+            continue;
+        }
         for (int r = 0; r < g.rows; ++r) {
             const std::uint8_t* row = g.bits.data() + std::size_t(r) * g.width;
             int py = by - g.top + r;
