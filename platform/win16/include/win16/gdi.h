@@ -363,6 +363,9 @@ DWORD SetBitmapDimension(HBITMAP bitmap, int x, int y);
 DWORD GetBitmapDimension(HBITMAP bitmap);
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc, DWORD rop);
+// Stretching repeats the nearest source pixels; shrinking keeps the nearest in COLORONCOLOR
+// mode and combines the pixels it drops with AND (BLACKONWHITE, the default) or OR
+// (WHITEONBLACK), in the destination's pixel values.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc,
                 int src_width, int src_height, DWORD rop);
 
