@@ -191,6 +191,15 @@ class Sdl final : public Backend {
         SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     }
 
+    COLORREF shownPixel(int x, int y) override {
+        present();
+        SDL_Rect r{x, y, 1, 1};
+        Uint32 pixel = 0;
+        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_XBGR8888, &pixel, 4) != 0)
+            return CLR_INVALID;
+        return pixel & 0x00FFFFFF;
+    }
+
     const char* name() const override { return "SDL2"; }
 
   private:
@@ -204,6 +213,8 @@ class Sdl final : public Backend {
     }
 
     void present() {
+        if (!texture_)
+            return;
         RECT dirty = gdi::TakeScreenDirty();
         SIZE s = gdi::GetScreenSize();
         if (full_)
