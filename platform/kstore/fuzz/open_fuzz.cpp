@@ -1,19 +1,21 @@
-// Open of arbitrary bytes: refused or read, never a crash or a leak.
-#include <kstore/kstore.h>
-
+// Open of arbitrary bytes: refused or read whole, never a crash or a leak.
 #include <cstddef>
 #include <cstdint>
 
+#include "../tests/fixture.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    KceTable* firstTable = nullptr;
-    KceTable* currentTable = nullptr;
-    ObjectList objects;
-    DimensionRecord dimensions;
-    RulerGridSettings rulers;
-    KceDocument document(&firstTable, &currentTable, &objects, &dimensions, &rulers);
+    kstore_test::Drawing drawing;
+    KceDocument& document = *drawing.document;
     if (document.OpenBytes({data, size}) == KCE_OPEN_OK) {
-        // Saving what was opened must work; then everything is given back.
-        document.OpenBytes({data, size});  // a second time: names now clash, refused cleanly
+        // A second open of the same tables clashes by name and must leave everything as it is.
+        const WORD count = drawing.objects.count;
+        if (drawing.firstTable && document.OpenBytes({data, size}) == KCE_OPEN_OK) {
+            __builtin_trap();
+        }
+        if (drawing.objects.count != count) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

@@ -13,7 +13,9 @@ KceDocument::KceDocument(KceTable** firstTable, KceTable** currentTable, ObjectL
       drawing_(drawing),
       dimensions_(dimensions),
       rulers_(rulers),
-      tables_(firstTable) {}
+      tables_(firstTable) {
+    ownApplication_.SetDocument(this);
+}
 
 KceDocument::~KceDocument() {
     if (application_ && application_->GetDocument() == this) {
@@ -32,10 +34,8 @@ void KceDocument::SetViewHistory(ViewHistory* history, WORD* index) {
 }
 
 void KceDocument::SetMainKorva(MainKorvaPart* application) {
-    application_ = application;
-    if (application) {
-        application->SetDocument(this);
-    }
+    application_ = application ? application : &ownApplication_;
+    application_->SetDocument(this);
 }
 
 void KceDocument::SetUnitsPerInch(WORD alongX, WORD alongY) {
@@ -101,10 +101,11 @@ int KceDocument::PlaceObjects(KceTable* table, KcgList_KcgObjectP* records) {
     }
     BeginChange();
     for (KcgListCursor_KcgObjectP c(*records); c.IsValid(); c = c.GetNext()) {
-        auto* record = static_cast<KceObject*>(records->GetElement(c));
-        if (!record || !record->IsA(KceObject::GetType())) {
+        KcgObject* element = records->GetElement(c);
+        if (!element || !element->IsA(KceObject::GetType())) {
             continue;
         }
+        auto* record = static_cast<KceObject*>(element);
         KceTable* owner = record->table ? record->table : table;
         if (!owner) {
             continue;

@@ -256,11 +256,13 @@ Boolean DrawingObject::Write(KcgObjectWriter& writer) const {
             out.U8(area.record.flip);
             out.U8(shares ? 1 : 0);
             ok = out.ok() && (shares || WriteObjectList(writer, area.record.members));
-            // A record that its table did not write (it is in no table of the document) is
-            // left out: the symbol reads back without a record.
+            // A record that its table did not write (it is in no table of the document), or
+            // one that stands for another symbol, is left out: the symbol reads back without a
+            // record, so that a record and its symbol always point at each other.
             const KceObject* record = area.record.record;
             auto* document = dynamic_cast<DocumentWriter*>(&writer);
-            if (record && document && !document->records.contains(record)) {
+            if (record &&
+                ((document && !document->records.contains(record)) || record->symbol != this)) {
                 record = nullptr;
             }
             ok = ok && writer.WriteObj(record, 1);
@@ -387,8 +389,9 @@ Boolean DrawingObject::Read(KcgObjectReader& reader, DWORD version) {
                 ok = context.made.size() == before;
             }
             if (ok && read) {
-                auto* record = static_cast<KceObject*>(read);
-                ok = read->IsA(KceObject::GetType()) && !record->symbol && record->table;
+                ok = read->IsA(KceObject::GetType());
+                auto* record = ok ? static_cast<KceObject*>(read) : nullptr;
+                ok = ok && !record->symbol && record->table;
                 if (ok) {
                     record->symbol = this;
                     area.record.record = record;
@@ -561,9 +564,11 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
     }
     // The template symbol: a new record symbol (or none) that belongs to this table alone.
     if (KcgPersistent* read = reader.ReadObj(nullptr)) {
+        if (!read->IsA(DrawingObject::GetType())) {
+            return 0;
+        }
         auto* symbol = static_cast<DrawingObject*>(read);
-        if (!read->IsA(DrawingObject::GetType()) || symbol->kind != KIND_RECORD_SYMBOL ||
-            !context.Claim(symbol)) {
+        if (symbol->kind != KIND_RECORD_SYMBOL || !context.Claim(symbol)) {
             return 0;
         }
         prototype = symbol;

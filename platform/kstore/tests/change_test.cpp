@@ -1,6 +1,8 @@
 // Change notification: the reports, masks, re-entrant broadcasts and idle listeners.
 #include <functional>
 
+#include <gtest/gtest.h>
+
 #include "fixture.h"
 
 using namespace kstore_test;

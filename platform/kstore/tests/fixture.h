@@ -1,7 +1,7 @@
-// A drawing as the program keeps it, with its engine document, and builders for tests.
+// A drawing as the program keeps it, with its engine document: builders for the tests, the
+// fuzz target and the benchmark, and the giving back of everything it holds.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <kbase/kbase.h>
 #include <kstore/kstore.h>
 
@@ -92,6 +92,39 @@ inline void FreeTree(DrawingObject* object) {
     delete object;
 }
 
+// Frees the tables (attributes, records, blocks, templates) and objects of a drawing.
+inline void FreeDrawing(KceDocument& document, KceTable*& firstTable, ObjectList& objects,
+                        FontTable* fonts) {
+    document.GetSelection()->Clear();
+    FreeMembers(objects);
+    while (firstTable) {
+        KceTable* table = firstTable;
+        firstTable = table->next;
+        while (TableAttribute* a = table->firstAttribute) {
+            table->firstAttribute = a->next;
+            if (a->type != 'L' && a->defaultText)
+                GlobalFree(a->defaultText);
+            ReleaseAttribute(a);
+        }
+        while (KceObject* r = table->firstRecord) {
+            table->firstRecord = r->next;
+            delete r;
+        }
+        if (table->displayRecord)
+            GlobalFree(table->displayRecord);
+        if (table->icon)
+            GlobalFree(table->icon);
+        if (table->prototype)
+            FreeTree(table->prototype);
+        ReleaseTable(table);
+    }
+    if (fonts) {
+        if (fonts->entries)
+            GlobalFree(fonts->entries);
+        *fonts = FontTable{};
+    }
+}
+
 struct Drawing {
     KceTable* firstTable = nullptr;
     KceTable* currentTable = nullptr;
@@ -114,33 +147,8 @@ struct Drawing {
     }
 
     void Clear() {
-        document->GetSelection()->Clear();
-        FreeMembers(objects);
-        while (firstTable) {
-            KceTable* table = firstTable;
-            firstTable = table->next;
-            while (TableAttribute* a = table->firstAttribute) {
-                table->firstAttribute = a->next;
-                if (a->type != 'L' && a->defaultText)
-                    GlobalFree(a->defaultText);
-                ReleaseAttribute(a);
-            }
-            while (KceObject* r = table->firstRecord) {
-                table->firstRecord = r->next;
-                delete r;
-            }
-            if (table->displayRecord)
-                GlobalFree(table->displayRecord);
-            if (table->icon)
-                GlobalFree(table->icon);
-            if (table->prototype)
-                FreeTree(table->prototype);
-            ReleaseTable(table);
-        }
+        FreeDrawing(*document, firstTable, objects, &fonts);
         currentTable = nullptr;
-        if (fonts.entries)
-            GlobalFree(fonts.entries);
-        fonts = FontTable{};
     }
 
     KceTable* AddTable(const char* name) {

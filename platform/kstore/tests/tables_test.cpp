@@ -1,4 +1,6 @@
 // Tables, attributes, records, values and the engine's cursors.
+#include <gtest/gtest.h>
+
 #include "fixture.h"
 
 using namespace kstore_test;

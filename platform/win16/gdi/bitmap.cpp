@@ -187,18 +187,62 @@ bool pattern_pixels(DC& dc, std::array<std::uint32_t, 64>& out, int& org_x, int&
     return true;
 }
 
-// floor(a / b) for b > 0.
-int floor_div(long long a, long long b) {
-    long long q = a / b;
-    return int((a % b != 0 && a < 0) ? q - 1 : q);
+// A rectangle of pixels [left, right) x [top, bottom), read or written backwards along an
+// axis that is mirrored.
+struct BlitRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool mirror_x = false;
+    bool mirror_y = false;
+};
+
+// The pixels of a logical rectangle (x, y, w, h) on a DC; a negative extent w covers
+// x + w + 1 .. x and mirrors, as does a mapping that flips an axis.
+BlitRect device_blit_rect(const DcState& s, int x, int y, int w, int h) {
+    BlitRect r;
+    if (w < 0) {
+        x += w + 1;
+        w = -w;
+        r.mirror_x = true;
+    }
+    if (h < 0) {
+        y += h + 1;
+        h = -h;
+        r.mirror_y = true;
+    }
+    DevicePoint a = to_device(s, x, y);
+    DevicePoint b = to_device(s, x + w, y + h);
+    if (b.x < a.x) {
+        std::swap(a.x, b.x);
+        r.mirror_x = !r.mirror_x;
+    }
+    if (b.y < a.y) {
+        std::swap(a.y, b.y);
+        r.mirror_y = !r.mirror_y;
+    }
+    r.left = a.x;
+    r.top = a.y;
+    r.right = b.x;
+    r.bottom = b.y;
+    return r;
 }
 
-// One blit: the destination rectangle runs from (dx0, dy0) to (dx1, dy1) in device units of
-// the destination DC (x1 < x0 mirrors), the source one likewise in the source's units.
-bool blit(DC& dest, int dx0, int dy0, int dx1, int dy1, const Source* src, int sx0, int sy0,
-          int sx1, int sy1, DWORD rop) {
+// The source pixel for destination pixel i of n along an axis (nearest, by pixel centres).
+int source_index(int i, int n, bool mirror, int s0, int s1) {
+    if (mirror) {
+        i = n - 1 - i;
+    }
+    return s0 + int((2LL * i + 1) * (s1 - s0) / (2LL * n));
+}
+
+// One blit from the source rectangle onto the destination rectangle, both in device units
+// of their DCs; the image is mirrored along an axis when exactly one of the two is.
+bool blit(DC& dest, const BlitRect& d, const Source* src, const BlitRect& s, DWORD rop) {
     const BYTE table = BYTE(rop >> 16);
-    if (dx0 == dx1 || dy0 == dy1) {
+    const int dw = d.right - d.left, dh = d.bottom - d.top;
+    if (dw <= 0 || dh <= 0) {
         return true;
     }
     Surface& ds = *dest.surface;
@@ -213,41 +257,36 @@ bool blit(DC& dest, int dx0, int dy0, int dx1, int dy1, const Source* src, int s
         copy = std::make_unique<Surface>(ds);
     }
     const Surface* ss = src == nullptr ? nullptr : copy ? copy.get() : src->surface;
-    const int left = std::min(dx0, dx1), right = std::max(dx0, dx1);
-    const int top = std::min(dy0, dy1), bottom = std::max(dy0, dy1);
+    const bool mx = d.mirror_x != s.mirror_x, my = d.mirror_y != s.mirror_y;
     const Region& clip = dest.effective_clip();
     const std::uint32_t mask = ds.mask();
     const int ox = dest.origin.x, oy = dest.origin.y;
-    std::vector<int> src_col(std::size_t(right - left));
-    for (int x = left; x < right; ++x) {
-        src_col[std::size_t(x - left)] =
-            sx0 +
-            floor_div((2LL * (x - dx0) + (dx1 > dx0 ? 1 : -1)) * (sx1 - sx0), 2LL * (dx1 - dx0));
+    std::vector<int> src_col(static_cast<std::size_t>(dw));
+    for (int i = 0; i < dw; ++i) {
+        src_col[std::size_t(i)] = source_index(i, dw, mx, s.left, s.right);
     }
-    for (int y = top; y < bottom; ++y) {
+    for (int y = d.top; y < d.bottom; ++y) {
         const std::vector<Span>* spans = clip.row(y + oy);
         if (spans == nullptr) {
             continue;
         }
-        int sy = sy0 + floor_div((2LL * (y - dy0) + (dy1 > dy0 ? 1 : -1)) * (sy1 - sy0),
-                                 2LL * (dy1 - dy0));
-        int ssy = ss ? sy + src->origin_y : 0;
+        int ssy = ss ? source_index(y - d.top, dh, my, s.top, s.bottom) + src->origin_y : 0;
         if (ss && (ssy < 0 || ssy >= ss->height)) {
             continue;
         }
         std::uint32_t* drow = ds.row(y + oy);
-        clip_span(*spans, left + ox, right + ox, [&](int a, int b) {
+        clip_span(*spans, d.left + ox, d.right + ox, [&](int a, int b) {
             for (int X = a; X < b; ++X) {
-                std::uint32_t s = 0;
+                std::uint32_t sv = 0;
                 if (ss) {
-                    int ssx = src_col[std::size_t(X - ox - left)] + src->origin_x;
+                    int ssx = src_col[std::size_t(X - ox - d.left)] + src->origin_x;
                     if (ssx < 0 || ssx >= ss->width) {
                         continue;
                     }
-                    s = convert(*src, ss->row(ssy)[ssx], ds, dest);
+                    sv = convert(*src, ss->row(ssy)[ssx], ds, dest);
                 }
                 std::uint32_t p = pattern[((y + oy - py) & 7) * 8 + ((X - px) & 7)];
-                drow[X] = apply_rop3(table, p, s, drow[X]) & mask;
+                drow[X] = apply_rop3(table, p, sv, drow[X]) & mask;
             }
             ds.touch(a, y + oy, b, y + oy + 1);
         });
@@ -255,25 +294,83 @@ bool blit(DC& dest, int dx0, int dy0, int dx1, int dy1, const Source* src, int s
     return true;
 }
 
-bool stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs,
-             DWORD rop) {
-    DC* dest = drawing_dc(hdest);
-    if (dest == nullptr) {
-        return false;
-    }
-    DevicePoint d0 = to_device(dest->s, x, y);
-    DevicePoint d1 = to_device(dest->s, x + w, y + h);
+// The bytes of a packed DIB: header, colour table and bits.
+std::vector<BYTE> packed_dib(const BITMAPINFO* info, const void* bits, UINT usage) {
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    std::size_t colours = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount) : 0;
+    std::size_t table = colours * (usage == DIB_PAL_COLORS ? 2 : 4);
+    std::size_t rows = std::size_t(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+    std::size_t image = std::size_t(dib_stride(h.biWidth, h.biBitCount)) * rows;
+    std::vector<BYTE> out(40 + table + image);
+    std::memcpy(out.data(), info, 40 + table);
+    std::memcpy(out.data() + 40 + table, bits, image);
+    return out;
+}
+
+// A blit from a DC onto a metafile: the source pixels go into the record as a 24-bit DIB.
+bool record_blit(MetaRecorder* m, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws,
+                 int hs, DWORD rop) {
     if (!rop3_uses_source(rop)) {
-        return blit(*dest, d0.x, d0.y, d1.x, d1.y, nullptr, 0, 0, 0, 0, rop);
+        return meta_record(m, META_PATBLT, {LOWORD(rop), HIWORD(rop), h, w, y, x});
     }
     DC* src = find_dc(hsrc);
     if (src == nullptr || !src->surface) {
         return false;
     }
-    DevicePoint s0 = to_device(src->s, xs, ys);
-    DevicePoint s1 = to_device(src->s, xs + ws, ys + hs);
+    BlitRect s = device_blit_rect(src->s, xs, ys, ws, hs);
+    int sw = s.right - s.left, sh = s.bottom - s.top;
+    if (sw <= 0 || sh <= 0) {
+        return true;
+    }
+    HDC mem = CreateCompatibleDC(HDC());
+    HBITMAP bm = CreateBitmap(sw, sh, 1, 24, nullptr);
+    HGDIOBJ old = SelectObject(mem, bm);
+    BitBlt(mem, 0, 0, sw, sh, hsrc, xs < xs + ws ? xs : xs + ws + 1,
+           ys < ys + hs ? ys : ys + hs + 1, SRCCOPY);
+    std::vector<BYTE> dib(40 + std::size_t(dib_stride(sw, 24)) * sh);
+    auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());
+    info->bmiHeader = BITMAPINFOHEADER{};
+    info->bmiHeader.biBitCount = 24;
+    GetDIBits(mem, bm, 0, UINT(sh), dib.data() + 40, info, DIB_RGB_COLORS);
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
+    // A mirrored source becomes a mirrored destination.
+    if (s.mirror_x) {
+        x += w - (w > 0 ? 1 : -1);
+        w = -w;
+    }
+    if (s.mirror_y) {
+        y += h - (h > 0 ? 1 : -1);
+        h = -h;
+    }
+    std::vector<WORD> words{LOWORD(rop), HIWORD(rop), WORD(sh), WORD(sw), 0,
+                            0,           WORD(h),     WORD(w),  WORD(y),  WORD(x)};
+    meta_append_bytes(words, dib.data(), dib.size());
+    m->add(META_DIBSTRETCHBLT, words);
+    return true;
+}
+
+bool stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs,
+             DWORD rop) {
+    if (MetaRecorder* m = metafile_of(hdest)) {
+        return record_blit(m, x, y, w, h, hsrc, xs, ys, ws, hs, rop);
+    }
+    DC* dest = drawing_dc(hdest);
+    if (dest == nullptr) {
+        return false;
+    }
+    BlitRect d = device_blit_rect(dest->s, x, y, w, h);
+    if (!rop3_uses_source(rop)) {
+        return blit(*dest, d, nullptr, BlitRect{}, rop);
+    }
+    DC* src = find_dc(hsrc);
+    if (src == nullptr || !src->surface) {
+        return false;
+    }
+    BlitRect s = device_blit_rect(src->s, xs, ys, ws, hs);
     Source source{src->surface.get(), src->origin.x, src->origin.y, src->s.bk_color, true};
-    return blit(*dest, d0.x, d0.y, d1.x, d1.y, &source, s0.x, s0.y, s1.x, s1.y, rop);
+    return blit(*dest, d, &source, s, rop);
 }
 
 }  // namespace
@@ -499,18 +596,37 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start_scan, UINT scans, void* bits, B
 
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xsrc, int ysrc, int src_width,
                   int src_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
-    DC* dc = drawing_dc(hdc);
     Dib dib;
+    if (MetaRecorder* m = metafile_of(hdc)) {
+        if (bits == nullptr || !read_dib(nullptr, info, usage, dib)) {
+            return 0;
+        }
+        std::vector<WORD> words{LOWORD(rop),     HIWORD(rop), WORD(usage), WORD(src_height),
+                                WORD(src_width), WORD(ysrc),  WORD(xsrc),  WORD(height),
+                                WORD(width),     WORD(y),     WORD(x)};
+        std::vector<BYTE> packed = packed_dib(info, bits, usage);
+        meta_append_bytes(words, packed.data(), packed.size());
+        m->add(META_STRETCHDIB, words);
+        return src_height;
+    }
+    DC* dc = drawing_dc(hdc);
     if (dc == nullptr || bits == nullptr || !read_dib(dc, info, usage, dib)) {
         return 0;
     }
     auto surface = dib_surface(dib, static_cast<const BYTE*>(bits), dib.height);
     Source source{surface.get(), 0, 0, 0, false};
-    DevicePoint d0 = to_device(dc->s, x, y);
-    DevicePoint d1 = to_device(dc->s, x + width, y + height);
-    // Source coordinates of a DIB count rows from its bottom: ysrc is the lowest line used.
-    int sy0 = dib.height - ysrc - src_height;
-    blit(*dc, d0.x, d0.y, d1.x, d1.y, &source, xsrc, sy0, xsrc + src_width, sy0 + src_height, rop);
+    BlitRect d = device_blit_rect(dc->s, x, y, width, height);
+    // Source rows of a DIB count from its bottom: ysrc is the lowest line used.
+    BlitRect s;
+    s.mirror_x = src_width < 0;
+    s.mirror_y = src_height < 0;
+    int sw = std::abs(src_width), sh = std::abs(src_height);
+    s.left = s.mirror_x ? xsrc + src_width + 1 : xsrc;
+    int low = s.mirror_y ? ysrc + src_height + 1 : ysrc;
+    s.top = dib.height - low - sh;
+    s.right = s.left + sw;
+    s.bottom = s.top + sh;
+    blit(*dc, d, &source, s, rop);
     return src_height;
 }
 
@@ -529,11 +645,11 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, int width, int height, int xsrc, in
     }
     auto surface = dib_surface(dib, static_cast<const BYTE*>(bits), count);
     Source source{surface.get(), 0, 0, 0, false};
-    DevicePoint d0 = to_device(dc->s, x, y);
+    DevicePoint at = to_device(dc->s, x, y);
+    BlitRect d{at.x, at.y, at.x + width, at.y + height};
     // The band holds lines first .. first + count - 1; the source rectangle's lowest line
     // is ysrc, so in the band's rows (top first) it starts at first + count - (ysrc + height).
-    int sy0 = first + count - (ysrc + height);
-    blit(*dc, d0.x, d0.y, d0.x + width, d0.y + height, &source, xsrc, sy0, xsrc + width,
-         sy0 + height, SRCCOPY);
+    int top = first + count - (ysrc + height);
+    blit(*dc, d, &source, BlitRect{xsrc, top, xsrc + width, top + height}, SRCCOPY);
     return count;
 }

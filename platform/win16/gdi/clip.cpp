@@ -236,10 +236,13 @@ int SelectClipRgn(HDC hdc, HRGN rgn) {
     return set_clip(*dc, *r);
 }
 
-int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+namespace {
+
+// Intersects (RGN_AND) or excludes (RGN_DIFF) a logical rectangle from the clip region.
+int clip_rect(HDC hdc, int mode, int left, int top, int right, int bottom) {
     if (MetaRecorder* m = metafile_of(hdc)) {
-        return meta_record(m, META_INTERSECTCLIPRECT, {bottom, right, top, left}) ? SIMPLEREGION
-                                                                                  : ERROR;
+        WORD function = mode == RGN_AND ? META_INTERSECTCLIPRECT : META_EXCLUDECLIPRECT;
+        return meta_record(m, function, {bottom, right, top, left}) ? SIMPLEREGION : ERROR;
     }
     DC* dc = find_dc(hdc);
     if (dc == nullptr) {
@@ -247,21 +250,17 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     }
     RECT r = to_device_rect(dc->s, left, top, right, bottom);
     return set_clip(
-        *dc, combine(current_clip(*dc), Region::rect(r.left, r.top, r.right, r.bottom), RGN_AND));
+        *dc, combine(current_clip(*dc), Region::rect(r.left, r.top, r.right, r.bottom), mode));
+}
+
+}  // namespace
+
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    return clip_rect(hdc, RGN_AND, left, top, right, bottom);
 }
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
-    if (MetaRecorder* m = metafile_of(hdc)) {
-        return meta_record(m, META_EXCLUDECLIPRECT, {bottom, right, top, left}) ? SIMPLEREGION
-                                                                                : ERROR;
-    }
-    DC* dc = find_dc(hdc);
-    if (dc == nullptr) {
-        return ERROR;
-    }
-    RECT r = to_device_rect(dc->s, left, top, right, bottom);
-    return set_clip(
-        *dc, combine(current_clip(*dc), Region::rect(r.left, r.top, r.right, r.bottom), RGN_DIFF));
+    return clip_rect(hdc, RGN_DIFF, left, top, right, bottom);
 }
 
 int OffsetClipRgn(HDC hdc, int dx, int dy) {

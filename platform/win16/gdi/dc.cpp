@@ -2,6 +2,8 @@
 // the screen.
 #include "dc.h"
 
+#include "meta_hook.h"
+
 #include <strings.h>
 #include <algorithm>
 #include <cstring>
@@ -247,6 +249,7 @@ RECT win16::gdi::TakeScreenDirty() {
 // ---- Saved states --------------------------------------------------------------------------
 
 int SaveDC(HDC dc) {
+    meta_note(dc, META_SAVEDC, {});
     DC* d = find_dc(dc);
     if (d == nullptr) {
         return 0;
@@ -257,6 +260,7 @@ int SaveDC(HDC dc) {
 }
 
 BOOL RestoreDC(HDC dc, int saved) {
+    meta_note(dc, META_RESTOREDC, {saved});
     DC* d = find_dc(dc);
     if (d == nullptr) {
         return FALSE;
@@ -375,6 +379,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (find<RegionObject>(object) != nullptr) {
         return HGDIOBJ(DWORD(SelectClipRgn(dc, HRGN(object.value))));
     }
+    if (d->meta && !meta_select(d->meta.get(), object)) {
+        return {};
+    }
     HGDIOBJ old = select_into(*d, object);
     if (old) {
         if (auto* bm = find<BitmapObject>(object)) {
@@ -409,6 +416,7 @@ int SetROP2(HDC dc, int mode) {
     if (mode < R2_BLACK || mode > R2_WHITE) {
         return 0;
     }
+    meta_note(dc, META_SETROP2, {mode});
     return exchange_attr(dc, &DcState::rop2, mode);
 }
 int GetROP2(HDC dc) {
@@ -419,6 +427,7 @@ int SetBkMode(HDC dc, int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE) {
         return 0;
     }
+    meta_note(dc, META_SETBKMODE, {mode});
     return exchange_attr(dc, &DcState::bk_mode, mode);
 }
 int GetBkMode(HDC dc) {
@@ -426,6 +435,7 @@ int GetBkMode(HDC dc) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
+    meta_note(dc, META_SETBKCOLOR, {LOWORD(color), HIWORD(color)});
     return exchange_attr(dc, &DcState::bk_color, color, CLR_INVALID);
 }
 COLORREF GetBkColor(HDC dc) {
@@ -433,6 +443,7 @@ COLORREF GetBkColor(HDC dc) {
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
+    meta_note(dc, META_SETTEXTCOLOR, {LOWORD(color), HIWORD(color)});
     return exchange_attr(dc, &DcState::text_color, color, CLR_INVALID);
 }
 COLORREF GetTextColor(HDC dc) {
@@ -443,6 +454,7 @@ int SetPolyFillMode(HDC dc, int mode) {
     if (mode != ALTERNATE && mode != WINDING) {
         return 0;
     }
+    meta_note(dc, META_SETPOLYFILLMODE, {mode});
     return exchange_attr(dc, &DcState::poly_fill, mode);
 }
 int GetPolyFillMode(HDC dc) {
@@ -453,6 +465,7 @@ int SetStretchBltMode(HDC dc, int mode) {
     if (mode < BLACKONWHITE || mode > COLORONCOLOR) {
         return 0;
     }
+    meta_note(dc, META_SETSTRETCHBLTMODE, {mode});
     return exchange_attr(dc, &DcState::stretch_mode, mode);
 }
 int GetStretchBltMode(HDC dc) {

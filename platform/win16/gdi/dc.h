@@ -28,6 +28,7 @@ struct DcState {
     int stretch_mode = BLACKONWHITE;
     int map_mode = MM_TEXT;
     int char_extra = 0;
+    UINT text_align = TA_LEFT | TA_TOP;
     COLORREF bk_color = RGB(255, 255, 255);
     COLORREF text_color = RGB(0, 0, 0);
     POINT brush_org;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "dc.h"
+#include "meta_hook.h"
 
 namespace win16::gdi {
 
@@ -237,6 +238,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (obj->selected > 0) {
         return FALSE;
     }
+    meta_forget(object.value);
     remove_entry(object.value);
     return TRUE;
 }

@@ -186,6 +186,15 @@ RECT device_box(DC& dc, int left, int top, int right, int bottom) {
     return to_device_rect(dc.s, left, top, right, bottom);
 }
 
+// Fills and frames a rectangle with corners cw x ch (device units) with the DC's brush and pen.
+void draw_shape(DC& dc, const Pen& pen, RECT box, int cw, int ch) {
+    Parts parts = shape_parts(dc, pen, box, cw, ch);
+    fill_rows(dc, parts.fill);
+    if (!pen.null) {
+        paint_rows(dc, parts.frame, pen.ink);
+    }
+}
+
 enum class ArcKind { arc, pie, chord };
 
 BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
@@ -359,11 +368,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
     Pen pen = realise_pen(*dc);
     int cw = to_device_width(dc->s, width);
     int ch = to_device_height(dc->s, height);
-    Parts parts = shape_parts(*dc, pen, box, cw, ch);
-    fill_rows(*dc, parts.fill);
-    if (!pen.null) {
-        paint_rows(*dc, parts.frame, pen.ink);
-    }
+    draw_shape(*dc, pen, box, cw, ch);
     return TRUE;
 }
 
@@ -387,11 +392,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
                   {{box.left, box.top}, {r, box.top}, {r, b}, {box.left, b}, {box.left, box.top}});
         return TRUE;
     }
-    Parts parts = shape_parts(*dc, pen, box, 0, 0);
-    fill_rows(*dc, parts.fill);
-    if (!pen.null) {
-        paint_rows(*dc, parts.frame, pen.ink);
-    }
+    draw_shape(*dc, pen, box, 0, 0);
     return TRUE;
 }
 
@@ -405,11 +406,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     }
     RECT box = device_box(*dc, left, top, right, bottom);
     Pen pen = realise_pen(*dc);
-    Parts parts = shape_parts(*dc, pen, box, box.right - box.left, box.bottom - box.top);
-    fill_rows(*dc, parts.fill);
-    if (!pen.null) {
-        paint_rows(*dc, parts.frame, pen.ink);
-    }
+    draw_shape(*dc, pen, box, box.right - box.left, box.bottom - box.top);
     return TRUE;
 }
 
@@ -485,12 +482,39 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     } else {
         ink = solid_ink(*dc->surface, 0, rop2);
     }
-    paint_rows(
-        *dc, rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)), ink);
+    Painter(*dc).rect(box.left, box.top, box.right, box.bottom, ink);
     return TRUE;
 }
 
+namespace {
+
+// A rectangle painted with a brush on a metafile DC: the brush selected, PatBlt, the DC's
+// brush selected again, as Windows records it.
+bool meta_brush_blt(HDC hdc, HBRUSH brush, const std::vector<RECT>& rects, DWORD rop) {
+    DC* dc = find_dc(hdc);
+    if (dc == nullptr || !dc->meta) {
+        return false;
+    }
+    HBRUSH own = dc->s.brush;
+    if (brush && !meta_select(dc->meta.get(), brush)) {
+        return true;
+    }
+    for (const RECT& r : rects) {
+        meta_record(dc->meta.get(), META_PATBLT,
+                    {LOWORD(rop), HIWORD(rop), r.bottom - r.top, r.right - r.left, r.top, r.left});
+    }
+    if (brush) {
+        meta_select(dc->meta.get(), own);
+    }
+    return true;
+}
+
+}  // namespace
+
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    if (rect != nullptr && meta_brush_blt(hdc, brush, {*rect}, PATCOPY)) {
+        return 1;
+    }
     DC* dc = drawing_dc(hdc);
     if (dc == nullptr || rect == nullptr) {
         return 0;
@@ -498,14 +522,23 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
     Ink ink;
     if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
-        paint_rows(*dc,
-                   rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)),
-                   ink);
+        Painter(*dc).rect(box.left, box.top, box.right, box.bottom, ink);
     }
     return 1;
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    if (rect != nullptr) {
+        const RECT& r = *rect;
+        std::int16_t r1 = std::int16_t(r.right - 1), b1 = std::int16_t(r.bottom - 1);
+        std::vector<RECT> sides = {{r.left, r.top, r.right, std::int16_t(r.top + 1)},
+                                   {r.left, b1, r.right, r.bottom},
+                                   {r.left, r.top, std::int16_t(r.left + 1), r.bottom},
+                                   {r1, r.top, r.right, r.bottom}};
+        if (meta_brush_blt(hdc, brush, sides, PATCOPY)) {
+            return 1;
+        }
+    }
     DC* dc = drawing_dc(hdc);
     if (dc == nullptr || rect == nullptr) {
         return 0;
@@ -522,12 +555,13 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 }
 
 void InvertRect(HDC hdc, const RECT* rect) {
+    if (rect != nullptr && meta_brush_blt(hdc, HBRUSH(), {*rect}, DSTINVERT)) {
+        return;
+    }
     DC* dc = drawing_dc(hdc);
     if (dc == nullptr || rect == nullptr) {
         return;
     }
     RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
-    paint_rows(*dc,
-               rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, device_bounds(*dc)),
-               solid_ink(*dc->surface, 0, R2_NOT));
+    Painter(*dc).rect(box.left, box.top, box.right, box.bottom, solid_ink(*dc->surface, 0, R2_NOT));
 }

@@ -149,6 +149,20 @@ void Painter::pixel(int x, int y, const Ink& ink) {
     span(y, x, x + 1, ink);
 }
 
+void Painter::rect(int left, int top, int right, int bottom, const Ink& ink) {
+    left += ox_;
+    right += ox_;
+    top += oy_;
+    bottom += oy_;
+    for (const Band& b : clip_.bands()) {
+        int y0 = std::max(b.y0, top);
+        int y1 = std::min(b.y1, bottom);
+        for (int y = y0; y < y1; ++y) {
+            clip_span(b.spans, left, right, [&](int a, int c) { raw_span(y, a, c, ink); });
+        }
+    }
+}
+
 void Painter::rows(int top, const std::vector<std::vector<Span>>& rows, const Ink& ink) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (const Span& s : rows[i]) {

@@ -47,6 +47,8 @@ class Painter {
     explicit Painter(DC& dc);
     void span(int y, int x0, int x1, const Ink& ink);
     void pixel(int x, int y, const Ink& ink);
+    // Fills the rectangle [left, right) x [top, bottom).
+    void rect(int left, int top, int right, int bottom, const Ink& ink);
     // Fills a shape given row by row, rows[i] being the spans of device row top + i.
     void rows(int top, const std::vector<std::vector<Span>>& rows, const Ink& ink);
     Surface& surface() { return surface_; }

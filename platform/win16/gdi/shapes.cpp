@@ -109,11 +109,72 @@ Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, cons
     return out;
 }
 
+namespace {
+
+bool single_spans(const Rows& r) {
+    return std::all_of(r.rows.begin(), r.rows.end(),
+                       [](const auto& row) { return row.size() <= 1; });
+}
+
+const std::vector<Span>& row_at(const Rows& r, int y) {
+    static const std::vector<Span> none;
+    int i = y - r.top;
+    return i < 0 || i >= int(r.rows.size()) ? none : r.rows[std::size_t(i)];
+}
+
+// One span minus another: up to two spans.
+void span_minus(Span a, const std::vector<Span>& b, std::vector<Span>& out) {
+    if (b.empty() || b[0].x1 <= a.x0 || b[0].x0 >= a.x1) {
+        out.push_back(a);
+        return;
+    }
+    if (b[0].x0 > a.x0) {
+        out.push_back({a.x0, b[0].x0});
+    }
+    if (b[0].x1 < a.x1) {
+        out.push_back({b[0].x1, a.x1});
+    }
+}
+
+}  // namespace
+
 Rows subtract(const Rows& a, const Rows& b) {
+    if (single_spans(a) && single_spans(b)) {
+        // Convex shapes, one span a row: row by row.
+        Rows out;
+        out.top = a.top;
+        out.rows.resize(a.rows.size());
+        for (std::size_t i = 0; i < a.rows.size(); ++i) {
+            if (!a.rows[i].empty()) {
+                span_minus(a.rows[i][0], row_at(b, a.top + int(i)), out.rows[i]);
+            }
+        }
+        return out;
+    }
     return from_region(combine(to_region(a), to_region(b), RGN_DIFF));
 }
 
 Rows outline(const Rows& shape) {
+    if (single_spans(shape)) {
+        // Eroded row y: inside row y shrunk by one and inside the rows above and below.
+        Rows inner;
+        inner.top = shape.top;
+        inner.rows.resize(shape.rows.size());
+        for (std::size_t i = 0; i < shape.rows.size(); ++i) {
+            const auto& up = row_at(shape, shape.top + int(i) - 1);
+            const auto& down = row_at(shape, shape.top + int(i) + 1);
+            if (shape.rows[i].empty() || up.empty() || down.empty()) {
+                continue;
+            }
+            Span s = shape.rows[i][0];
+            int x0 = std::max({s.x0 + 1, up[0].x0, down[0].x0});
+            int x1 = std::min({s.x1 - 1, up[0].x1, down[0].x1});
+            if (x0 < x1) {
+                inner.rows[i].push_back({x0, x1});
+            }
+        }
+        return subtract(shape, inner);
+    }
     Region all = to_region(shape);
     // Eroded: in the shape and so are its four neighbours.
     Region left = all, right = all, up = all, down = all;

@@ -202,8 +202,9 @@ HostPathResult DosToHost(std::string_view dosName) {
                        AsciiUpper);
     }
     if (Exists(result.hostPath)) {
+        // An existing last part, a link that leads nowhere included, must stay in the drive.
         const auto real = RealPath(result.hostPath);
-        if (real && !Within(*real, *root)) {
+        if (!real || !Within(*real, *root)) {
             return Failure(DOSERR_PATH_NOT_FOUND);
         }
     }
@@ -378,3 +379,91 @@ void ResetDosPaths() {
 }
 
 }  // namespace win16::kernel
+
+namespace {
+
+char FoldForMatch(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+// DOS wildcards over a whole name, regardless of case.
+bool Matches(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || FoldForMatch(pattern[p]) == FoldForMatch(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+}  // namespace
+
+namespace win16 {
+
+bool DosIsDirectory(std::string_view dosName) {
+    const HostPathResult r = DosToHost(dosName);
+    return r.ok && IsDirectory(r.hostPath);
+}
+
+bool DosCreateDirectory(std::string_view dosDir) {
+    const HostPathResult r = DosToHost(dosDir);
+    if (!r.ok) {
+        return false;
+    }
+    return ::mkdir(r.hostPath.c_str(), 0777) == 0 || IsDirectory(r.hostPath);
+}
+
+std::vector<DosFileEntry> DosFindFiles(std::string_view dosPattern) {
+    const auto cut = dosPattern.find_last_of("\\/:");
+    const std::string_view pattern =
+        cut == std::string_view::npos ? dosPattern : dosPattern.substr(cut + 1);
+    std::string dir(cut == std::string_view::npos ? std::string_view()
+                                                  : dosPattern.substr(0, cut + 1));
+    if (dir.empty()) {
+        dir = ".";
+    }
+    const HostPathResult where = DosToHost(dir);
+    std::vector<DosFileEntry> entries;
+    if (!where.ok) {
+        return entries;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(where.hostPath.c_str()), closedir);
+    if (!d) {
+        return entries;
+    }
+    const bool all = pattern == "*.*" || pattern == "*";
+    while (const dirent* entry = readdir(d.get())) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || (!all && !Matches(pattern, name))) {
+            continue;
+        }
+        struct stat st {};
+        if (stat(JoinHost(where.hostPath, std::string(name)).c_str(), &st) != 0) {
+            continue;
+        }
+        DosFileEntry e;
+        e.name = std::string(name);
+        e.directory = S_ISDIR(st.st_mode);
+        e.size = e.directory ? 0 : DWORD(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DosFileEntry& a, const DosFileEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+}  // namespace win16

@@ -48,9 +48,10 @@ HFILE Fail(OFSTRUCT* of, WORD error) {
     return HFILE_ERROR;
 }
 
-// Opens a regular file; a directory is refused as DOS refuses it.
+// Opens a regular file; a directory (or a device, a pipe) is refused as DOS refuses it. The open
+// itself does not wait, so that a pipe cannot hold the program up.
 HFILE OpenHost(const std::string& path, int flags, mode_t mode, WORD* error) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) {
         *error = DosError(errno);
         return HFILE_ERROR;
@@ -61,6 +62,7 @@ HFILE OpenHost(const std::string& path, int flags, mode_t mode, WORD* error) {
         *error = DOSERR_ACCESS_DENIED;
         return HFILE_ERROR;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     OpenFiles().insert(fd);
     return fd;
 }

@@ -45,8 +45,9 @@ struct GlobalHeap {
     std::optional<DWORD> freeSpace;
 };
 
+// Never destroyed, so that blocks can still be freed by destructors of static objects.
 GlobalHeap& Heap() {
-    static GlobalHeap heap;
+    static GlobalHeap& heap = *new GlobalHeap;
     return heap;
 }
 
@@ -108,7 +109,17 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
         return nullptr;
     }
     if (index == heap.slots.size()) {
-        heap.slots.emplace_back();
+        try {
+            heap.slots.emplace_back();
+            // Room for every slot on the free list, so that GlobalFree never allocates.
+            heap.freeSlots.reserve(heap.slots.size());
+        } catch (const std::bad_alloc&) {
+            if (heap.slots.size() > index) {
+                heap.slots.pop_back();
+            }
+            std::free(header);
+            return nullptr;
+        }
     } else {
         heap.freeSlots.pop_back();
     }
@@ -135,6 +146,9 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
             slot->flags |= GMEM_MOVEABLE;
         }
         return mem;
+    }
+    if (bytes == 0) {
+        return nullptr;  // Windows would discard the block; we never discard
     }
     if (bytes != slot->size && AllocationRefused()) {
         return nullptr;

@@ -15,6 +15,8 @@ void ResetDosPaths();
 void ResetFiles();
 void ResetModules();
 void ResetPrograms();
+void ResetAtoms();
+void ResetSystem();
 
 // The next instance value, shared by modules and programs so that no two are alike.
 DWORD NewInstanceValue();
@@ -31,6 +33,10 @@ std::string UpperFileName(std::string_view dosName);
 // count of uses, -1 when it is not a module.
 std::string ModuleDosFile(HINSTANCE instance);
 int ModuleUsage(HINSTANCE instance);
+// ANSI case conversion of one character and of a string.
+BYTE AnsiUpperChar(BYTE c);
+BYTE AnsiLowerChar(BYTE c);
+std::string AnsiUpperString(std::string_view text);
 // ASCII comparison regardless of case.
 bool EqualNoCase(std::string_view a, std::string_view b);
 

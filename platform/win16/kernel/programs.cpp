@@ -73,6 +73,12 @@ Program* Find(HINSTANCE instance) {
     return it == started.end() ? nullptr : &it->second;
 }
 
+std::string_view Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view()
+                                           : s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
 // Blanks separate arguments; double quotes keep blanks inside one.
 std::vector<std::string> SplitCommandLine(std::string_view line) {
     std::vector<std::string> args;
@@ -160,8 +166,7 @@ Found FindProgram(const std::string& name) {
     return {{}, foundAny ? MODERR_INVALID_FORMAT : MODERR_FILE_NOT_FOUND};
 }
 
-HINSTANCE Start(const std::string& name, const std::vector<std::string>& arguments, UINT cmdShow) {
-    const Found found = FindProgram(name);
+HINSTANCE Start(const Found& found, const std::vector<std::string>& arguments, UINT cmdShow) {
     if (found.host.empty()) {
         return Error(found.error);
     }
@@ -202,13 +207,28 @@ HINSTANCE Start(const std::string& name, const std::vector<std::string>& argumen
 }  // namespace
 
 HINSTANCE WinExec(LPCSTR cmdLine, UINT cmdShow) {
-    std::vector<std::string> args = SplitCommandLine(cmdLine != nullptr ? cmdLine : "");
+    const std::string_view line = Trim(cmdLine != nullptr ? cmdLine : "");
+    std::vector<std::string> args = SplitCommandLine(line);
     if (args.empty()) {
         return Error(MODERR_FILE_NOT_FOUND);
     }
-    const std::string name = std::move(args.front());
-    args.erase(args.begin());
-    return Start(name, args, cmdShow);
+    // An unquoted program name may hold blanks (a host directory's name): as Windows does, take
+    // ever more words as the name until they name a program.
+    const std::size_t words = line.front() == '"' ? 1 : args.size();
+    Found first;
+    std::string name;
+    for (std::size_t k = 1; k <= words; ++k) {
+        name += (k > 1 ? " " : "") + args[k - 1];
+        Found found = FindProgram(name);
+        if (!found.host.empty()) {
+            args.erase(args.begin(), args.begin() + std::ptrdiff_t(k));
+            return Start(found, args, cmdShow);
+        }
+        if (k == 1) {
+            first = found;
+        }
+    }
+    return Start(first, {}, cmdShow);
 }
 
 HINSTANCE LoadModule(LPCSTR moduleName, const LOADPARMS* parameters) {
@@ -225,7 +245,7 @@ HINSTANCE LoadModule(LPCSTR moduleName, const LOADPARMS* parameters) {
             args = SplitCommandLine(parameters->lpszCmdLine);
         }
     }
-    return Start(moduleName, args, cmdShow);
+    return Start(FindProgram(moduleName), args, cmdShow);
 }
 
 int GetModuleUsage(HINSTANCE instance) {
@@ -262,6 +282,25 @@ void RegisterProgram(std::string_view fileName, std::string_view hostExecutable)
     } else {
         State().registered[file] = std::string(hostExecutable);
     }
+}
+
+std::string ProgramCommandLine(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string_view::npos;
+        line += (i > 1 ? " " : "");
+        line += quote ? "\"" + std::string(arg) + "\"" : std::string(arg);
+    }
+    return line;
+}
+
+int ProgramShowCommand() {
+    const char* show = std::getenv("KORVA_CMDSHOW");
+    if (show == nullptr || *show < '0' || *show > '9') {
+        return 1;
+    }
+    return std::atoi(show);
 }
 
 bool GetProgramExitCode(HINSTANCE instance, int* exitCode) {

@@ -12,6 +12,8 @@ void ResetKernel() {
     kernel::ResetDosPaths();
     kernel::ResetModules();
     kernel::ResetPrograms();
+    kernel::ResetAtoms();
+    kernel::ResetSystem();
 }
 
 }  // namespace win16::testing

@@ -2,9 +2,11 @@
 //
 // A resource handle (HRSRC) is the module's attachment number in its high word and the entry's
 // index plus one in its low word, so a handle of a detached or replaced table is never taken
-// for one of its successor. A loaded resource is a block of its own, a copy of the table's bytes
-// (a program may write into what it locked without touching the module), with a use count and a
-// lock count; its handle has the top bit set.
+// for one of its successor. A loaded resource is a moveable global memory block holding a copy
+// of the table's bytes (a program may write into what it locked without touching the module), so
+// GlobalLock, GlobalSize and the memory switches of the tests apply to it as in Windows; this
+// file keeps its use count.
+#include <win16/kernel_memory.h>
 #include <win16/resource.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@ namespace {
 
 constexpr DWORD kMaxAttachment = 0x7FFF;
 constexpr DWORD kMaxEntries = 0xFFFF;
-constexpr DWORD kBlockBit = 0x80000000u;
 constexpr WORD kStringType = 6;
 
 struct Module {
@@ -25,19 +26,17 @@ struct Module {
     DWORD attachment = 0;
 };
 
+// A loaded resource, by the value of its global memory handle.
 struct Block {
     DWORD attachment = 0;
     std::size_t index = 0;
-    std::vector<BYTE> bytes;  // never empty, so a lock always gives a pointer
     int uses = 0;
-    int locks = 0;
 };
 
 struct ResourceState {
     std::vector<Module> modules;
     std::map<DWORD, Block> blocks;
     DWORD next_attachment = 1;
-    DWORD next_block = 1;
 };
 
 ResourceState& State() {
@@ -118,14 +117,37 @@ const win16::ResourceEntry* EntryOf(HINSTANCE instance, HRSRC resource, DWORD* a
     return &module->table.entries[low - 1];
 }
 
+// The block of a loaded resource; a block freed behind our back (by GlobalFree) is forgotten.
 Block* BlockOf(HGLOBAL data) {
     auto found = State().blocks.find(data.value);
-    return found == State().blocks.end() ? nullptr : &found->second;
+    if (found == State().blocks.end()) {
+        return nullptr;
+    }
+    if (GlobalSize(data) == 0) {
+        State().blocks.erase(found);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+// Frees a loaded resource's memory whatever its locks, as Windows does on the last FreeResource.
+void Release(HGLOBAL data) {
+    while (GlobalUnlock(data)) {
+    }
+    GlobalFree(data);
+    State().blocks.erase(data.value);
 }
 
 void FreeBlocksOf(DWORD attachment) {
-    std::erase_if(State().blocks,
-                  [&](const auto& item) { return item.second.attachment == attachment; });
+    std::vector<HGLOBAL> doomed;
+    for (const auto& [handle, block] : State().blocks) {
+        if (block.attachment == attachment) {
+            doomed.push_back(HGLOBAL(handle));
+        }
+    }
+    for (HGLOBAL data : doomed) {
+        Release(data);
+    }
 }
 
 }  // namespace
@@ -175,44 +197,42 @@ HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource) {
         return HGLOBAL();
     }
     ResourceState& state = State();
-    for (auto& [handle, block] : state.blocks) {
-        if (block.attachment == attachment && block.index == index) {
-            ++block.uses;
-            return HGLOBAL(handle);
+    auto loaded = std::find_if(state.blocks.begin(), state.blocks.end(), [&](const auto& item) {
+        return item.second.attachment == attachment && item.second.index == index;
+    });
+    if (loaded != state.blocks.end()) {
+        HGLOBAL data(loaded->first);
+        if (Block* block = BlockOf(data)) {
+            ++block->uses;
+            return data;
         }
     }
-    DWORD handle = 0;
-    do {
-        handle = kBlockBit | (state.next_block++ & ~kBlockBit);
-    } while (handle == kBlockBit || state.blocks.contains(handle));
-    Block block;
-    block.attachment = attachment;
-    block.index = index;
-    block.bytes.assign(entry->data.begin(), entry->data.end());
-    if (block.bytes.empty()) {
-        block.bytes.push_back(0);
+    // At least one byte, so that even an empty resource locks to an address.
+    auto size = static_cast<DWORD>(std::max<std::size_t>(entry->data.size(), 1));
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* bytes = data ? static_cast<BYTE*>(GlobalLock(data)) : nullptr;
+    if (bytes == nullptr) {
+        GlobalFree(data);
+        return HGLOBAL();
     }
-    block.uses = 1;
-    state.blocks.emplace(handle, std::move(block));
-    return HGLOBAL(handle);
+    std::copy(entry->data.begin(), entry->data.end(), bytes);
+    GlobalUnlock(data);
+    state.blocks[data.value] = Block{attachment, index, 1};
+    return data;
 }
 
 LPSTR LockResource(HGLOBAL data) {
-    Block* block = BlockOf(data);
-    if (block == nullptr) {
+    if (BlockOf(data) == nullptr) {
         return nullptr;
     }
-    ++block->locks;
-    return reinterpret_cast<LPSTR>(block->bytes.data());
+    return static_cast<LPSTR>(GlobalLock(data));
 }
 
 BOOL UnlockResource(HGLOBAL data) {
-    Block* block = BlockOf(data);
-    if (block == nullptr || block->locks == 0) {
+    if (BlockOf(data) == nullptr) {
         return FALSE;
     }
-    --block->locks;
-    return block->locks != 0 ? TRUE : FALSE;
+    return GlobalUnlock(data) ? TRUE : FALSE;
 }
 
 BOOL FreeResource(HGLOBAL data) {
@@ -221,7 +241,7 @@ BOOL FreeResource(HGLOBAL data) {
         return TRUE;
     }
     if (--block->uses == 0) {
-        State().blocks.erase(data.value);
+        Release(data);
     }
     return FALSE;
 }

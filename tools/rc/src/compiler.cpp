@@ -702,15 +702,10 @@ class Parser {
         }
         ExpectBegin("data");
         Bytes data;
-        bool first = true;
         while (!AcceptEnd("data")) {
-            if (!first) {
-                AcceptPunct(",");
-                if (IsWord(Peek(), "END") || IsPunct("}")) {
-                    continue;
-                }
+            if (AcceptPunct(",")) {
+                continue;  // commas only separate the items
             }
-            first = false;
             const Token* token = Peek();
             if (token->kind == TokenKind::String) {
                 data.insert(data.end(), token->text.begin(), token->text.end());

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 constexpr int kMaxIncludeDepth = 32;
 constexpr int kMaxExpansionDepth = 64;
 constexpr int kMaxExpressionDepth = 200;
+// Bounds on what includes and macros may multiply a script into.
+constexpr int kMaxIncludes = 1000;
+constexpr std::size_t kMaxTokens = std::size_t{1} << 22;
 
 [[noreturn]] void Fail(const Location& where, std::string message) {
     throw ScriptError{where, std::move(message)};
@@ -338,6 +341,9 @@ class Preprocessor {
         if (depth > kMaxIncludeDepth) {
             Fail(from, "#include nested too deeply");
         }
+        if (++files_opened_ > kMaxIncludes) {
+            Fail(from, "too many #include directives");
+        }
         std::optional<std::string> text = sources_.read(path);
         if (!text) {
             Fail(from, "cannot open file '" + path + "'");
@@ -375,6 +381,9 @@ class Preprocessor {
     bool Active() const { return conditionals_.empty() || conditionals_.back().active; }
 
     void Expand(const Token& token, std::vector<Token>& out, int depth) {
+        if (out.size() > kMaxTokens) {
+            Fail(token.where, "the script expands to too many tokens");
+        }
         if (token.kind != TokenKind::Word) {
             out.push_back(token);
             return;
@@ -558,13 +567,17 @@ class Preprocessor {
     std::map<std::string, Macro> macros_;
     std::set<std::string> expanding_;
     std::vector<Conditional> conditionals_;
+    int files_opened_ = 0;
 };
 
 }  // namespace
 
 std::optional<std::string> LocateFile(const std::string& name, const std::string& from_file,
                                       const SourceFiles& sources, bool search_local) {
-    fs::path wanted(name);
+    // Scripts written for DOS separate directories with backslashes.
+    std::string portable = name;
+    std::replace(portable.begin(), portable.end(), '\\', '/');
+    fs::path wanted(portable);
     std::vector<fs::path> candidates;
     if (wanted.is_absolute()) {
         candidates.push_back(wanted);

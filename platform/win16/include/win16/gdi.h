@@ -501,4 +501,174 @@ inline constexpr WORD META_CREATEFONTINDIRECT = 0x02FB;
 inline constexpr WORD META_CREATEBRUSHINDIRECT = 0x02FC;
 inline constexpr WORD META_CREATEREGION = 0x06FF;
 
+// ---- Fonts and text ------------------------------------------------------------------------
+// Faces come from FreeType without anti-aliasing. Raster faces (font type RASTER_FONTTYPE):
+// "System", "Fixedsys", "Courier", "Helv" (also "MS Sans Serif") and "Small Fonts", in their
+// sizes. Scalable faces (font type 0): "Arial", "Times New Roman", "Courier New", "Modern",
+// "Roman", "Script" and "Tms Rmn". The mapper takes the named face when it exists, else the
+// face of the family asked for; raster faces come in the nearest size, and a font with an
+// escapement always gets a scalable face, which is rotated.
+
+inline constexpr int LF_FACESIZE = 32;
+
+struct LOGFONT {
+    std::int16_t lfHeight = 0;  // < 0: character height, > 0: cell height, 0: default
+    std::int16_t lfWidth = 0;
+    std::int16_t lfEscapement = 0;  // tenths of a degree, counter-clockwise
+    std::int16_t lfOrientation = 0;
+    std::int16_t lfWeight = 0;
+    BYTE lfItalic = 0;
+    BYTE lfUnderline = 0;
+    BYTE lfStrikeOut = 0;
+    BYTE lfCharSet = 0;
+    BYTE lfOutPrecision = 0;
+    BYTE lfClipPrecision = 0;
+    BYTE lfQuality = 0;
+    BYTE lfPitchAndFamily = 0;
+    char lfFaceName[LF_FACESIZE] = {};
+};
+using LPLOGFONT = LOGFONT*;
+
+struct TEXTMETRIC {
+    std::int16_t tmHeight = 0;
+    std::int16_t tmAscent = 0;
+    std::int16_t tmDescent = 0;
+    std::int16_t tmInternalLeading = 0;
+    std::int16_t tmExternalLeading = 0;
+    std::int16_t tmAveCharWidth = 0;
+    std::int16_t tmMaxCharWidth = 0;
+    std::int16_t tmWeight = 0;
+    BYTE tmItalic = 0;
+    BYTE tmUnderlined = 0;
+    BYTE tmStruckOut = 0;
+    BYTE tmFirstChar = 0;
+    BYTE tmLastChar = 0;
+    BYTE tmDefaultChar = 0;
+    BYTE tmBreakChar = 0;
+    BYTE tmPitchAndFamily = 0;  // bit 0 set: variable pitch; bit 1: vector face
+    BYTE tmCharSet = 0;
+    std::int16_t tmOverhang = 0;
+    std::int16_t tmDigitizedAspectX = 0;
+    std::int16_t tmDigitizedAspectY = 0;
+};
+using LPTEXTMETRIC = TEXTMETRIC*;
+
+inline constexpr int FW_DONTCARE = 0;
+inline constexpr int FW_THIN = 100;
+inline constexpr int FW_LIGHT = 300;
+inline constexpr int FW_NORMAL = 400;
+inline constexpr int FW_MEDIUM = 500;
+inline constexpr int FW_SEMIBOLD = 600;
+inline constexpr int FW_BOLD = 700;
+inline constexpr int FW_HEAVY = 900;
+
+inline constexpr BYTE ANSI_CHARSET = 0;
+inline constexpr BYTE DEFAULT_CHARSET = 1;
+inline constexpr BYTE SYMBOL_CHARSET = 2;
+inline constexpr BYTE OEM_CHARSET = 255;
+
+inline constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+inline constexpr BYTE OUT_STRING_PRECIS = 1;
+inline constexpr BYTE OUT_CHARACTER_PRECIS = 2;
+inline constexpr BYTE OUT_STROKE_PRECIS = 3;
+inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+inline constexpr BYTE CLIP_CHARACTER_PRECIS = 1;
+inline constexpr BYTE CLIP_STROKE_PRECIS = 2;
+inline constexpr BYTE DEFAULT_QUALITY = 0;
+inline constexpr BYTE DRAFT_QUALITY = 1;
+inline constexpr BYTE PROOF_QUALITY = 2;
+
+inline constexpr BYTE DEFAULT_PITCH = 0;
+inline constexpr BYTE FIXED_PITCH = 1;
+inline constexpr BYTE VARIABLE_PITCH = 2;
+inline constexpr BYTE FF_DONTCARE = 0x00;
+inline constexpr BYTE FF_ROMAN = 0x10;
+inline constexpr BYTE FF_SWISS = 0x20;
+inline constexpr BYTE FF_MODERN = 0x30;
+inline constexpr BYTE FF_SCRIPT = 0x40;
+inline constexpr BYTE FF_DECORATIVE = 0x50;
+
+inline constexpr int RASTER_FONTTYPE = 0x0001;
+inline constexpr int DEVICE_FONTTYPE = 0x0002;
+
+HFONT CreateFontIndirect(const LOGFONT* font);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                 BYTE underline, BYTE strike_out, BYTE charset, BYTE out_precision,
+                 BYTE clip_precision, BYTE quality, BYTE pitch_and_family, LPCSTR face);
+
+// Called once per face (face null) or once per size of the named face; enumeration stops when
+// the procedure returns 0, and EnumFonts returns the last value it returned.
+using FONTENUMPROC = int (*)(const LOGFONT* font, const TEXTMETRIC* metrics, int font_type,
+                             LPARAM data);
+int EnumFonts(HDC dc, LPCSTR face, FONTENUMPROC proc, LPARAM data);
+
+BOOL GetTextMetrics(HDC dc, LPTEXTMETRIC metrics);
+int GetTextFace(HDC dc, int size, LPSTR face);
+// MAKELONG(width, height) in logical units, the character extra included.
+DWORD GetTextExtent(HDC dc, LPCSTR text, int count);
+int SetTextCharacterExtra(HDC dc, int extra);
+int GetTextCharacterExtra(HDC dc);
+
+inline constexpr UINT TA_NOUPDATECP = 0;
+inline constexpr UINT TA_UPDATECP = 1;
+inline constexpr UINT TA_LEFT = 0;
+inline constexpr UINT TA_RIGHT = 2;
+inline constexpr UINT TA_CENTER = 6;
+inline constexpr UINT TA_TOP = 0;
+inline constexpr UINT TA_BOTTOM = 8;
+inline constexpr UINT TA_BASELINE = 24;
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+
+// The reference point (x, y) is placed by the text alignment (top left by default); in OPAQUE
+// mode the character cells are filled with the background colour first.
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
+inline constexpr UINT ETO_OPAQUE = 0x0002;
+inline constexpr UINT ETO_CLIPPED = 0x0004;
+// dx, when given, holds the advance of each character in logical units.
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
+                const int* dx);
+
+inline constexpr UINT DT_TOP = 0x0000;
+inline constexpr UINT DT_LEFT = 0x0000;
+inline constexpr UINT DT_CENTER = 0x0001;
+inline constexpr UINT DT_RIGHT = 0x0002;
+inline constexpr UINT DT_VCENTER = 0x0004;
+inline constexpr UINT DT_BOTTOM = 0x0008;
+inline constexpr UINT DT_WORDBREAK = 0x0010;
+inline constexpr UINT DT_SINGLELINE = 0x0020;
+inline constexpr UINT DT_EXPANDTABS = 0x0040;
+inline constexpr UINT DT_NOCLIP = 0x0100;
+inline constexpr UINT DT_EXTERNALLEADING = 0x0200;
+inline constexpr UINT DT_CALCRECT = 0x0400;
+inline constexpr UINT DT_NOPREFIX = 0x0800;
+// Draws lines of text in the rectangle (count -1: up to the terminating 0) and returns the
+// height drawn. DT_CALCRECT only widens or narrows rect->right and sets rect->bottom.
+int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
+
+// ---- Metafiles -----------------------------------------------------------------------------
+// Windows 3.0 metafiles: a header of 9 words (type 1 in memory, 2 on disk; version 0x300), the
+// records (a size in words, a function number, parameters) and an end record. Objects selected
+// into a metafile DC are created in its object table (a deleted object frees its slot, which
+// the next object reuses).
+
+// A metafile DC recording into memory (file null) or into a file (a DOS name) written when
+// the metafile is closed.
+HDC CreateMetaFile(LPCSTR file);
+// Ends the recording; null when the file cannot be written.
+HMETAFILE CloseMetaFile(HDC dc);
+// Plays the records into a DC; objects the metafile made are deleted afterwards, the DC's own
+// objects selected again. 0 for a malformed metafile (records up to the fault are played).
+BOOL PlayMetaFile(HDC dc, HMETAFILE metafile);
+// A copy in memory (file null) or in a file.
+HMETAFILE CopyMetaFile(HMETAFILE metafile, LPCSTR file);
+// Reads a metafile file; null when it is missing or malformed.
+HMETAFILE GetMetaFile(LPCSTR file);
+BOOL DeleteMetaFile(HMETAFILE metafile);
+// The metafile's bytes in a new global block; the metafile handle is no longer valid.
+HGLOBAL GetMetaFileBits(HMETAFILE metafile);
+// A metafile made from the bytes of a global block, which it takes over (the block is freed);
+// null, the block left alone, when the bytes are not a metafile.
+HMETAFILE SetMetaFileBits(HGLOBAL bits);
+
 #include <win16/gdi_screen.h>

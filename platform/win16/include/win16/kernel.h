@@ -5,6 +5,10 @@
 // 32-bit handles) the declaration says so. Test switches are in <win16/kernel_testing.h>.
 #pragma once
 
+#include <win16/kernel_atoms.h>
 #include <win16/kernel_files.h>
 #include <win16/kernel_memory.h>
 #include <win16/kernel_modules.h>
+#include <win16/kernel_profile.h>
+#include <win16/kernel_strings.h>
+#include <win16/kernel_system.h>

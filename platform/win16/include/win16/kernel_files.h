@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Files
@@ -102,6 +103,23 @@ struct HostPathResult {
     WORD error = 0;        // DOS error code on failure
 };
 HostPathResult DosToHost(std::string_view dosName);
+// Makes one directory (its parent must exist); true when made or already a directory.
+bool DosCreateDirectory(std::string_view dosDir);
+// Whether a DOS name is an existing directory.
+bool DosIsDirectory(std::string_view dosName);
+
+// One entry of a directory listing.
+struct DosFileEntry {
+    std::string name;  // as on the host
+    bool directory = false;
+    DWORD size = 0;  // of a file, at most 0xFFFFFFFF
+};
+// The entries of a directory matching a DOS pattern ("C:\DRAWINGS\*.KRV"): '*' matches any run
+// of characters, '?' one character, regardless of case; "*.*" matches every name. "." and ".."
+// are left out; entries come sorted by name, directories and files alike. Empty when the
+// directory does not exist.
+std::vector<DosFileEntry> DosFindFiles(std::string_view dosPattern);
+
 // The DOS name of a host path, through the drive whose directory holds it most closely; empty
 // when no drive holds it.
 std::string HostToDos(std::string_view hostPath);

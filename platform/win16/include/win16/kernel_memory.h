@@ -35,7 +35,8 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 // Resizes a block (handle unchanged; a moveable block may move, even while locked; a fixed block
 // moves only with GMEM_MOVEABLE in `flags`); GMEM_ZEROINIT zeroes the grown part. With
 // GMEM_MODIFY only the block's attributes change: GMEM_DISCARDABLE, and GMEM_MOVEABLE turns a
-// fixed block moveable. Null on failure, the block left as it was.
+// fixed block moveable. A size of 0 (which would discard the block) is refused. Null on
+// failure, the block left as it was.
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);
 // The block's address; a moveable block's lock count goes up by one. Null for a bad handle.
 void* GlobalLock(HGLOBAL mem);

@@ -92,6 +92,13 @@ HINSTANCE RegisterModule(std::string_view fileName, std::span<const ModuleExport
 // executable's name in upper case, its file the executable.
 HINSTANCE ProgramInstance();
 
+// What WinMain receives, from the process's start: the command line is argv[1..] joined by
+// blanks (an argument holding a blank in double quotes, as WinExec splits it again); the show
+// mode is the one WinExec or LoadModule passed (KORVA_CMDSHOW), else 1 (SW_SHOWNORMAL). There
+// is never a previous instance: every program runs in its own process.
+std::string ProgramCommandLine(int argc, const char* const* argv);
+int ProgramShowCommand();
+
 // Makes WinExec and LoadModule run `hostExecutable` for the program file name `fileName`
 // ("PKUNZIP.PIF", "EXCEL.EXE") in whatever directory it is asked for. An empty host executable
 // removes the entry.

@@ -4,14 +4,31 @@
 #include <win16/types.h>
 
 #include <cstddef>
+#include <ctime>
 #include <optional>
 
 namespace win16::testing {
 
-// Puts every kernel service but global memory back into its start-up state, with the test
-// settings of each service; live memory blocks stay (their owners still hold them), while the
-// memory switches below are cleared. Call it first in every test fixture.
+// Puts the kernel services back into a known state, to be called first in every test fixture:
+// the test clock at tick 0 and 1 June 1990 09:00:00 local time, the start-up mode flags, drive
+// C: at / and no other drive, the Windows directory at its default, no atoms, no open files, no
+// shared libraries loaded, no programs registered, started programs ended (killed when still
+// running) and forgotten, the memory switches below cleared. What the process image holds
+// stays: live memory blocks, the modules registered with win16::RegisterModule (their use count
+// back to 1) and the program's instance. The profile has no state: point $KORVA_WININI at a
+// file of the test's.
 void ResetKernel();
+
+// The clock (see <win16/kernel_system.h>). Until the first ResetKernel the layer runs on the real
+// clock; afterwards on the test clock, which moves only when set or advanced. The local time
+// moves with it, a second per 1000 ticks.
+void SetTickCount(DWORD ticks);
+void AdvanceClock(DWORD milliseconds);
+void SetLocalTime(const std::tm& local);
+void UseRealClock();
+
+// What GetWinFlags answers (WF_ENHANCED decides how the installer shows its unpacker).
+void SetWinFlags(DWORD flags);
 
 // The next `count` allocations fail as if memory had run out. An allocation is a GlobalAlloc, or
 // a GlobalReAlloc that changes a block's size. 0 turns the switch off.

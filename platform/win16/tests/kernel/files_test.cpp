@@ -1,8 +1,10 @@
 #include "kernel_fixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -17,6 +19,7 @@ class Files : public KernelTest {
 TEST_F(Files, OpenFileModesAndErrorCodes) {
     WriteHostFile(dir() / "exists.txt", "hello");
     std::filesystem::create_directories(dir() / "folder");
+    ASSERT_EQ(mkfifo((dir() / "pipe").c_str(), 0666), 0);
     struct Case {
         const char* name;
         UINT style;
@@ -36,6 +39,8 @@ TEST_F(Files, OpenFileModesAndErrorCodes) {
         {"D:\\exists.txt\\file.txt", OF_READ, false, DOSERR_PATH_NOT_FOUND},
         {"D:\\folder", OF_READ, false, DOSERR_ACCESS_DENIED},
         {"D:\\folder", OF_DELETE, false, DOSERR_ACCESS_DENIED},
+        {"D:\\pipe", OF_READ, false, DOSERR_ACCESS_DENIED},
+        {"D:\\pipe", OF_CREATE, false, DOSERR_ACCESS_DENIED},
         {"Q:\\file.txt", OF_READ, false, DOSERR_INVALID_DRIVE},
         {"1:\\file.txt", OF_READ, false, DOSERR_INVALID_DRIVE},
     };
@@ -131,18 +136,22 @@ TEST_F(Files, NamesCannotLeaveTheirDrive) {
     const std::string outsideName = dir().filename().string() + "-outside.txt";
     std::filesystem::create_symlink("..", dir() / "inside" / "up");
     std::filesystem::create_symlink(dir().parent_path() / outsideName, dir() / "link.txt");
+    const auto dangling = dir().parent_path() / (dir().filename().string() + "-made.txt");
+    std::filesystem::create_symlink(dangling, dir() / "dangling.txt");
     ASSERT_TRUE(win16::SetDriveMapping('E', (dir() / "inside").string()));
 
     EXPECT_TRUE(win16::DosToHost("E:\\a.txt").ok);
     const std::string names[] = {
         "E:\\..\\" + outsideName, "E:\\..\\..\\etc\\passwd", "E:..\\a.txt",
-        "E:\\up\\link.txt",       "E:\\up\\inside\\a.txt",   "D:\\link.txt"};
+        "E:\\up\\link.txt",       "E:\\up\\inside\\a.txt",   "D:\\link.txt",
+        "D:\\DANGLING.TXT"};
     for (const std::string& name : names) {
         OFSTRUCT of;
         EXPECT_EQ(OpenFile(name.c_str(), &of, OF_READ), HFILE_ERROR) << name;
         EXPECT_EQ(of.nErrCode, DOSERR_PATH_NOT_FOUND) << name;
         EXPECT_EQ(OpenFile(name.c_str(), &of, OF_CREATE), HFILE_ERROR) << name;
     }
+    EXPECT_FALSE(std::filesystem::exists(dangling)) << "nothing was made through the link";
     std::filesystem::remove(dir() / "link.txt");
     std::filesystem::remove(dir().parent_path() / outsideName);
 }
@@ -172,6 +181,36 @@ TEST_F(Files, HostPathsTurnIntoDosNames) {
     win16::SetDriveMapping('C', "");
     EXPECT_EQ(win16::HostToDos("/usr/lib"), "");
     EXPECT_EQ(win16::GetDriveMapping('C'), "");
+}
+
+TEST_F(Files, DirectoriesAreMadeAndListed) {
+    EXPECT_TRUE(win16::DosCreateDirectory("D:\\KRVBETA"));
+    EXPECT_TRUE(win16::DosCreateDirectory("d:\\krvbeta")) << "already there";
+    EXPECT_TRUE(win16::DosIsDirectory("D:\\krvBeta"));
+    EXPECT_FALSE(win16::DosCreateDirectory("D:\\NO\\DEEPER")) << "one level only";
+    EXPECT_FALSE(win16::DosCreateDirectory("D:\\..\\ESCAPE"));
+    WriteHostFile(dir() / "KRVBETA" / "Plan.KRV", "12345");
+    WriteHostFile(dir() / "KRVBETA" / "b.krv", "");
+    WriteHostFile(dir() / "KRVBETA" / "notes.txt", "");
+    std::filesystem::create_directory(dir() / "KRVBETA" / "Samples");
+    EXPECT_FALSE(win16::DosIsDirectory("D:\\KRVBETA\\PLAN.KRV"));
+
+    std::vector<std::string> names;
+    for (const auto& e : win16::DosFindFiles("D:\\KRVBETA\\*.krv")) {
+        names.push_back(e.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Plan.KRV", "b.krv"}));
+    const auto all = win16::DosFindFiles("d:\\krvbeta\\*.*");
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].name, "Plan.KRV");
+    EXPECT_EQ(all[0].size, 5u);
+    EXPECT_EQ(all[1].name, "Samples");
+    EXPECT_TRUE(all[1].directory);
+    EXPECT_EQ(win16::DosFindFiles("D:\\KRVBETA\\?.KRV").size(), 1u);
+    EXPECT_TRUE(win16::DosFindFiles("D:\\MISSING\\*.*").empty());
+    ASSERT_TRUE(win16::SetCurrentDrive('D'));
+    ASSERT_TRUE(win16::SetDosCurrentDirectory("D:\\KRVBETA"));
+    EXPECT_EQ(win16::DosFindFiles("*.TXT").size(), 1u);
 }
 
 TEST_F(Files, WindowsDirectoryIsMadeAndNamedThroughItsDrive) {

@@ -91,6 +91,7 @@ TEST_F(GlobalMemory, MoveableBlockKeepsContentAndHandleThroughReAlloc) {
 TEST_F(GlobalMemory, FixedBlockGrowsOnlyWhenAllowedToMove) {
     HGLOBAL h = GlobalAlloc(GMEM_FIXED, 16);
     EXPECT_EQ(GlobalReAlloc(h, 4096, 0), nullptr);
+    EXPECT_EQ(GlobalReAlloc(h, 0, GMEM_MOVEABLE), nullptr) << "nothing is discarded";
     EXPECT_EQ(GlobalSize(h), 16u) << "a refused ReAlloc leaves the block";
     EXPECT_EQ(GlobalReAlloc(h, 8, 0), h);
     EXPECT_EQ(GlobalReAlloc(h, 16, 0), h) << "regrowth within the old size stays in place";

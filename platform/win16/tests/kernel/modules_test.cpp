@@ -77,6 +77,26 @@ TEST_F(Modules, SharedLibraryIsLoadedOnceThroughItsDosName) {
     EXPECT_EQ(GetProcAddress(lib, "cos"), nullptr);
 }
 
+TEST_F(Modules, SharedLibraryBesideTheProgramListsItsOrdinals) {
+    const HINSTANCE lib = LoadLibrary("Win16_Kernel_TestLib");
+    ASSERT_GE(lib.value, 32u) << "found as libwin16_kernel_testlib.so beside the program";
+    using Entry = int (*)();
+    const auto byOrdinal = reinterpret_cast<Entry>(GetProcAddress(lib, Ordinal(2)));
+    ASSERT_NE(byOrdinal, nullptr);
+    EXPECT_EQ(byOrdinal(), 2);
+    EXPECT_EQ(reinterpret_cast<Entry>(GetProcAddress(lib, "ImportGr")), byOrdinal);
+    const auto byName = reinterpret_cast<Entry>(GetProcAddress(lib, "OnlyByName"));
+    ASSERT_NE(byName, nullptr) << "names the table lacks come from the library's symbols";
+    EXPECT_EQ(byName(), 3);
+    EXPECT_EQ(GetProcAddress(lib, Ordinal(1)), nullptr);
+    char name[260];
+    GetModuleFileName(lib, name, sizeof name);
+    EXPECT_TRUE(std::string(name).ends_with("\\libwin16_kernel_testlib.so")) << name;
+    EXPECT_EQ(GetModuleHandle("WIN16_KERNEL_TESTLIB"), lib);
+    FreeLibrary(lib);
+    EXPECT_EQ(GetModuleHandle("WIN16_KERNEL_TESTLIB"), nullptr);
+}
+
 TEST_F(Modules, ProgramInstanceNamesTheExecutable) {
     const HINSTANCE self = win16::ProgramInstance();
     EXPECT_EQ(win16::ProgramInstance(), self);
@@ -88,7 +108,7 @@ TEST_F(Modules, ProgramInstanceNamesTheExecutable) {
     EXPECT_TRUE(std::string(viaNull).ends_with("win16_kernel_tests")) << viaNull;
     char small[5];
     EXPECT_EQ(GetModuleFileName(self, small, sizeof small), 4);
-    EXPECT_STREQ(small, "C:\\w");
+    EXPECT_EQ(std::string(small), std::string(viaNull).substr(0, 4));
 }
 
 TEST_F(Modules, ProcInstancesAreThePlainProcedures) {
@@ -152,6 +172,29 @@ TEST_F(Programs, LoadModuleTakesCommandLineAndShowMode) {
     char name[260];
     GetModuleFileName(child, name, sizeof name);
     EXPECT_STREQ(name, "D:\\Tools\\report");
+}
+
+TEST_F(Programs, UnquotedProgramNameMayHoldBlanks) {
+    const auto tool = dir() / "My Tools" / "echo to";
+    WriteHostFile(tool, "#!/bin/sh\necho \"$1\" > \"$2\"\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const std::string out = (dir() / "out.txt").string();
+    const std::string line = "D:\\MY TOOLS\\ECHO TO hello " + out;
+    const HINSTANCE child = WinExec(line.c_str(), 1);
+    int code = -1;
+    ASSERT_TRUE(win16::WaitForProgram(child, &code)) << child.value;
+    EXPECT_EQ(ReadHostFile(out), "hello\n");
+}
+
+TEST(ProgramStart, CommandLineAndShowModeForWinMain) {
+    const char* argv[] = {"korva", "C:\\DRAWINGS\\PLAN.KRV", "two words", ""};
+    EXPECT_EQ(win16::ProgramCommandLine(1, argv), "");
+    EXPECT_EQ(win16::ProgramCommandLine(4, argv), "C:\\DRAWINGS\\PLAN.KRV \"two words\" \"\"");
+    unsetenv("KORVA_CMDSHOW");
+    EXPECT_EQ(win16::ProgramShowCommand(), 1);
+    setenv("KORVA_CMDSHOW", "7", 1);
+    EXPECT_EQ(win16::ProgramShowCommand(), 7);
+    unsetenv("KORVA_CMDSHOW");
 }
 
 TEST_F(Programs, RegisteredProgramsAndErrors) {

@@ -1,5 +1,6 @@
 // Finding, loading, locking and freeing resources, and LoadString, on the table that korva_rc
 // compiles from resource_fixture/fixture.rc and on small tables made here.
+#include <win16/kernel_testing.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,10 +17,14 @@ const HINSTANCE kOther(0x1002u);
 
 class ResourceTable : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(AttachResources(kModule, fixture_resources)); }
+    void SetUp() override {
+        win16::testing::ResetKernel();
+        ASSERT_TRUE(AttachResources(kModule, fixture_resources));
+    }
     void TearDown() override {
         DetachResources(kModule);
         DetachResources(kOther);
+        win16::testing::ResetKernel();
     }
 };
 
@@ -69,6 +74,39 @@ TEST_F(ResourceTable, LoadCountsUsesAndLockGivesTheModuleBytes) {
     HGLOBAL again = LoadResource(kModule, found);
     EXPECT_EQ(reinterpret_cast<BYTE*>(LockResource(again))[0], 0x01);
     FreeResource(again);
+}
+
+TEST_F(ResourceTable, LoadedResourcesAreGlobalMemoryBlocks) {
+    HRSRC found = FindResource(kModule, "FUNCS", "LISTBOX");
+    ASSERT_TRUE(found);
+    const std::size_t before = win16::testing::LiveGlobalBlocks();
+
+    win16::testing::FailNextAllocations(1);
+    EXPECT_FALSE(LoadResource(kModule, found));  // out of memory
+    EXPECT_EQ(win16::testing::LiveGlobalBlocks(), before);
+
+    HGLOBAL data = LoadResource(kModule, found);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(GlobalSize(data), SizeofResource(kModule, found));
+    EXPECT_EQ(static_cast<void*>(LockResource(data)), GlobalLock(data));
+    EXPECT_EQ(GlobalFlags(data) & GMEM_LOCKCOUNT, 2u);
+    // The last FreeResource frees the block even while it is locked.
+    EXPECT_FALSE(FreeResource(data));
+    EXPECT_EQ(GlobalSize(data), 0u);
+    EXPECT_EQ(win16::testing::LiveGlobalBlocks(), before);
+
+    // A block freed behind the resource's back is not handed out again.
+    data = LoadResource(kModule, found);
+    ASSERT_EQ(GlobalFree(data), HGLOBAL());
+    EXPECT_EQ(LockResource(data), nullptr);
+    HGLOBAL fresh = LoadResource(kModule, found);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(LockResource(fresh), nullptr);
+
+    // Detaching the module frees what it had loaded.
+    DetachResources(kModule);
+    EXPECT_EQ(GlobalSize(fresh), 0u);
+    EXPECT_EQ(win16::testing::LiveGlobalBlocks(), before);
 }
 
 TEST_F(ResourceTable, HandlesBelongToTheirInstanceAndAttachment) {
