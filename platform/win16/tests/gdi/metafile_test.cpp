@@ -50,6 +50,10 @@ void draw_scene(HDC dc) {
     HGDIOBJ old_font = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     TextOut(dc, 20, 120, "Korva", 5);
+    RECT lines{20, 150, 200, 200};
+    SetTextAlign(dc, TA_BASELINE);
+    DrawText(dc, "one\ntwo", -1, &lines, DT_RIGHT);
+    SetTextAlign(dc, TA_TOP);
     SelectObject(dc, old_font);
     std::vector<BYTE> info(40 + 8);
     auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
