@@ -16,6 +16,7 @@ namespace win16::gdi {
 
 namespace {
 
+constexpr int kMaxEm = 2048;
 constexpr const char* kRasterDir = "/usr/share/wine/fonts/";
 constexpr const char* kScalableDir = "/usr/share/fonts/truetype/liberation/";
 
@@ -293,6 +294,9 @@ Request map_font(const LOGFONT& lf, const DcState& s, bool raster_ok) {
         req.width =
             std::max(1, int(std::lround(double(w) * ft->units_per_EM / os2->xAvgCharWidth)));
     }
+    // Glyphs are kept as bitmaps: sizes stop at kMaxEm pixels.
+    req.em = std::min(req.em, kMaxEm);
+    req.width = std::min(req.width, kMaxEm);
     return req;
 }
 
