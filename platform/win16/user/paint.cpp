@@ -21,6 +21,14 @@ RECT ClientBox(const Window& w) {
 Window* FindIn(Window& w) {
     if (!(w.style & WS_VISIBLE))
         return nullptr;
+    if ((w.style & WS_MINIMIZE) && w.cls->icon && NeedsPaint(w)) {
+        // Windows draws a minimised window's class icon itself; the program paints nothing.
+        w.update.clear();
+        w.erase = false;
+        w.frameDirty = true;
+        RedrawFrame(w);
+        return nullptr;
+    }
     if (NeedsPaint(w))
         return &w;
     if (w.style & WS_MINIMIZE)

@@ -20,6 +20,7 @@ void ResetSysColors();
 void ResetAccelerators();
 void ResetDefaultProcState();
 void ResetWindowManager();
+void ResetImages();
 void SetPlacement(Window& w, int command);
 void DestroyCaretOf(HWND hwnd);
 
@@ -211,6 +212,7 @@ void Reset() {
     ResetCaret();
     ResetMenus();
     ResetAccelerators();
+    ResetImages();
     ResetCursors();
     ResetDCs();
     ResetSysColors();

@@ -36,6 +36,14 @@ int ReleaseDC(HWND hwnd, HDC dc);
 
 // Drawing helpers of USER (FillRect, FrameRect and InvertRect are GDI's here).
 void DrawFocusRect(HDC dc, const RECT* rect);
+// Icons: the standard ones with a null instance, or a module's icon resources.
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+inline const LPCSTR IDI_APPLICATION = reinterpret_cast<LPCSTR>(32512);
+inline const LPCSTR IDI_HAND = reinterpret_cast<LPCSTR>(32513);
+inline const LPCSTR IDI_QUESTION = reinterpret_cast<LPCSTR>(32514);
+inline const LPCSTR IDI_EXCLAMATION = reinterpret_cast<LPCSTR>(32515);
+inline const LPCSTR IDI_ASTERISK = reinterpret_cast<LPCSTR>(32516);
 
 // Scroll bars.
 inline constexpr int SB_HORZ = 0;
