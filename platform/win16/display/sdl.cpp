@@ -12,6 +12,7 @@
 namespace win16::user {
 int StandardCursorId(HCURSOR cursor);
 void OnScreenResized();
+void RequestEndSession();
 }  // namespace win16::user
 
 namespace win16::display {
@@ -309,13 +310,8 @@ class Sdl final : public Backend {
                 }
                 break;
             case SDL_QUIT:
-                // Closing the window asks the program's windows to close, as Windows' own exit
-                // would.
-                for (user::Window* t : user::Desktop().children)
-                    if (t->created && (t->style & WS_VISIBLE)) {
-                        PostMessage(t->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-                        break;
-                    }
+                // Closing the window ends the session: every window is asked, as Windows would.
+                user::RequestEndSession();
                 break;
             default:
                 break;

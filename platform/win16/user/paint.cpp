@@ -84,10 +84,6 @@ LRESULT EraseBackground(Window& w, HDC dc) {
     return 1;
 }
 
-LRESULT DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 }  // namespace win16::user
 
 using namespace win16::user;

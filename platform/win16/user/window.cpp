@@ -21,6 +21,7 @@ void ResetAccelerators();
 void ResetDefaultProcState();
 void ResetWindowManager();
 void ResetImages();
+void RegisterScrollBarClass();
 void SetPlacement(Window& w, int command);
 void DestroyCaretOf(HWND hwnd);
 
@@ -54,6 +55,7 @@ Window* MakeDesktop() {
     }();
     if (!FindClass(desktopClass.lpszClassName))
         RegisterClass(&desktopClass);
+    RegisterScrollBarClass();
     auto w = std::make_unique<Window>();
     w->handle = NewHandle();
     w->cls = FindClass(desktopClass.lpszClassName);

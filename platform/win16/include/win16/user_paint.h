@@ -50,6 +50,9 @@ inline constexpr int SB_HORZ = 0;
 inline constexpr int SB_VERT = 1;
 inline constexpr int SB_CTL = 2;
 inline constexpr int SB_BOTH = 3;
+// Scroll-bar control styles (class "ScrollBar").
+inline constexpr DWORD SBS_HORZ = 0x0000;
+inline constexpr DWORD SBS_VERT = 0x0001;
 inline constexpr WPARAM SB_LINEUP = 0;
 inline constexpr WPARAM SB_LINEDOWN = 1;
 inline constexpr WPARAM SB_PAGEUP = 2;
