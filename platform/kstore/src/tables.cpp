@@ -172,6 +172,66 @@ DWORD KceTable::GetVersion() const {
     return 1;
 }
 
+namespace {
+
+// Gives back a table copy that was not finished: its attributes, blocks and template.
+void FreeTableCopy(KceTable* table) {
+    while (TableAttribute* a = table->firstAttribute) {
+        table->firstAttribute = a->next;
+        if (a->type != 'L') {
+            kstore::FreeBlock(a->defaultText);
+        }
+        delete a;
+    }
+    kstore::FreeBlock(table->displayRecord);
+    kstore::FreeBlock(table->icon);
+    kstore::DisposeObjectTree(table->prototype);
+    delete table;
+}
+
+}  // namespace
+
+KcgObject* KceTable::Copy() const {
+    auto* copy = new KceTable;
+    if (!copy) {
+        return nullptr;
+    }
+    std::memcpy(copy->name, name, sizeof name);
+    copy->flag = flag;
+    copy->tableNumber = tableNumber;
+    bool ok = true;
+    TableAttribute** link = &copy->firstAttribute;
+    for (const TableAttribute* a = firstAttribute; ok && a; a = a->next) {
+        TableAttribute* attribute = AllocateAttribute(a->type);
+        ok = attribute != nullptr;
+        if (ok) {
+            std::memcpy(attribute->name, a->name, sizeof a->name);
+            attribute->position = a->position;
+            attribute->width = a->width;
+            attribute->decimals = a->decimals;
+            attribute->defaultText =
+                a->type == 'L' ? a->defaultText : kstore::CopyBlock(a->defaultText);
+            ok = a->type == 'L' || !a->defaultText || attribute->defaultText;
+            *link = attribute;
+            link = &attribute->next;
+            ++copy->attributeCount;
+        }
+    }
+    copy->recordLength = recordLength;
+    copy->displayRecord = kstore::CopyBlock(displayRecord);
+    copy->icon = kstore::CopyBlock(icon);
+    ok = ok && (!displayRecord || copy->displayRecord) && (!icon || copy->icon);
+    if (ok && prototype) {
+        copy->prototype = kstore::CopyObjectTree(*prototype);
+        ok = copy->prototype != nullptr;
+    }
+    if (!ok) {
+        FreeTableCopy(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 Boolean KceTable::AddObject(KceObject* record) {
     if (!record) {
         return 0;

@@ -180,3 +180,53 @@ TEST_F(TablesTest, RenamesRefuseDuplicates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TablesTest, ACopyOfATableIsItsOwn) {
+    pumps->displayRecord = TextBlock(std::string(89, 'd'));
+    pumps->tableNumber = 5;
+    auto* prototype = new DrawingObject;
+    prototype->kind = KIND_RECORD_SYMBOL;
+    prototype->rect = RECT{0, 0, 10, 10};
+    DrawingObject* text =
+        drawing.AddObject(KIND_TEXT, RECT{0, 0, 5, 5}, &prototype->area.record.members, prototype);
+    text->area.text.text = TextBlock("Label");
+    text->idText = TextBlock("id");
+    pumps->prototype = prototype;
+    drawing.AddRecord(pumps, "Pumps1", "");
+
+    auto* copy = static_cast<KceTable*>(pumps->Copy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->name, "Pumps");
+    EXPECT_EQ(copy->tableNumber, 5);
+    EXPECT_EQ(copy->firstRecord, nullptr);
+    EXPECT_EQ(copy->recordCount, 0u);
+    EXPECT_EQ(copy->next, nullptr);
+    EXPECT_EQ(copy->document, nullptr);
+    EXPECT_EQ(copy->recordLength, pumps->recordLength);
+    EXPECT_EQ(copy->attributeCount, 4);
+    EXPECT_EQ(copy->GetPropertyList().GetLength(), 4u);
+    const TableAttribute* a = copy->firstAttribute;
+    EXPECT_NE(a, name);
+    EXPECT_EQ(a->GetDynamicType(), CharAttribute::GetType());
+    EXPECT_NE(a->defaultText, name->defaultText);
+    EXPECT_EQ(BlockText(a->defaultText), "none");
+    EXPECT_EQ(a->next->next->defaultText.value, 1u);  // the logical default is a value
+    EXPECT_NE(copy->displayRecord, pumps->displayRecord);
+    EXPECT_EQ(BlockBytes(copy->displayRecord), BlockBytes(pumps->displayRecord));
+    ASSERT_NE(copy->prototype, nullptr);
+    EXPECT_NE(copy->prototype, prototype);
+    const DrawingObject* member = copy->prototype->area.record.members.first;
+    ASSERT_NE(member, nullptr);
+    EXPECT_NE(member, text);
+    EXPECT_EQ(member->parent, copy->prototype);
+    EXPECT_EQ(BlockText(member->area.text.text), "Label");
+    EXPECT_NE(member->area.text.text, text->area.text.text);
+    EXPECT_EQ(BlockText(member->idText), "id");
+
+    Drawing other;  // the copy is freed as a table of its own
+    other.firstTable = copy;
+}
+
+}  // namespace

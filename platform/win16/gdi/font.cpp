@@ -221,7 +221,13 @@ int get_font_object(GdiObject* object, int size, void* out) {
 
 namespace {
 
-Request map_font(const LOGFONT& lf, const DcState& s) {
+// Raster faces are screen fonts: a device of another resolution (a printer) gets scalable
+// faces only.
+bool takes_raster(const DC& dc) {
+    return dc.dpi_x == 96 && dc.dpi_y == 96;
+}
+
+Request map_font(const LOGFONT& lf, const DcState& s, bool raster_ok) {
     Catalogue& cat = catalogue();
     Request req;
     if (cat.faces.empty()) {
@@ -261,8 +267,9 @@ Request map_font(const LOGFONT& lf, const DcState& s) {
         }
     }
     if (cat.faces[std::size_t(face)].raster) {
-        int size =
-            lf.lfEscapement == 0 ? nearest_size(cat.faces[std::size_t(face)], h, char_height) : -1;
+        int size = lf.lfEscapement == 0 && raster_ok
+                       ? nearest_size(cat.faces[std::size_t(face)], h, char_height)
+                       : -1;
         if (size >= 0) {
             req.face = face;
             req.size_index = size;
@@ -315,7 +322,7 @@ RealFont* realise_font(DC& dc) {
     if (obj == nullptr) {
         std::strcpy(lf.lfFaceName, "System");
     }
-    Request req = map_font(lf, dc.s);
+    Request req = map_font(lf, dc.s, takes_raster(dc));
     if (req.face < 0) {
         return nullptr;
     }
@@ -532,7 +539,7 @@ int EnumFonts(HDC dc, LPCSTR face, FONTENUMPROC proc, LPARAM data) {
     const auto& faces = catalogue().faces;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const Face& f = faces[i];
-        if (face != nullptr && int(i) != find_face(face)) {
+        if ((face != nullptr && int(i) != find_face(face)) || (f.raster && !takes_raster(*d))) {
             continue;
         }
         // A face with a name given: each raster size; else one entry for the face.

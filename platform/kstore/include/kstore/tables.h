@@ -152,12 +152,19 @@ class KceTable : public KcgPersistent {
   public:
     KceTable() noexcept;
     ~KceTable() override;
+    KceTable(const KceTable&) = delete;
+    KceTable& operator=(const KceTable&) = delete;
 
     DWORD GetVersion() const override;
     const char* GetDynamicType() const override;
     Boolean IsA(const char* type) const override;
     Boolean Read(KcgObjectReader& reader, DWORD version) override;
     Boolean Write(KcgObjectWriter& writer) const override;
+    // A new table outside any document with the table's definition: name, flag letter, table
+    // number, copies of its attributes (with their defaults), of its display record, of its
+    // icon and of its template symbol (a deep copy). No records, no condition chain, no next
+    // table, a record-name counter of 0. Null when memory runs out.
+    KcgObject* Copy() const override;
     static const char* GetType();
 
     // Appends a record to the record chain (its table becomes this one, its next null) and

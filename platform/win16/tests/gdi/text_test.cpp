@@ -150,6 +150,9 @@ TEST(Text, DrawTextLinesAndAlignment) {
     EXPECT_EQ(h, 2 * tm.tmHeight);
     EXPECT_EQ(r.bottom, 2 * tm.tmHeight);
     EXPECT_EQ(r.right, LOWORD(GetTextExtent(c.dc(), "two three", 9)));
+    RECT three{0, 0, 10, 10};
+    EXPECT_EQ(DrawText(c.dc(), "a\rb\r\nc", -1, &three, DT_CALCRECT | DT_NOPREFIX),
+              3 * tm.tmHeight);
     SetBkMode(c.dc(), TRANSPARENT);
     RECT box{0, 0, 200, 80};
     DrawText(c.dc(), "R", 1, &box, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
