@@ -101,6 +101,9 @@ bool read_dib(DC* dc, const BITMAPINFO* info, UINT usage, Dib& dib) {
     }
     dib.width = h.biWidth;
     dib.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (1LL * dib.width * dib.height > kMaxSurfacePixels) {
+        return false;
+    }
     dib.top_down = h.biHeight < 0;
     dib.bpp = h.biBitCount;
     dib.stride = dib_stride(dib.width, dib.bpp);
@@ -428,7 +431,8 @@ using namespace win16::gdi;
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
     int bpp = depth_for(planes, bits_per_pixel);
-    if (width < 0 || height < 0 || width > 32767 || height > 32767 || bpp == 0) {
+    if (width < 0 || height < 0 || width > 32767 || height > 32767 || bpp == 0 ||
+        1LL * width * height > kMaxSurfacePixels) {
         return {};
     }
     if (width == 0 || height == 0) {

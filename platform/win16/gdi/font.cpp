@@ -16,6 +16,7 @@ namespace win16::gdi {
 
 namespace {
 
+constexpr int kMaxEm = 2048;
 constexpr const char* kRasterDir = "/usr/share/wine/fonts/";
 constexpr const char* kScalableDir = "/usr/share/fonts/truetype/liberation/";
 
@@ -293,6 +294,9 @@ Request map_font(const LOGFONT& lf, const DcState& s, bool raster_ok) {
         req.width =
             std::max(1, int(std::lround(double(w) * ft->units_per_EM / os2->xAvgCharWidth)));
     }
+    // Glyphs are kept as bitmaps: sizes stop at kMaxEm pixels.
+    req.em = std::min(req.em, kMaxEm);
+    req.width = std::min(req.width, kMaxEm);
     return req;
 }
 
@@ -432,6 +436,20 @@ const Glyph& glyph(RealFont& real, unsigned char c) {
             }
         }
     }
+    if (font.raster && font.italic && g.rows > 1) {
+        // Raster faces have no italic of their own: each row leans right by half its height
+        // above the bottom, as Windows draws them; the extra width is the overhang.
+        int lean = (g.rows - 1) / 2;
+        int width = g.width + lean;
+        std::vector<std::uint8_t> sheared(std::size_t(width) * g.rows, 0);
+        for (int y = 0; y < g.rows; ++y) {
+            int shift = (g.rows - 1 - y) / 2;
+            std::copy_n(g.bits.begin() + std::ptrdiff_t(y) * g.width, g.width,
+                        sheared.begin() + std::ptrdiff_t(y) * width + shift);
+        }
+        g.width = width;
+        g.bits = std::move(sheared);
+    }
     return real.glyphs.emplace(c, std::move(g)).first->second;
 }
 
@@ -461,7 +479,7 @@ void fill_metrics(const RealFont& f, const DcState& s, TEXTMETRIC& tm) {
     tm.tmBreakChar = 0x20;
     tm.tmPitchAndFamily = f.pitch_and_family;
     tm.tmCharSet = f.charset;
-    tm.tmOverhang = 0;
+    tm.tmOverhang = f.raster && f.italic ? ly(std::max(0, (f.height - 1) / 2)) : 0;
     tm.tmDigitizedAspectX = 96;
     tm.tmDigitizedAspectY = 96;
 }

@@ -341,7 +341,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     DC* dc = drawing_dc(hdc);
     if (dc == nullptr) {
         dc = find_dc(hdc);
-        if (dc == nullptr || !(format & DT_CALCRECT)) {
+        if (dc == nullptr || !((format & DT_CALCRECT) || dc->meta)) {
             return 0;
         }
     }
@@ -382,6 +382,22 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
             x = box.right - w;
         } else if (format & DT_CENTER) {
             x = box.left + (box.right - box.left - w) / 2;
+        }
+        if (dc->meta) {
+            // On a metafile each line becomes an ExtTextOut at its place, clipped to the
+            // rectangle unless DT_NOCLIP (the prefix underline is not recorded).
+            DevicePoint at = to_logical(dc->s, x, y);
+            UINT align = std::exchange(dc->s.text_align, TA_LEFT | TA_TOP);
+            if (align != (TA_LEFT | TA_TOP)) {
+                SetTextAlign(hdc, TA_LEFT | TA_TOP);
+            }
+            ExtTextOut(hdc, at.x, at.y, clip ? ETO_CLIPPED : 0, rect, l.text.data(),
+                       UINT(l.text.size()), nullptr);
+            if (align != (TA_LEFT | TA_TOP)) {
+                SetTextAlign(hdc, align);
+            }
+            y += line_height;
+            continue;
         }
         draw_text(*dc, *font, x, y, l.text, adv, clip, dc->s.bk_mode == OPAQUE);
         if (l.prefix >= 0) {

@@ -219,3 +219,30 @@ TEST(Text, LogFontComesBackFromGetObject) {
     SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
 }
+
+TEST(Text, RasterItalicLeansWithinItsOverhang) {
+    Canvas up(100, 30);
+    Canvas lean(100, 30);
+    HFONT upright = CreateFont(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+    HFONT italic = CreateFont(16, 0, 0, 0, FW_NORMAL, 1, 0, 0, 0, 0, 0, 0, 0, "Helv");
+    SelectObject(up.dc(), upright);
+    SelectObject(lean.dc(), italic);
+    SetBkMode(up.dc(), TRANSPARENT);
+    SetBkMode(lean.dc(), TRANSPARENT);
+    TextOut(up.dc(), 0, 0, "lll", 3);
+    TextOut(lean.dc(), 0, 0, "lll", 3);
+    TEXTMETRIC tm;
+    GetTextMetrics(lean.dc(), &tm);
+    EXPECT_EQ(tm.tmItalic, 1);
+    EXPECT_EQ(tm.tmOverhang, (tm.tmHeight - 1) / 2);
+    EXPECT_EQ(GetTextExtent(lean.dc(), "lll", 3), GetTextExtent(up.dc(), "lll", 3));
+    Box a = ink_box(up, RGB(0, 0, 0));
+    Box b = ink_box(lean, RGB(0, 0, 0));
+    EXPECT_GT(b.right, a.right);
+    EXPECT_LE(b.right, a.right + tm.tmOverhang);
+    for (Canvas* c : {&up, &lean}) {
+        SelectObject(c->dc(), GetStockObject(SYSTEM_FONT));
+    }
+    DeleteObject(upright);
+    DeleteObject(italic);
+}
