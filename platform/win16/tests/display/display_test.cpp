@@ -13,6 +13,12 @@
 #include <cstdlib>
 #include <string>
 
+// SDL's X11 and D-Bus libraries keep allocations to the end of the process, which the leak
+// checker of sanitizer builds would report.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libSDL2\nleak:libubsan.so\n";
+}
+
 namespace win16::test {
 namespace {
 
