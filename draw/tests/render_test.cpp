@@ -69,6 +69,17 @@ DrawingObject& MakeKind(Shapes& shapes, BYTE kind, int pen, HDC dc) {
         case KIND_BITMAP:
             o.area.bitmap.dib = shapes.Dib();
             break;
+        case KIND_CLOSED_PATH:
+        case KIND_OPEN_PATH: {
+            DrawingObject& line = shapes.Make(KIND_LINE, {0, 0, w, h}, pen, kBlue);
+            line.area.line.first = {0, 0};
+            line.area.line.second = {w, h};
+            DrawingObject& curve = shapes.Make(KIND_CURVE, {0, 0, w, h}, pen, kBlue);
+            shapes.SetPoints(curve, {{36, 28}, {30, 6}, {4, 4}});
+            shapes.AddMember(o.area.path.members, o, line);
+            shapes.AddMember(o.area.path.members, o, curve);
+            break;
+        }
         default:
             break;
     }
