@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -26,20 +25,6 @@ bool IsOutlineKind(BYTE kind) {
             return true;
         default:
             return false;
-    }
-}
-
-// Calls `visit` for each member of the path, placed in drawing coordinates.
-void ForEachPlacedMember(DrawingObject& path, const std::function<void(DrawingObject&)>& visit) {
-    ObjectList* members = path.Members();
-    if (!members) {
-        return;
-    }
-    const ParentAtDrawingOrigin placed(path);
-    DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        const PlacedMember placedMember(*member, path);
-        visit(*member);
     }
 }
 

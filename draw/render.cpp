@@ -405,16 +405,7 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object) {
 }
 
 void DrawGroupChildren(DrawContext& context, DrawingObject& group) {
-    ObjectList* members = group.Members();
-    if (!members) {
-        return;
-    }
-    const ParentAtDrawingOrigin placed(group);
-    DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        const PlacedMember placedMember(*member, group);
-        DrawObject(context, *member);
-    }
+    ForEachPlacedMember(group, [&context](DrawingObject& member) { DrawObject(context, member); });
 }
 
 bool TextFitsScale(HDC dc, int width, int height) {

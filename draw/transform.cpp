@@ -283,3 +283,16 @@ PlacedMember::~PlacedMember() {
     member_.angle = angle_;
     member_.rect = rect_;
 }
+
+void ForEachPlacedMember(DrawingObject& parent, const std::function<void(DrawingObject&)>& visit) {
+    ObjectList* members = parent.Members();
+    if (!members) {
+        return;
+    }
+    const ParentAtDrawingOrigin placed(parent);
+    DrawingObject* member = members->first;
+    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
+        const PlacedMember placedMember(*member, parent);
+        visit(*member);
+    }
+}

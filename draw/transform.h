@@ -10,6 +10,7 @@
 #include <kstore/drawing.h>
 #include <windows.h>
 
+#include <functional>
 #include <span>
 
 double DegreesToRadians(double degrees);
@@ -76,3 +77,7 @@ class PlacedMember {
     std::int16_t originX_, originY_, stretchX_, stretchY_, centerX_, centerY_, angle_;
     RECT rect_;
 };
+
+// Calls `visit` for each member of a group, connected path or symbol in list order, with the
+// parent at its drawing origin and the member placed (PlacedMember).
+void ForEachPlacedMember(DrawingObject& parent, const std::function<void(DrawingObject&)>& visit);
