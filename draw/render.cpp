@@ -223,6 +223,14 @@ void SetObjectFillMode(HDC dc, const DrawingObject& object) {
     SetPolyFillMode(dc, (object.flags & OBJECT_WINDING_FILL) ? WINDING : ALTERNATE);
 }
 
+void DrawCurvePolygon(HDC dc, const DrawingObject& object) {
+    DrawPoints(dc, object, BuildBezierPoints(object), object.kind == KIND_CLOSED_BEZIER);
+}
+
+void DrawSplinePolygon(HDC dc, const DrawingObject& object) {
+    DrawPoints(dc, object, BuildSplinePoints(object), object.kind == KIND_CLOSED_CURVE);
+}
+
 HDC OutputDC(const DrawContext& context) {
     return context.alternateDC ? context.alternateDC : context.dc;
 }
@@ -379,7 +387,7 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object) {
         case KIND_CLOSED_CURVE:
         case KIND_CURVE:
             PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
-            DrawPoints(dc, object, BuildSplinePoints(object), object.kind == KIND_CLOSED_CURVE);
+            DrawSplinePolygon(dc, object);
             break;
         case KIND_CLOSED_PATH:
         case KIND_OPEN_PATH:
@@ -396,7 +404,7 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object) {
         case KIND_BEZIER:
         case KIND_CLOSED_BEZIER:
             PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
-            DrawPoints(dc, object, BuildBezierPoints(object), object.kind == KIND_CLOSED_BEZIER);
+            DrawCurvePolygon(dc, object);
             break;
         default:
             break;

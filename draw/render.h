@@ -72,6 +72,11 @@ void PrepareObjectPenBrush(DrawContext& context, const DrawingObject& object, BY
 // Winding polygon fill when the object's flag 0x08 is set, else alternate.
 void SetObjectFillMode(HDC dc, const DrawingObject& object);
 
+// A Bezier object (27 open, 28 closed) or a spline object (19 open, 16 closed) drawn with the
+// DC's current pen and brush: Polygon for the closed kind, Polyline for the open one.
+void DrawCurvePolygon(HDC dc, const DrawingObject& object);
+void DrawSplinePolygon(HDC dc, const DrawingObject& object);
+
 // Members of a group, connected path or symbol, each placed by the group's transform.
 void DrawGroupChildren(DrawContext& context, DrawingObject& group);
 

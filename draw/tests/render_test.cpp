@@ -608,3 +608,34 @@ TEST(Render, EveryKindOnOnePicture) {
         EXPECT_TRUE(WritePng(path, picture.width(), picture.height(), picture.pixels()));
     }
 }
+
+// Painting into a metafile being recorded (the alternate DC) and playing it back gives the
+// pixels that painting directly gives.
+TEST(Render, MetafileOutputPlaysBackAsPainted) {
+    for (BYTE kind : kAllKinds) {
+        if (kind == KIND_BITMAP || kind == KIND_TEXT || kind == KIND_TEXT_BLOCK) {
+            continue;  // bitmaps are left out of pictures; text goes through the font mapper
+        }
+        Canvas direct(64, 56), played(64, 56);
+        Shapes shapes;
+        DrawingObject& o = MakeKind(shapes, kind, 2, direct.dc());
+        if (kind != KIND_LINE) {
+            shapes.SetFill(o, BYTE(128 + kind), kRed);
+        }
+        o.flags = kind % 2 ? OBJECT_OPAQUE : 0;
+        DrawObjectAt(o, direct.dc(), Settings(shapes, direct.dc()));
+
+        HDC meta = CreateMetaFile(nullptr);
+        DrawContext context;
+        InitDrawContext(context, played.dc(), Settings(shapes, played.dc()));
+        context.alternateDC = meta;
+        DrawObject(context, o);
+        ResetDrawTools(context);
+        HMETAFILE picture = CloseMetaFile(meta);
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(PlayMetaFile(played.dc(), picture));
+        DeleteMetaFile(picture);
+        EXPECT_EQ(played.picture(), direct.picture()) << int(kind);
+        EXPECT_EQ(played.pixels(), direct.pixels()) << int(kind);
+    }
+}
