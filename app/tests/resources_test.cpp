@@ -286,7 +286,7 @@ TEST_F(KorvaResources, AcceleratorsReachTheirCommands) {
     constexpr WORD kBack = 0x08, kInsert = 0x2D, kDelete = 0x2E;
     constexpr WORD kF3 = 0x72, kF4 = 0x73, kF7 = 0x76;
     const std::set<std::tuple<BYTE, WORD, WORD>> expected = {
-        {0, 0x0F, IDM_OPEN},  // Ctrl+O, as the character it types
+        {kVirt | Entry::kControl, 'O', IDM_OPEN},
         {kVirt | Entry::kAlt, kBack, IDM_UNDO},
         {kVirt | Entry::kShift, kDelete, IDM_CUT},
         {kVirt | Entry::kControl, kInsert, IDM_COPY},
