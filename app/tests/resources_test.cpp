@@ -494,6 +494,55 @@ const std::vector<ExpectedDialog>& Dialogs() {
           {IDC_MARGIN_BOTTOM_SPIN, "ScrollBar", nullptr},
           {kIdOk, "Button", "Ok"},
           {kIdCancel, "Button", "Cancel"}}},
+        {"BLDFORMULA",
+         "Korva - Formula",
+         {{-1, "Static", "New Formula Name:"},
+          {IDC_FORMULA_NAME, "Edit", nullptr},
+          {kIdOk, "Button", "Ok"},
+          {IDC_FORMULA_CANCEL, "Button", "Cancel"}}},
+        {"FORMULA_MORE",
+         "Korva - Formula  ",
+         {{IDC_MORE_ATTRIBUTE_LABEL, "Static", "Attribute"},
+          {IDC_MORE_SLOTS, "ListBox", nullptr},
+          {IDC_MORE_DISPLAY_LABEL, "Static", "Display:"},
+          {IDC_MORE_POSITIONS, "ListBox", nullptr},
+          {IDC_MORE_DISP, "Static", "Disp"},
+          {IDC_MORE_FONT_COLOR, "Button", "Font/Color..."},
+          {kIdOk, "Button", "OK"},
+          {IDC_FORMULA_CANCEL, "Button", "Cancel"}}},
+        {"TNESTING",
+         "Korva -- Define/Modify File Link",
+         {{IDC_NEST_LINK_FILE, "Button", "Link to File"},
+          {IDC_NEST_EXEC_PROGRAM, "Button", "Execute Program"},
+          {IDC_NEST_GO_BACK, "Button", "Go Back"},
+          {IDC_NEST_GO_BACK_LEVELS, "Button", "Go Back..."},
+          {-1, "Static", "&File Name:"},
+          {IDC_NEST_FILE_NAME, "Edit", nullptr},
+          {IDC_NEST_FILE_SELECT, "Button", "File..."},
+          {-1, "Static", "&Program:"},
+          {IDC_NEST_PROGRAM, "Edit", nullptr},
+          {IDC_NEST_USE_SELECTED, "Button", "&Use Selected "},
+          {IDC_NEST_ATTRIBUTE_NAME, "Button", "Attribute Name"},
+          {IDC_NEST_TABLE_NAME, "Button", "Table Name"},
+          {-1, "Static", "&Tables:"},
+          {IDC_NEST_TABLES, "ComboBox", nullptr},
+          {-1, "Static", "&Attributes:"},
+          {IDC_NEST_ATTRIBUTES, "ComboBox", nullptr},
+          {-1, "Static", "Pat&h:"},
+          {IDC_NEST_PATH, "Edit", nullptr},
+          {IDC_NEST_OK, "Button", "&Ok"},
+          {IDC_NEST_CANCEL, "Button", "&Cancel"}}},
+        {"NESTGOBACKLEVEL",
+         "Go Back Level",
+         {{-1, "Static", "Go Back to File:"},
+          {IDC_GOBACK_FILE, "Edit", nullptr},
+          {-1, "Static", "Go Back List:"},
+          {IDC_GOBACK_LIST, "ListBox", nullptr},
+          {-1, "Static", "Level Number"},
+          {IDC_GOBACK_LEVEL, "Edit", nullptr},
+          {IDC_GOBACK_STEP, "ScrollBar", nullptr},
+          {IDC_GOBACK_OK, "Button", "OK"},
+          {IDC_GOBACK_CANCEL, "Button", "Cancel"}}},
         {"IMPORTFILE",
          "Korva - File Import",
          {{IDC_NAME_EDIT, "Edit", nullptr},
@@ -771,6 +820,54 @@ TEST_F(KorvaResources, DialogsHoldTheirControls) {
                 (item.style & 0x0F) != 0x03) {  // icons size themselves
                 EXPECT_LE(item.x + item.cx, dialog.cx) << "control " << item.id;
                 EXPECT_LE(item.y + item.cy, dialog.cy) << "control " << item.id;
+            }
+        }
+    }
+}
+
+// Dialog layout: no control covers another, and a control lies wholly inside or wholly outside
+// each group box.
+TEST_F(KorvaResources, DialogControlsDoNotOverlap) {
+    constexpr DWORD kGroupBox = 0x07;
+    constexpr int kComboFieldHeight = 12;  // a combo box's height includes its dropped list
+    struct Box {
+        WORD id;
+        bool group;
+        int left, top, right, bottom;
+    };
+    auto overlap = [](const Box& a, const Box& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    auto inside = [](const Box& a, const Box& g) {
+        return a.left >= g.left && a.right <= g.right && a.top >= g.top && a.bottom <= g.bottom;
+    };
+    for (const ExpectedDialog& expected : Dialogs()) {
+        std::vector<Box> boxes;
+        for (const win16::DialogItemTemplate& item : Dialog(expected.name).items) {
+            bool icon = item.class_name == "Static" && (item.style & 0x0F) == 0x03;
+            if (icon) {
+                continue;  // sized by its image
+            }
+            int height = item.class_name == "ComboBox" ? kComboFieldHeight : item.cy;
+            bool group = item.class_name == "Button" && (item.style & 0x0F) == kGroupBox;
+            boxes.push_back({item.id, group, item.x, item.y, item.x + item.cx, item.y + height});
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& a = boxes[i];
+                const Box& b = boxes[j];
+                if (!overlap(a, b)) {
+                    continue;
+                }
+                if (a.group || b.group) {
+                    const Box& group = a.group ? a : b;
+                    const Box& other = a.group ? b : a;
+                    EXPECT_TRUE(inside(other, group))
+                        << expected.name << ": control " << other.id << " straddles a group box";
+                } else {
+                    ADD_FAILURE() << expected.name << ": controls " << a.id << " and " << b.id
+                                  << " overlap";
+                }
             }
         }
     }
