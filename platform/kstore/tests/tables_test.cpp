@@ -1,6 +1,8 @@
 // Tables, attributes, records, values and the engine's cursors.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixture.h"
 
 using namespace kstore_test;
@@ -117,6 +119,65 @@ TEST_F(TablesTest, ValuesReadAndWriteByType) {
     EXPECT_EQ(r->SetValueText("Name", "far too long"), 2);
     EXPECT_EQ(r->SetValueText("Missing", "x"), 1);
     EXPECT_EQ(BlockText(r->fieldBuffer), "South     7.00F12/24/90");
+}
+
+// The in-place readers answer what the value object answers, for every form a field can take.
+TEST_F(TablesTest, InPlaceReadersAgreeWithTheValueObject) {
+    struct Case {
+        std::string flow;  // the 6-character number field
+        std::string on;    // the 1-character logical field
+        double number;
+        Boolean logical;
+    };
+    const Case cases[] = {
+        {"  3.50", "T", 3.5, 1},      {"-12   ", "y", -12, 1},
+        {"  +5.5", "1", 5.5, 1},      {"0x1A  ", "F", 26, 0},
+        {" 2e3x ", "n", 2000, 0},     {"abc   ", " ", 0, 0},
+        {"      ", "t", 0, 1},        {std::string("4\0 9  ", 6), std::string(1, '\0'), 4, 0},
+        {"1e999 ", "Y", HUGE_VAL, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string recordName = "R" + std::to_string(++n);
+        KceObject* r =
+            drawing.AddRecord(pumps, recordName.c_str(), "North   " + c.flow + c.on + "12/24/90");
+        SCOPED_TRACE(c.flow);
+        KceValue* value = r->GetValue("Flow");
+        ASSERT_NE(value, nullptr);
+        EXPECT_DOUBLE_EQ(r->GetValueNumber(flow), c.number);
+        EXPECT_DOUBLE_EQ(value->GetValueNumber(), c.number);
+        delete value;
+        value = r->GetValue("On");
+        EXPECT_EQ(r->GetValueLogical(on), c.logical);
+        EXPECT_EQ(value->GetValueLogical(), c.logical);
+        delete value;
+        std::string text = "stale";
+        EXPECT_TRUE(r->ReadValueText(flow, text));
+        char* copied = r->GetValueText("Flow");
+        EXPECT_EQ(text, copied);
+        KfgFree(copied);
+    }
+
+    // No field to read: another table's attribute, no attribute, no buffer, a short buffer.
+    KceTable* valves = drawing.AddTable("Valves");
+    TableAttribute* size = drawing.AddAttribute(valves, "Size", 'N', 4);
+    KceObject* r = drawing.AddRecord(pumps, "Bare", "North     3.50T12/24/90");
+    std::string text = "stale";
+    EXPECT_EQ(r->GetValueNumber(size), 0);
+    EXPECT_FALSE(r->ReadValueText(size, text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(r->GetValueLogical(nullptr), 0);
+    GlobalFree(r->fieldBuffer);
+    r->fieldBuffer = TextBlock("North   ");  // ends inside the Flow field
+    EXPECT_EQ(r->GetValueNumber(flow), 0);
+    EXPECT_EQ(r->GetValue("Flow"), nullptr);
+    char* copied = r->GetValueText("Name");
+    EXPECT_STREQ(copied, "North");
+    KfgFree(copied);
+    GlobalFree(r->fieldBuffer);
+    r->fieldBuffer = HGLOBAL{};
+    EXPECT_FALSE(r->ReadValueText(name, text));
+    EXPECT_EQ(r->GetValue("Name"), nullptr);
 }
 
 TEST_F(TablesTest, NewRecordsTakeDefaultsAndUniqueNames) {

@@ -18,6 +18,9 @@
 #include <kbase/list.h>
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+
 class DrawingObject;
 class EngineCursor;
 class KceDocument;
@@ -211,12 +214,13 @@ class KceTable : public KcgPersistent {
 class KceValue : public KcgObject {
   public:
     KceValue(char type, const char* text);
+    KceValue(char type, std::string_view text);
     ~KceValue() override;
 
     char GetValueType() const { return type_; }
     // The field's text with leading and trailing blanks removed; owned by the value.
     const char* GetValueText() const { return text_ ? text_ : ""; }
-    // The number the text begins with (0 when it holds none).
+    // The number the text begins with, as strtod reads it (0 when it holds none).
     double GetValueNumber() const;
     // 1 for a text starting with T, t, Y, y or 1; else 0.
     Boolean GetValueLogical() const;
@@ -261,6 +265,17 @@ class KceObject : public KcgPersistent {
     // The value's text without leading and trailing blanks, in a block from KfgAlloc that the
     // caller gives back with KfgFree; null as for GetValue.
     char* GetValueText(const char* attributeName) const;
+    // The same values read in place from the field buffer, without allocating: for reading a
+    // column of many records with one FindProperty. `attribute` is one of the record's table's;
+    // each call answers what GetValue's value object would.
+    // The number the field begins with; 0 when it holds none, when the record has no buffer or
+    // the attribute is not its table's.
+    double GetValueNumber(const TableAttribute* attribute) const;
+    // 1 when the field starts with T, t, Y, y or 1 (after blanks); else 0, also as above.
+    Boolean GetValueLogical(const TableAttribute* attribute) const;
+    // Puts the field's text without leading and trailing blanks into `text` (reusing its
+    // storage); false, with `text` empty, as above.
+    bool ReadValueText(const TableAttribute* attribute, std::string& text) const;
     // Stores a text into the named attribute's field, formatted for its type and width, and
     // tells the listeners. 0 stored; 1 no such attribute or no buffer; 2 a text that is not a
     // number for a number attribute, or that does not fit the width.
