@@ -234,21 +234,44 @@ KcgObject* KceTable::Copy() const {
     return copy;
 }
 
+// The remembered record is trusted only while the count is the one it was remembered with (it
+// is not looked at otherwise: the program may have unlinked and freed it) and it ends the chain.
+KceObject* KceTable::LastRecord() {
+    if (!firstRecord) {
+        RememberLastRecord(nullptr);
+        return nullptr;
+    }
+    if (lastRecord_ && lastRecordCount_ == recordCount && !lastRecord_->next) {
+        return lastRecord_;
+    }
+    KceObject* last = firstRecord;
+    while (last->next) {
+        last = last->next;
+    }
+    RememberLastRecord(last);
+    return last;
+}
+
 Boolean KceTable::AddObject(KceObject* record) {
     if (!record) {
         return 0;
     }
-    KceObject* last = nullptr;
-    for (KceObject* r = firstRecord; r; r = r->next) {
-        if (r == record) {
-            return 0;
+    KceObject* last = LastRecord();
+    if (record == last) {
+        return 0;
+    }
+    if (record->next) {  // only a record inside a chain has a next record
+        for (KceObject* r = firstRecord; r; r = r->next) {
+            if (r == record) {
+                return 0;
+            }
         }
-        last = r;
     }
     record->table = this;
     record->next = nullptr;
     (last ? last->next : firstRecord) = record;
     ++recordCount;
+    RememberLastRecord(record);
     if (document) {
         KcgChangeIds change;
         change.changeClass = CHANGE_RECORD;
@@ -273,10 +296,16 @@ Boolean KceTable::RemoveObject(KceObject* record) {
     if (!r) {
         return 0;
     }
+    const bool wasLast = record->next == nullptr;
     (previous ? previous->next : firstRecord) = record->next;
     record->next = nullptr;
     if (recordCount > 0) {
         --recordCount;
+    }
+    if (wasLast) {
+        RememberLastRecord(previous);
+    } else if (lastRecord_ && lastRecordCount_ == recordCount + 1) {
+        lastRecordCount_ = recordCount;  // the remembered last record is still the last
     }
     if (recordCount == 0) {
         nameCounter = 1;

@@ -224,6 +224,71 @@ TEST_F(TablesTest, RemovingTheLastRecordRestartsTheNameCounter) {
     delete c;
 }
 
+// Appending takes the end the engine remembers; the program's own edits of the chain (counted,
+// or announced with RecordChainEdited) make it find the end again.
+TEST_F(TablesTest, AppendingFollowsTheProgramsOwnEditsOfTheChain) {
+    auto chain = [&] {
+        std::string names;
+        for (KceObject* r = pumps->firstRecord; r; r = r->next) {
+            names += r->name;
+        }
+        return names;
+    };
+    auto fresh = [](const char* name) {
+        KceObject* record = AllocateRecord();
+        KceCopyName(record->name, name);
+        return record;
+    };
+    KceObject* a = drawing.AddRecord(pumps, "A", "");
+    KceObject* b = drawing.AddRecord(pumps, "B", "");
+    EXPECT_FALSE(pumps->AddObject(a));  // inside the chain
+    EXPECT_FALSE(pumps->AddObject(b));  // its end
+
+    // The program appends by hand and counts the record.
+    KceObject* c = fresh("C");
+    c->table = pumps;
+    b->next = c;
+    ++pumps->recordCount;
+    EXPECT_TRUE(pumps->AddObject(fresh("D")));
+    EXPECT_EQ(chain(), "ABCD");
+
+    // The program unlinks the last record itself and frees it.
+    KceObject* d = c->next;
+    c->next = nullptr;
+    --pumps->recordCount;
+    delete d;
+    EXPECT_TRUE(pumps->AddObject(fresh("E")));
+    EXPECT_EQ(chain(), "ABCE");
+    EXPECT_EQ(pumps->recordCount, 4u);
+
+    // The program sorts the chain (E C B A): the count stays, so it says so.
+    KceObject* e = c->next;
+    pumps->firstRecord = e;
+    e->next = c;
+    c->next = b;
+    b->next = a;
+    a->next = nullptr;
+    pumps->RecordChainEdited();
+    EXPECT_TRUE(pumps->AddObject(fresh("F")));
+    EXPECT_EQ(chain(), "ECBAF");
+
+    // The engine's own removals keep the end: the last, a middle one, all of them.
+    KceObject* f = a->next;
+    EXPECT_TRUE(pumps->RemoveObject(f));
+    EXPECT_TRUE(pumps->RemoveObject(c));
+    EXPECT_TRUE(pumps->AddObject(f));
+    EXPECT_EQ(chain(), "EBAF");
+    for (KceObject* r : {e, b, a, f}) {
+        EXPECT_TRUE(pumps->RemoveObject(r));
+    }
+    EXPECT_TRUE(pumps->AddObject(c));
+    EXPECT_EQ(chain(), "C");
+    EXPECT_EQ(pumps->recordCount, 1u);
+    for (KceObject* r : {e, b, a, f}) {
+        delete r;
+    }
+}
+
 TEST_F(TablesTest, RenamesRefuseDuplicates) {
     KceTable* valves = drawing.AddTable("Valves");
     EXPECT_FALSE(valves->SetName("PUMPS"));

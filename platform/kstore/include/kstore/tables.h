@@ -171,8 +171,8 @@ class KceTable : public KcgPersistent {
     static const char* GetType();
 
     // Appends a record to the record chain (its table becomes this one, its next null) and
-    // tells the listeners that a record was added. 0 for a null record or one that is in a
-    // table already.
+    // tells the listeners that a record was added. 0 for a null record or one that is in this
+    // table already. Takes constant time: the engine remembers the chain's last record.
     Boolean AddObject(KceObject* record);
     // Takes a record out of the record chain (the record is not freed) and tells the listeners;
     // when the last record goes the record-name counter starts again at 1. 0 when the record is
@@ -187,6 +187,12 @@ class KceTable : public KcgPersistent {
     TableAttribute* FindProperty(const char* attributeName) const;
     // The offset of an attribute's field in the record buffer; -1 when it is not this table's.
     int FieldOffset(const TableAttribute* attribute) const;
+    // The program calls this after it has linked or unlinked records of the chain itself
+    // (sorting the chain, unlinking the record of a removed symbol, appending by hand): the
+    // engine forgets the chain's last record and finds it again, by one walk of the chain, at
+    // the next AddObject. Edits that change the record count are noticed without it; an edit
+    // that keeps the count (a sort, a record unlinked and another linked) needs it.
+    void RecordChainEdited() { lastRecord_ = nullptr; }
 
     KcePropertyList& GetPropertyList() { return attributes; }
     KceObjectList& GetObjectList() { return records; }
@@ -208,6 +214,17 @@ class KceTable : public KcgPersistent {
     KcePropertyList attributes;
     KceObjectList records;
     KceDocument* document = nullptr;
+
+  private:
+    // The chain's last record, as the engine last linked or found it, and the record count at
+    // that time.
+    KceObject* LastRecord();
+    void RememberLastRecord(KceObject* record) {
+        lastRecord_ = record;
+        lastRecordCount_ = recordCount;
+    }
+    KceObject* lastRecord_ = nullptr;
+    DWORD lastRecordCount_ = 0;
 };
 
 // One value of a record, as GetValue gives it; the caller deletes it.
