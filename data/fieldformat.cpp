@@ -274,8 +274,10 @@ std::string FormatDate(double dayNumber, int width) {
     }
     const double yearLength = kcalc::DayNumber(1, 1, 0);
     long year = long(dayNumber / yearLength);
-    if (dayNumber < kcalc::DayNumber(year, 1, 1) - 0.5) {
-        --year;  // December 31 of a leap year reaches past the next year's start
+    // A day number is the year's start plus a whole count of days; only December 31 of a leap
+    // year lies past the next year's start, by 366 - 365.2525 days.
+    if (dayNumber - kcalc::DayNumber(year, 1, 0) < 0.875) {
+        --year;
     }
     if (year < 0 || year > kLastYear) {
         return blank;

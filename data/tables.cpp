@@ -136,6 +136,9 @@ TableAttribute* NewTableAttribute(std::string_view name, char type, char positio
                                   std::string_view defaultText, int width, int decimals) {
     TableAttribute* attribute = AllocateAttribute(type);
     if (!attribute) {
+        if (type == 'C' || type == 'N' || type == 'D' || type == 'L' || type == 'T') {
+            ShowMessage(HWND{}, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
+        }
         return nullptr;
     }
     KceCopyName(attribute->name, StoredName(name).c_str());

@@ -30,6 +30,8 @@ void ListBoundingRect(const ObjectList& list, RECT& out);
 void LineEndsFromRect(DrawingObject& line);
 
 // A device length along x (axis 0) or y (axis 1) converted to logical units of the DC, and back.
+// The canvas's own DC (DC 0) comes with the canvas window; a DC that cannot convert (0 among
+// them, for now) leaves the length as it is.
 int DeviceToLogicalLength(HDC dc, int length, int axis);
 int LogicalToDeviceLength(HDC dc, int length, int axis);
 

@@ -5,6 +5,7 @@
 #include "draw/fill.h"
 #include "draw/fonts.h"
 #include "draw/geometry.h"
+#include "draw/paths.h"
 #include "draw/transform.h"
 
 #include <bit>
@@ -34,10 +35,6 @@ void ResetRopIfChanged(DrawContext& context) {
     }
 }
 
-void FillModeOf(HDC dc, const DrawingObject& object) {
-    SetPolyFillMode(dc, (object.flags & OBJECT_WINDING_FILL) ? WINDING : ALTERNATE);
-}
-
 void DrawPoints(HDC dc, const DrawingObject& object, const std::vector<POINT>& points,
                 bool closed) {
     if (points.empty()) {
@@ -45,7 +42,7 @@ void DrawPoints(HDC dc, const DrawingObject& object, const std::vector<POINT>& p
     }
     const int count = static_cast<int>(points.size());
     if (closed) {
-        FillModeOf(dc, object);
+        SetObjectFillMode(dc, object);
         Polygon(dc, points.data(), count);
     } else {
         Polyline(dc, points.data(), count);
@@ -222,6 +219,18 @@ void DrawTextObject(DrawContext& context, const DrawingObject& object) {
 
 }  // namespace
 
+void SetObjectFillMode(HDC dc, const DrawingObject& object) {
+    SetPolyFillMode(dc, (object.flags & OBJECT_WINDING_FILL) ? WINDING : ALTERNATE);
+}
+
+void DrawCurvePolygon(HDC dc, const DrawingObject& object) {
+    DrawPoints(dc, object, BuildBezierPoints(object), object.kind == KIND_CLOSED_BEZIER);
+}
+
+void DrawSplinePolygon(HDC dc, const DrawingObject& object) {
+    DrawPoints(dc, object, BuildSplinePoints(object), object.kind == KIND_CLOSED_CURVE);
+}
+
 HDC OutputDC(const DrawContext& context) {
     return context.alternateDC ? context.alternateDC : context.dc;
 }
@@ -378,7 +387,11 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object) {
         case KIND_CLOSED_CURVE:
         case KIND_CURVE:
             PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
-            DrawPoints(dc, object, BuildSplinePoints(object), object.kind == KIND_CLOSED_CURVE);
+            DrawSplinePolygon(dc, object);
+            break;
+        case KIND_CLOSED_PATH:
+        case KIND_OPEN_PATH:
+            DrawConnectedPath(context, object);
             break;
         case KIND_BITMAP:
             DrawBitmapObject(context, object);
@@ -391,7 +404,7 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object) {
         case KIND_BEZIER:
         case KIND_CLOSED_BEZIER:
             PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
-            DrawPoints(dc, object, BuildBezierPoints(object), object.kind == KIND_CLOSED_BEZIER);
+            DrawCurvePolygon(dc, object);
             break;
         default:
             break;
@@ -400,40 +413,7 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object) {
 }
 
 void DrawGroupChildren(DrawContext& context, DrawingObject& group) {
-    ObjectList* members = group.Members();
-    if (!members) {
-        return;
-    }
-    const std::int16_t groupX = group.originX, groupY = group.originY;
-    const POINT origin = DrawingOrigin(group);
-    group.originX = origin.x;
-    group.originY = origin.y;
-    DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        DrawingObject& m = *member;
-        const std::int16_t ox = m.originX, oy = m.originY, sx = m.stretchX, sy = m.stretchY,
-                           cx = m.centerX, cy = m.centerY, angle = m.angle;
-        const RECT rect = m.rect;
-        m.originX = s16(m.originX + origin.x);
-        m.originY = s16(m.originY + origin.y);
-        m.rect = {s16(rect.left + origin.x), s16(rect.top + origin.y), s16(rect.right + origin.x),
-                  s16(rect.bottom + origin.y)};
-        if (group.angle != 0) {
-            RotateWithParent(m, group);
-        }
-        ApplyParentStretch(m, group);
-        DrawObject(context, m);
-        m.originX = ox;
-        m.originY = oy;
-        m.rect = rect;
-        m.stretchX = sx;
-        m.stretchY = sy;
-        m.centerX = cx;
-        m.centerY = cy;
-        m.angle = angle;
-    }
-    group.originX = groupX;
-    group.originY = groupY;
+    ForEachPlacedMember(group, [&context](DrawingObject& member) { DrawObject(context, member); });
 }
 
 bool TextFitsScale(HDC dc, int width, int height) {

@@ -6,7 +6,7 @@
 // pen or brush the run made stays selected or leaks. Drawing never changes an object: fields
 // that a group, a rotation or a stretch shifts for the time of drawing are put back.
 //
-// Not painted yet: connected paths (kinds 17, 20), the value lines of record and formula
+// Not painted yet: the value lines of record and formula
 // symbols, the area outline of formula symbols, and Based On looks; they come with their own
 // routines.
 #pragma once
@@ -68,6 +68,14 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object);
 // Pen, brush, colours, background mode and mix mode for a shape with the given fill.
 void PrepareObjectPenBrush(DrawContext& context, const DrawingObject& object, BYTE fillStyle,
                            COLORREF fillColor);
+
+// Winding polygon fill when the object's flag 0x08 is set, else alternate.
+void SetObjectFillMode(HDC dc, const DrawingObject& object);
+
+// A Bezier object (27 open, 28 closed) or a spline object (19 open, 16 closed) drawn with the
+// DC's current pen and brush: Polygon for the closed kind, Polyline for the open one.
+void DrawCurvePolygon(HDC dc, const DrawingObject& object);
+void DrawSplinePolygon(HDC dc, const DrawingObject& object);
 
 // Members of a group, connected path or symbol, each placed by the group's transform.
 void DrawGroupChildren(DrawContext& context, DrawingObject& group);

@@ -239,3 +239,60 @@ void TextBoxForAngle(RECT& out, const RECT& rect, int angle) {
             out = r;
     }
 }
+
+ParentAtDrawingOrigin::ParentAtDrawingOrigin(DrawingObject& parent)
+    : parent_(parent), x_(parent.originX), y_(parent.originY) {
+    const POINT origin = DrawingOrigin(parent);
+    parent.originX = origin.x;
+    parent.originY = origin.y;
+}
+
+ParentAtDrawingOrigin::~ParentAtDrawingOrigin() {
+    parent_.originX = x_;
+    parent_.originY = y_;
+}
+
+PlacedMember::PlacedMember(DrawingObject& m, const DrawingObject& parent)
+    : member_(m),
+      originX_(m.originX),
+      originY_(m.originY),
+      stretchX_(m.stretchX),
+      stretchY_(m.stretchY),
+      centerX_(m.centerX),
+      centerY_(m.centerY),
+      angle_(m.angle),
+      rect_(m.rect) {
+    const int dx = parent.originX, dy = parent.originY;
+    m.originX = s16(m.originX + dx);
+    m.originY = s16(m.originY + dy);
+    m.rect = {s16(m.rect.left + dx), s16(m.rect.top + dy), s16(m.rect.right + dx),
+              s16(m.rect.bottom + dy)};
+    if (parent.angle != 0) {
+        RotateWithParent(m, parent);
+    }
+    ApplyParentStretch(m, parent);
+}
+
+PlacedMember::~PlacedMember() {
+    member_.originX = originX_;
+    member_.originY = originY_;
+    member_.stretchX = stretchX_;
+    member_.stretchY = stretchY_;
+    member_.centerX = centerX_;
+    member_.centerY = centerY_;
+    member_.angle = angle_;
+    member_.rect = rect_;
+}
+
+void ForEachPlacedMember(DrawingObject& parent, const std::function<void(DrawingObject&)>& visit) {
+    ObjectList* members = parent.Members();
+    if (!members) {
+        return;
+    }
+    const ParentAtDrawingOrigin placed(parent);
+    DrawingObject* member = members->first;
+    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
+        const PlacedMember placedMember(*member, parent);
+        visit(*member);
+    }
+}

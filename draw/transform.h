@@ -10,6 +10,7 @@
 #include <kstore/drawing.h>
 #include <windows.h>
 
+#include <functional>
 #include <span>
 
 double DegreesToRadians(double degrees);
@@ -46,3 +47,37 @@ void ApplyParentStretch(DrawingObject& member, const DrawingObject& parent);
 
 // The box from whose top-left corner a text turned by `angle` is drawn.
 void TextBoxForAngle(RECT& out, const RECT& rect, int angle);
+
+// While it lives, a group, path or symbol has its origin replaced by its drawing origin, the
+// point its members are placed from; the origin is put back when it goes.
+class ParentAtDrawingOrigin {
+  public:
+    explicit ParentAtDrawingOrigin(DrawingObject& parent);
+    ~ParentAtDrawingOrigin();
+    ParentAtDrawingOrigin(const ParentAtDrawingOrigin&) = delete;
+    ParentAtDrawingOrigin& operator=(const ParentAtDrawingOrigin&) = delete;
+
+  private:
+    DrawingObject& parent_;
+    std::int16_t x_, y_;
+};
+
+// While it lives, a member of a parent at its drawing origin is placed in drawing coordinates:
+// shifted by the parent's origin, turned with the parent and stretched with it. Its origin,
+// rectangle, stretch deltas, rotation-centre offsets and angle are put back when it goes.
+class PlacedMember {
+  public:
+    PlacedMember(DrawingObject& member, const DrawingObject& parent);
+    ~PlacedMember();
+    PlacedMember(const PlacedMember&) = delete;
+    PlacedMember& operator=(const PlacedMember&) = delete;
+
+  private:
+    DrawingObject& member_;
+    std::int16_t originX_, originY_, stretchX_, stretchY_, centerX_, centerY_, angle_;
+    RECT rect_;
+};
+
+// Calls `visit` for each member of a group, connected path or symbol in list order, with the
+// parent at its drawing origin and the member placed (PlacedMember).
+void ForEachPlacedMember(DrawingObject& parent, const std::function<void(DrawingObject&)>& visit);

@@ -100,23 +100,23 @@ const std::vector<PopupCommands>& FrameCommands() {
           {IDM_SELECT_ALL, "Select &All"},
           {IDM_MODIFY_SYMBOL_ID, "&Modify Symbol ID..."}}},
         {"&Draw",
-         {{IDM_SELECTOR, "&Selector"},
+         {{IDM_SELECTOR, "Selec&tor"},
           {IDM_ARC, "&Arc"},
           {IDM_CIRCLE, "&Circle"},
-          {IDM_CURVE, "C&urve"},
-          {IDM_ELLIPTICAL_ARC, "Elliptical A&rc"},
-          {IDM_ELLIPSE, "&Ellipse"},
+          {IDM_CURVE, "&Cur&ve"},
+          {IDM_ELLIPTICAL_ARC, "&Elliptical Arc"},
+          {IDM_ELLIPSE, "Ellip&se"},
           {IDM_FREEHAND, "&Freehand"},
           {IDM_HORZ_VERT_LINE, "&Horz/Vert Line"},
           {IDM_LINE, "&Line"},
-          {IDM_PARABOLA, "Para&bola"},
-          {IDM_PIE, "&Pie"},
-          {IDM_POLYLINE, "P&olyline"},
-          {IDM_ROUNDED_RECTANGLE, "Rou&nded Rectangle"},
-          {IDM_RECTANGLE, "Rec&tangle"},
+          {IDM_PARABOLA, "&Parabola"},
+          {IDM_PIE, "P&ie"},
+          {IDM_POLYLINE, "Pol&yline"},
+          {IDM_ROUNDED_RECTANGLE, "R&ounded Rectangle"},
+          {IDM_RECTANGLE, "&Rectangle"},
           {IDM_SQUARE, "S&quare"},
           {IDM_TEXT, "Te&xt"},
-          {IDM_TEXT_BLOCKS, "Text Bloc&ks"}}},
+          {IDM_TEXT_BLOCKS, "Text &Blocks"}}},
         {"&View",
          {{IDM_VIEW_ACTUAL, "&Actual"},
           {IDM_VIEW_ALL, "A&ll"},
@@ -286,7 +286,7 @@ TEST_F(KorvaResources, AcceleratorsReachTheirCommands) {
     constexpr WORD kBack = 0x08, kInsert = 0x2D, kDelete = 0x2E;
     constexpr WORD kF3 = 0x72, kF4 = 0x73, kF7 = 0x76;
     const std::set<std::tuple<BYTE, WORD, WORD>> expected = {
-        {0, 0x0F, IDM_OPEN},  // Ctrl+O, as the character it types
+        {kVirt | Entry::kControl, 'O', IDM_OPEN},
         {kVirt | Entry::kAlt, kBack, IDM_UNDO},
         {kVirt | Entry::kShift, kDelete, IDM_CUT},
         {kVirt | Entry::kControl, kInsert, IDM_COPY},
@@ -494,6 +494,186 @@ const std::vector<ExpectedDialog>& Dialogs() {
           {IDC_MARGIN_BOTTOM_SPIN, "ScrollBar", nullptr},
           {kIdOk, "Button", "Ok"},
           {kIdCancel, "Button", "Cancel"}}},
+        {"BLDFORMULA",
+         "Korva - Formula",
+         {{-1, "Static", "New Formula Name:"},
+          {IDC_FORMULA_NAME, "Edit", nullptr},
+          {kIdOk, "Button", "Ok"},
+          {IDC_FORMULA_CANCEL, "Button", "Cancel"}}},
+        {"FORMULA_MORE",
+         "Korva - Formula  ",
+         {{IDC_MORE_ATTRIBUTE_LABEL, "Static", "Attribute"},
+          {IDC_MORE_SLOTS, "ListBox", nullptr},
+          {IDC_MORE_DISPLAY_LABEL, "Static", "Display:"},
+          {IDC_MORE_POSITIONS, "ListBox", nullptr},
+          {IDC_MORE_DISP, "Static", "Disp"},
+          {IDC_MORE_FONT_COLOR, "Button", "Font/Color..."},
+          {kIdOk, "Button", "OK"},
+          {IDC_FORMULA_CANCEL, "Button", "Cancel"}}},
+        {"TNESTING",
+         "Korva -- Define/Modify File Link",
+         {{IDC_NEST_LINK_FILE, "Button", "Link to File"},
+          {IDC_NEST_EXEC_PROGRAM, "Button", "Execute Program"},
+          {IDC_NEST_GO_BACK, "Button", "Go Back"},
+          {IDC_NEST_GO_BACK_LEVELS, "Button", "Go Back..."},
+          {-1, "Static", "&File Name:"},
+          {IDC_NEST_FILE_NAME, "Edit", nullptr},
+          {IDC_NEST_FILE_SELECT, "Button", "File..."},
+          {-1, "Static", "&Program:"},
+          {IDC_NEST_PROGRAM, "Edit", nullptr},
+          {IDC_NEST_USE_SELECTED, "Button", "&Use Selected "},
+          {IDC_NEST_ATTRIBUTE_NAME, "Button", "Attribute Name"},
+          {IDC_NEST_TABLE_NAME, "Button", "Table Name"},
+          {-1, "Static", "&Tables:"},
+          {IDC_NEST_TABLES, "ComboBox", nullptr},
+          {-1, "Static", "&Attributes:"},
+          {IDC_NEST_ATTRIBUTES, "ComboBox", nullptr},
+          {-1, "Static", "Pat&h:"},
+          {IDC_NEST_PATH, "Edit", nullptr},
+          {IDC_NEST_OK, "Button", "&Ok"},
+          {IDC_NEST_CANCEL, "Button", "&Cancel"}}},
+        {"NESTGOBACKLEVEL",
+         "Go Back Level",
+         {{-1, "Static", "Go Back to File:"},
+          {IDC_GOBACK_FILE, "Edit", nullptr},
+          {-1, "Static", "Go Back List:"},
+          {IDC_GOBACK_LIST, "ListBox", nullptr},
+          {-1, "Static", "Level Number"},
+          {IDC_GOBACK_LEVEL, "Edit", nullptr},
+          {IDC_GOBACK_STEP, "ScrollBar", nullptr},
+          {IDC_GOBACK_OK, "Button", "OK"},
+          {IDC_GOBACK_CANCEL, "Button", "Cancel"}}},
+        {"IMPORTFILE",
+         "Korva - File Import",
+         {{IDC_NAME_EDIT, "Edit", nullptr},
+          {IDC_FILE_DIRECTORY, "Static", nullptr},
+          {IDC_FILE_LIST, "ListBox", nullptr},
+          {IDC_DIRECTORY_LIST, "ListBox", nullptr},
+          {IDC_FORMAT_DRW, "Button", ".DRW"},
+          {IDC_FORMAT_DBF, "Button", ".DBF"},
+          {IDC_FORMAT_WK1, "Button", ".WK1"},
+          {IDC_FORMAT_XLS, "Button", ".XLS"},
+          {IDC_FORMAT_CGM, "Button", ".CGM"},
+          {kIdOk, "Button", "Import"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"EXPORTFILE",
+         "Korva - Export File",
+         {{IDC_NAME_EDIT, "Edit", nullptr},
+          {IDC_FILE_DIRECTORY, "Static", nullptr},
+          {IDC_DIRECTORY_LIST, "ListBox", nullptr},
+          {IDC_TABLE_LIST, "ListBox", nullptr},
+          {IDC_FORMAT_DRW, "Button", ".DRW"},
+          {IDC_FORMAT_DBF, "Button", ".DBF"},
+          {IDC_FORMAT_WK1, "Button", ".WK1"},
+          {IDC_FORMAT_XLS, "Button", ".XLS"},
+          {IDC_FORMAT_WMF, "Button", ".WMF"},
+          {kIdOk, "Button", "Export"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"PRINT",
+         "Korva - Print",
+         {{IDC_PRINT_DEVICE, "Static", nullptr},
+          {IDC_PRINT_COPIES, "Edit", nullptr},
+          {IDC_PRINT_COPIES_SPIN, "ScrollBar", nullptr},
+          {IDC_PRINT_ALL, "Button", "&All"},
+          {IDC_PRINT_RANGE, "Button", "&From:"},
+          {IDC_PRINT_FROM, "Edit", nullptr},
+          {IDC_PRINT_FROM_SPIN, "ScrollBar", nullptr},
+          {-1, "Static", "&To:"},
+          {IDC_PRINT_TO, "Edit", nullptr},
+          {IDC_PRINT_TO_SPIN, "ScrollBar", nullptr},
+          {IDC_PRINT_DRAFT, "Button", "&Draft Quality"},
+          {kIdOk, "Button", "Ok"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"PRINTDLGBOX",
+         "Korva - Print",
+         {{IDC_PRINTING_FILE, "Static", nullptr},
+          {IDC_PRINTING_PRINTER, "Static", nullptr},
+          {IDC_PRINTING_PAGES, "Static", nullptr},
+          {IDC_PRINTING_PAGE, "Static", nullptr},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"REPSELECT",
+         "Replace - Selection",
+         {{IDC_REPLACE_TABLE_ICON, "Button", "Replace &Table Icon"},
+          {IDC_REPLACE_SYMBOL, "Button", "Replace &Object Symbol"},
+          {kIdOk, "Button", "Ok"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"DDE",
+         "Korva - DDE Options",
+         {{IDC_DDE_UPDATE, "Button", "Update DDE Links"},
+          {IDC_DDE_IGNORE, "Button", "Ignore DDE Links"},
+          {IDC_DDE_CLEAR, "Button", "Clear DDE Links"},
+          {kIdOk, "Button", "OK"}}},
+        {"MGXVERSION",
+         "Export Micrografx ",
+         {{IDC_MGX_VERSION_1, "Button", "Version 1.x"},
+          {IDC_MGX_VERSION_2, "Button", "Version 2.0"},
+          {kIdOk, "Button", "OK"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"LINKOPTIONS",
+         "Korva - Linking Import Options",
+         {{IDC_LINK_FILE, "Static", nullptr},
+          {-1, "Static", "&Active Tables:"},
+          {IDC_TABLE_LIST, "ListBox", nullptr},
+          {IDC_LINK_UPDATE_TABLE, "Button", "Update Table"},
+          {IDC_LINK_CREATE_OBJECTS, "Button", "Create Objects"},
+          {IDC_LINK_CREATE_TABLE, "Button", "Create Table"},
+          {IDC_LINK_OK, "Button", "Ok"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"LINKEXTENTS",
+         "Import Link Extents",
+         {{IDC_LINK_START_COLUMN, "Edit", nullptr},
+          {IDC_LINK_END_COLUMN, "Edit", nullptr},
+          {IDC_LINK_START_ROW, "Edit", nullptr},
+          {IDC_LINK_END_ROW, "Edit", nullptr},
+          {kIdOk, "Button", "Ok"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"LINKUPDATE",
+         "Korva - Link Import to Table",
+         {{IDC_LINK_FILE, "Static", nullptr},
+          {IDC_LINK_TABLE, "Static", nullptr},
+          {-1, "Static", "&Import Attributes:"},
+          {IDC_LINK_IMPORT_ATTRIBUTES, "ListBox", nullptr},
+          {-1, "Static", "&Table Attributes:"},
+          {IDC_ATTRIBUTE_LIST, "ListBox", nullptr},
+          {-1, "Static", "&Current Cross References:"},
+          {IDC_LINK_CROSS_REFERENCES, "ListBox", nullptr},
+          {IDC_LINK_COUNT, "Static", nullptr},
+          {IDC_LINK_ADD, "Button", "Add"},
+          {IDC_LINK_DELETE, "Button", "Delete"},
+          {-1, "Static", "Link Cross Ref:"},
+          {IDC_LINK_KEY, "Static", nullptr},
+          {IDC_LINK_OK, "Button", "Link"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"LINKBLDNEW",
+         "Korva - Create Table",
+         {{IDC_LINK_FILE, "Static", nullptr},
+          {-1, "Static", "Import Attributes:"},
+          {IDC_LINK_IMPORT_ATTRIBUTES, "ListBox", nullptr},
+          {IDC_LINK_COUNT, "Static", nullptr},
+          {IDC_LINK_NAMES_ROW, "Button", "Use as Attr Names"},
+          {IDC_LINK_OK, "Button", "Link"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"EDITTEXT",
+         "Editing Text...",
+         {{IDC_EDIT_TEXT, "Edit", nullptr},
+          {kIdOk, "Button", "OK"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"MGXLINK",
+         "MicroGrafx  Link",
+         {{IDC_MGX_TABLES, "ListBox", nullptr},
+          {-1, "Static", "&Tables:"},
+          {IDC_MGX_ATTRIBUTES, "ListBox", nullptr},
+          {-1, "Static", "&Attributes:"},
+          {IDC_MGX_UPDATE_OBJECTS, "Button", "Update Objects"},
+          {IDC_MGX_CREATE_OBJECTS, "Button", "Create Objects"},
+          {IDC_MGX_GRAPHICS_ONLY, "Button", "Graphics Only"},
+          {IDC_MGX_ADD_TO_DRAWING, "Button", "Add To Drawing"},
+          {IDC_MGX_NEW_DRAWING, "Button", "Create New Drawing"},
+          {IDC_MGX_STACK_OBJECTS, "Button", "Stack Objects"},
+          {IDC_MGX_OPTIONS, "Button", "&Options"},
+          {IDC_MGX_LINK_LABEL, "Static", "Link Micrografx Symbol ID  with"},
+          {kIdOk, "Button", "Ok"},
+          {kIdCancel, "Button", "Cancel"}}},
         {"CLIPFORM",
          "Korva - Clipboard Formats",
          {{-1, "Button", "&Paste From"},
@@ -640,6 +820,54 @@ TEST_F(KorvaResources, DialogsHoldTheirControls) {
                 (item.style & 0x0F) != 0x03) {  // icons size themselves
                 EXPECT_LE(item.x + item.cx, dialog.cx) << "control " << item.id;
                 EXPECT_LE(item.y + item.cy, dialog.cy) << "control " << item.id;
+            }
+        }
+    }
+}
+
+// Dialog layout: no control covers another, and a control lies wholly inside or wholly outside
+// each group box.
+TEST_F(KorvaResources, DialogControlsDoNotOverlap) {
+    constexpr DWORD kGroupBox = 0x07;
+    constexpr int kComboFieldHeight = 12;  // a combo box's height includes its dropped list
+    struct Box {
+        WORD id;
+        bool group;
+        int left, top, right, bottom;
+    };
+    auto overlap = [](const Box& a, const Box& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    auto inside = [](const Box& a, const Box& g) {
+        return a.left >= g.left && a.right <= g.right && a.top >= g.top && a.bottom <= g.bottom;
+    };
+    for (const ExpectedDialog& expected : Dialogs()) {
+        std::vector<Box> boxes;
+        for (const win16::DialogItemTemplate& item : Dialog(expected.name).items) {
+            bool icon = item.class_name == "Static" && (item.style & 0x0F) == 0x03;
+            if (icon) {
+                continue;  // sized by its image
+            }
+            int height = item.class_name == "ComboBox" ? kComboFieldHeight : item.cy;
+            bool group = item.class_name == "Button" && (item.style & 0x0F) == kGroupBox;
+            boxes.push_back({item.id, group, item.x, item.y, item.x + item.cx, item.y + height});
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& a = boxes[i];
+                const Box& b = boxes[j];
+                if (!overlap(a, b)) {
+                    continue;
+                }
+                if (a.group || b.group) {
+                    const Box& group = a.group ? a : b;
+                    const Box& other = a.group ? b : a;
+                    EXPECT_TRUE(inside(other, group))
+                        << expected.name << ": control " << other.id << " straddles a group box";
+                } else {
+                    ADD_FAILURE() << expected.name << ": controls " << a.id << " and " << b.id
+                                  << " overlap";
+                }
             }
         }
     }

@@ -19,6 +19,7 @@ class TablesTest : public ::testing::Test {
     void SetUp() override {
         win16::testing::ResetKernel();
         document = new KceDocument(&firstTable, &currentTable, &drawing, &dimensions, &rulers);
+        document->SetCanvasWindow(&canvas);
         SetMessageObserver(&TablesTest::Record, this);
     }
     void TearDown() override {
@@ -81,6 +82,7 @@ class TablesTest : public ::testing::Test {
     ObjectList drawing{};
     DimensionRecord dimensions{};
     RulerGridSettings rulers{};
+    WindowHolder canvas{HWND(DWORD(5))};
     KceDocument* document = nullptr;
     std::vector<int> shown;
 };

@@ -4,8 +4,10 @@
 #include "draw/fonts.h"
 #include "draw/geometry.h"
 #include "draw/render.h"
+#include "draw/tests/png.h"
 #include "draw/tests/shapes.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -69,6 +71,17 @@ DrawingObject& MakeKind(Shapes& shapes, BYTE kind, int pen, HDC dc) {
         case KIND_BITMAP:
             o.area.bitmap.dib = shapes.Dib();
             break;
+        case KIND_CLOSED_PATH:
+        case KIND_OPEN_PATH: {
+            DrawingObject& line = shapes.Make(KIND_LINE, {0, 0, w, h}, pen, kBlue);
+            line.area.line.first = {0, 0};
+            line.area.line.second = {w, h};
+            DrawingObject& curve = shapes.Make(KIND_CURVE, {0, 0, w, h}, pen, kBlue);
+            shapes.SetPoints(curve, {{36, 28}, {30, 6}, {4, 4}});
+            shapes.AddMember(o.area.path.members, o, line);
+            shapes.AddMember(o.area.path.members, o, curve);
+            break;
+        }
         default:
             break;
     }
@@ -109,7 +122,9 @@ const BYTE kAllKinds[] = {KIND_ARC,
                           KIND_CURVE,
                           KIND_BITMAP,
                           KIND_BEZIER,
-                          KIND_CLOSED_BEZIER};
+                          KIND_CLOSED_BEZIER,
+                          KIND_CLOSED_PATH,
+                          KIND_OPEN_PATH};
 
 }  // namespace
 
@@ -523,5 +538,104 @@ TEST(Render, DegenerateShapesAreSafe) {
         DrawingObject& o = shapes.Make(kind, {0, 0, 8, 8});
         Painted p = Paint(d, o, {});
         EXPECT_EQ(ChangedPixels(p.before, p.after), 0);
+    }
+}
+
+// Every kind side by side, each in a cell of its own, with fills, a wide pen, a turned text and
+// containers; with KORVA_RENDER_PNG naming a file the picture is written there to look at.
+TEST(Render, EveryKindOnOnePicture) {
+    constexpr int kCellW = 64, kCellH = 56, kColumns = 6;
+    std::vector<std::function<DrawingObject&(Shapes&, HDC, int)>> cells;
+    const BYTE fills[] = {70, 128, 150, 197, 131, 193, 0};
+    int n = 0;
+    for (BYTE kind : kAllKinds) {
+        const BYTE fill = fills[n++ % std::size(fills)];
+        cells.push_back([kind, fill](Shapes& shapes, HDC dc, int) -> DrawingObject& {
+            DrawingObject& o = MakeKind(shapes, kind, kind == KIND_RECTANGLE ? 4 : 1, dc);
+            if (kind != KIND_TEXT && kind != KIND_TEXT_BLOCK && kind != KIND_BITMAP &&
+                kind != KIND_LINE) {
+                shapes.SetFill(o, fill, RGB(0, 150, 0));
+            }
+            o.flags = OBJECT_OPAQUE;
+            return o;
+        });
+    }
+    // A group and a record symbol flipped left to right, each of a rectangle and an arc.
+    for (BYTE kind : {KIND_GROUP, KIND_RECORD_SYMBOL}) {
+        cells.push_back([kind](Shapes& shapes, HDC, int) -> DrawingObject& {
+            DrawingObject& group = shapes.Make(kind, kBox);
+            if (kind == KIND_RECORD_SYMBOL) {
+                group.area.record.flip = 2;
+            }
+            DrawingObject& rect = shapes.Make(KIND_RECTANGLE, {0, 16, 16, 32}, 1, kRed);
+            shapes.SetFill(rect, 136, kRed);
+            rect.flags = OBJECT_OPAQUE;
+            DrawingObject& arc = shapes.Make(KIND_ARC, {0, 0, 40, 32}, 2, kBlue);
+            arc.area.arc.ellipse = {0, 0, 40, 32};
+            arc.area.arc.start = {40, 16};
+            arc.area.arc.end = {20, 0};
+            shapes.AddMember(*group.Members(), group, rect);
+            shapes.AddMember(*group.Members(), group, arc);
+            return group;
+        });
+    }
+    // A text turned by 90 degrees and one too small to read.
+    cells.push_back([](Shapes& shapes, HDC dc, int) -> DrawingObject& {
+        DrawingObject& text = shapes.Make(KIND_TEXT, {20, 4, 44, 52}, 1, kRed);
+        shapes.SetText(text, "Up\rOn", 12);
+        text.angle = 90;
+        (void)shapes.Fonts(dc);
+        return text;
+    });
+    cells.push_back([](Shapes& shapes, HDC, int) -> DrawingObject& {
+        DrawingObject& text = shapes.Make(KIND_TEXT, {8, 24, 56, 27}, 1, kBlue);
+        shapes.SetText(text, "tiny", 3);
+        return text;
+    });
+    const int rowsOf = int(cells.size() + kColumns - 1) / kColumns;
+    Canvas picture(kColumns * kCellW, rowsOf * kCellH);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        Canvas cell(kCellW, kCellH);
+        Shapes shapes;
+        DrawingObject& o = cells[i](shapes, cell.dc(), int(i));
+        Painted p = Paint(cell, o, Settings(shapes, cell.dc()));
+        EXPECT_GT(ChangedPixels(p.before, p.after), 0) << i;
+        EXPECT_EQ(PixelOutside(p.before, p.after, kCellW, {1, 1, kCellW - 2, kCellH - 2}), "") << i;
+        BitBlt(picture.dc(), int(i % kColumns) * kCellW, int(i / kColumns) * kCellH, kCellW, kCellH,
+               cell.dc(), 0, 0, SRCCOPY);
+    }
+    if (const char* path = std::getenv("KORVA_RENDER_PNG")) {
+        EXPECT_TRUE(WritePng(path, picture.width(), picture.height(), picture.pixels()));
+    }
+}
+
+// Painting into a metafile being recorded (the alternate DC) and playing it back gives the
+// pixels that painting directly gives.
+TEST(Render, MetafileOutputPlaysBackAsPainted) {
+    for (BYTE kind : kAllKinds) {
+        if (kind == KIND_BITMAP || kind == KIND_TEXT || kind == KIND_TEXT_BLOCK) {
+            continue;  // bitmaps are left out of pictures; text goes through the font mapper
+        }
+        Canvas direct(64, 56), played(64, 56);
+        Shapes shapes;
+        DrawingObject& o = MakeKind(shapes, kind, 2, direct.dc());
+        if (kind != KIND_LINE) {
+            shapes.SetFill(o, BYTE(128 + kind), kRed);
+        }
+        o.flags = kind % 2 ? OBJECT_OPAQUE : 0;
+        DrawObjectAt(o, direct.dc(), Settings(shapes, direct.dc()));
+
+        HDC meta = CreateMetaFile(nullptr);
+        DrawContext context;
+        InitDrawContext(context, played.dc(), Settings(shapes, played.dc()));
+        context.alternateDC = meta;
+        DrawObject(context, o);
+        ResetDrawTools(context);
+        HMETAFILE picture = CloseMetaFile(meta);
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(PlayMetaFile(played.dc(), picture));
+        DeleteMetaFile(picture);
+        EXPECT_EQ(played.picture(), direct.picture()) << int(kind);
+        EXPECT_EQ(played.pixels(), direct.pixels()) << int(kind);
     }
 }
