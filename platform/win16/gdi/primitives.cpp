@@ -187,8 +187,8 @@ Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
     }
     if (pen.width == 1) {
         Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, lim);
-        parts.frame = outline(all);
-        parts.fill = subtract(all, parts.frame);
+        parts.fill = erode(all);
+        parts.frame = subtract(all, parts.fill);
         return parts;
     }
     int w = pen.width;
