@@ -64,6 +64,9 @@ Window* MakeDesktop() {
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     w->window = w->client = RECT{0, 0, I16(cx), I16(cy)};
     w->created = true;
+    // The desktop paints its background first thing.
+    w->update.add(w->client);
+    w->erase = true;
     Window* raw = w.get();
     S().windows[raw->handle.value] = std::move(w);
     return raw;

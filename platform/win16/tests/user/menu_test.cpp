@@ -116,7 +116,6 @@ TEST_F(MenuTest, AltAndArrowsReachTheChosenCommand) {
     EXPECT_EQ(Rec().Last(WM_INITMENU)->wParam, bar.value);
     EXPECT_EQ(Rec().Count(WM_INITMENUPOPUP), 1);
     EXPECT_EQ(Rec().Last(WM_INITMENUPOPUP)->wParam, file.value);
-    EXPECT_GE(Rec().Count(WM_ENTERIDLE), 0);
     const Logged* closing = Rec().Last(WM_MENUSELECT);
     ASSERT_NE(closing, nullptr);
     EXPECT_EQ(LOWORD(static_cast<DWORD>(closing->lParam)), 0xFFFF);
@@ -235,6 +234,36 @@ TEST_F(MenuTest, AcceleratorsOfVirtualAndAsciiKeys) {
     EXPECT_EQ(HIWORD(static_cast<DWORD>(cmd->lParam)), 1);  // from an accelerator
     EXPECT_EQ(Rec().Count(WM_INITMENU), 3);  // brought up to date for each command in it
     EXPECT_TRUE(DestroyAcceleratorTable(accel));
+}
+
+TEST_F(MenuTest, TrackPopupMenuPostsTheChosenCommand) {
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 500, "&One");
+    AppendMenu(popup, MF_STRING, 501, "&Two");
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, 100, 100, 0, frame, nullptr));
+    EXPECT_EQ(Rec().Count(WM_INITMENUPOPUP), 1);
+    RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{501});
+    DestroyMenu(popup);
+}
+
+TEST_F(MenuTest, AnEnterPostedWhileTheMenuIdlesPicksTheHighlightedItem) {
+    // As the program's help mode does: on WM_ENTERIDLE with MSGF_MENU it posts Enter.
+    Rec().handler = [](HWND h, UINT m, WPARAM w, LPARAM, LRESULT& r) {
+        if (m != WM_ENTERIDLE || w != MSGF_MENU)
+            return false;
+        PostMessage(h, WM_KEYDOWN, VK_RETURN, 0);
+        r = 0;
+        return true;
+    };
+    Key(VK_MENU);
+    Key(VK_DOWN);
+    RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{100});
+    EXPECT_GE(Rec().Count(WM_ENTERIDLE), 1);
 }
 
 TEST_F(MenuTest, MenuTemplatesBuildMenus) {
