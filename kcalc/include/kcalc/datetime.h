@@ -11,6 +11,7 @@
 // is read and written the same way whatever the program's locale.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 

@@ -2,6 +2,8 @@
 // the screen.
 #include "dc.h"
 
+#include "meta_hook.h"
+
 #include <strings.h>
 #include <algorithm>
 #include <cstring>
@@ -32,6 +34,8 @@ void count_state(const DcState& s, int delta) {
     count(s.palette, delta);
 }
 
+}  // namespace
+
 DcState default_state() {
     DcState s;
     s.pen = HPEN(GetStockObject(BLACK_PEN));
@@ -40,6 +44,8 @@ DcState default_state() {
     s.palette = HPALETTE(GetStockObject(DEFAULT_PALETTE));
     return s;
 }
+
+namespace {
 
 HDC add_dc(std::unique_ptr<DC> dc) {
     count_state(dc->s, +1);
@@ -135,18 +141,20 @@ using namespace win16::gdi;
 
 // ---- Creation ------------------------------------------------------------------------------
 
-HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data) {
     if (driver != nullptr && strcasecmp(driver, "DISPLAY") == 0) {
         return add_dc(new_display_dc(DC::Type::display));
     }
-    return {};
+    auto dc = make_printer_dc(driver, device, output, init_data, false);
+    return dc ? add_dc(std::move(dc)) : HDC();
 }
 
-HDC CreateIC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data) {
     if (driver != nullptr && strcasecmp(driver, "DISPLAY") == 0) {
         return add_dc(new_display_dc(DC::Type::info));
     }
-    return {};
+    auto dc = make_printer_dc(driver, device, output, init_data, true);
+    return dc ? add_dc(std::move(dc)) : HDC();
 }
 
 HDC CreateCompatibleDC(HDC dc) {
@@ -247,6 +255,7 @@ RECT win16::gdi::TakeScreenDirty() {
 // ---- Saved states --------------------------------------------------------------------------
 
 int SaveDC(HDC dc) {
+    meta_note(dc, META_SAVEDC, {});
     DC* d = find_dc(dc);
     if (d == nullptr) {
         return 0;
@@ -257,6 +266,7 @@ int SaveDC(HDC dc) {
 }
 
 BOOL RestoreDC(HDC dc, int saved) {
+    meta_note(dc, META_RESTOREDC, {saved});
     DC* d = find_dc(dc);
     if (d == nullptr) {
         return FALSE;
@@ -297,7 +307,10 @@ int GetDeviceCaps(HDC dc, int index) {
     int w = d->surface ? d->surface->width : 0;
     int h = d->surface ? d->surface->height : 0;
     int bpp = d->surface ? d->surface->bpp : 24;
-    if (d->type == DC::Type::display || d->type == DC::Type::info) {
+    if (d->res_x != 0) {
+        w = d->res_x;
+        h = d->res_y;
+    } else if (d->type == DC::Type::display || d->type == DC::Type::info) {
         w = screen()->width;
         h = screen()->height;
     }
@@ -375,6 +388,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (find<RegionObject>(object) != nullptr) {
         return HGDIOBJ(DWORD(SelectClipRgn(dc, HRGN(object.value))));
     }
+    if (d->meta && !meta_select(d->meta.get(), object)) {
+        return {};
+    }
     HGDIOBJ old = select_into(*d, object);
     if (old) {
         if (auto* bm = find<BitmapObject>(object)) {
@@ -409,6 +425,7 @@ int SetROP2(HDC dc, int mode) {
     if (mode < R2_BLACK || mode > R2_WHITE) {
         return 0;
     }
+    meta_note(dc, META_SETROP2, {mode});
     return exchange_attr(dc, &DcState::rop2, mode);
 }
 int GetROP2(HDC dc) {
@@ -419,6 +436,7 @@ int SetBkMode(HDC dc, int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE) {
         return 0;
     }
+    meta_note(dc, META_SETBKMODE, {mode});
     return exchange_attr(dc, &DcState::bk_mode, mode);
 }
 int GetBkMode(HDC dc) {
@@ -426,6 +444,7 @@ int GetBkMode(HDC dc) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
+    meta_note(dc, META_SETBKCOLOR, {LOWORD(color), HIWORD(color)});
     return exchange_attr(dc, &DcState::bk_color, color, CLR_INVALID);
 }
 COLORREF GetBkColor(HDC dc) {
@@ -433,6 +452,7 @@ COLORREF GetBkColor(HDC dc) {
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
+    meta_note(dc, META_SETTEXTCOLOR, {LOWORD(color), HIWORD(color)});
     return exchange_attr(dc, &DcState::text_color, color, CLR_INVALID);
 }
 COLORREF GetTextColor(HDC dc) {
@@ -443,6 +463,7 @@ int SetPolyFillMode(HDC dc, int mode) {
     if (mode != ALTERNATE && mode != WINDING) {
         return 0;
     }
+    meta_note(dc, META_SETPOLYFILLMODE, {mode});
     return exchange_attr(dc, &DcState::poly_fill, mode);
 }
 int GetPolyFillMode(HDC dc) {
@@ -453,6 +474,7 @@ int SetStretchBltMode(HDC dc, int mode) {
     if (mode < BLACKONWHITE || mode > COLORONCOLOR) {
         return 0;
     }
+    meta_note(dc, META_SETSTRETCHBLTMODE, {mode});
     return exchange_attr(dc, &DcState::stretch_mode, mode);
 }
 int GetStretchBltMode(HDC dc) {

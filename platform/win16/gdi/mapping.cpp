@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dc.h"
+#include "meta_hook.h"
 
 namespace win16::gdi {
 
@@ -118,6 +119,7 @@ void apply_map_mode(DcState& s, int dpi_x, int dpi_y) {
 using namespace win16::gdi;
 
 int SetMapMode(HDC dc, int mode) {
+    meta_note(dc, META_SETMAPMODE, {mode});
     DC* d = find_dc(dc);
     if (d == nullptr || mode < MM_TEXT || mode > MM_ANISOTROPIC) {
         return 0;
@@ -185,6 +187,7 @@ DWORD get_pair(HDC dc, int DcState::*fx, int DcState::*fy) {
 }  // namespace
 
 DWORD SetWindowOrg(HDC dc, int x, int y) {
+    meta_note(dc, META_SETWINDOWORG, {y, x});
     return change(dc, &DcState::wox, &DcState::woy, [&](DcState& s) {
         s.wox = s16(x);
         s.woy = s16(y);
@@ -194,6 +197,7 @@ DWORD GetWindowOrg(HDC dc) {
     return get_pair(dc, &DcState::wox, &DcState::woy);
 }
 DWORD SetViewportOrg(HDC dc, int x, int y) {
+    meta_note(dc, META_SETVIEWPORTORG, {y, x});
     return change(dc, &DcState::vox, &DcState::voy, [&](DcState& s) {
         s.vox = s16(x);
         s.voy = s16(y);
@@ -203,33 +207,39 @@ DWORD GetViewportOrg(HDC dc) {
     return get_pair(dc, &DcState::vox, &DcState::voy);
 }
 DWORD OffsetWindowOrg(HDC dc, int dx, int dy) {
+    meta_note(dc, META_OFFSETWINDOWORG, {dy, dx});
     return change(dc, &DcState::wox, &DcState::woy, [&](DcState& s) {
         s.wox = s16(s.wox + dx);
         s.woy = s16(s.woy + dy);
     });
 }
 DWORD OffsetViewportOrg(HDC dc, int dx, int dy) {
+    meta_note(dc, META_OFFSETVIEWPORTORG, {dy, dx});
     return change(dc, &DcState::vox, &DcState::voy, [&](DcState& s) {
         s.vox = s16(s.vox + dx);
         s.voy = s16(s.voy + dy);
     });
 }
 DWORD SetWindowExt(HDC dc, int x, int y) {
+    meta_note(dc, META_SETWINDOWEXT, {y, x});
     return set_ext(dc, &DcState::wex, &DcState::wey, x, y);
 }
 DWORD GetWindowExt(HDC dc) {
     return get_pair(dc, &DcState::wex, &DcState::wey);
 }
 DWORD SetViewportExt(HDC dc, int x, int y) {
+    meta_note(dc, META_SETVIEWPORTEXT, {y, x});
     return set_ext(dc, &DcState::vex, &DcState::vey, x, y);
 }
 DWORD GetViewportExt(HDC dc) {
     return get_pair(dc, &DcState::vex, &DcState::vey);
 }
 DWORD ScaleWindowExt(HDC dc, int xn, int xd, int yn, int yd) {
+    meta_note(dc, META_SCALEWINDOWEXT, {yd, yn, xd, xn});
     return scale_ext(dc, &DcState::wex, &DcState::wey, xn, xd, yn, yd);
 }
 DWORD ScaleViewportExt(HDC dc, int xn, int xd, int yn, int yd) {
+    meta_note(dc, META_SCALEVIEWPORTEXT, {yd, yn, xd, xn});
     return scale_ext(dc, &DcState::vex, &DcState::vey, xn, xd, yn, yd);
 }
 

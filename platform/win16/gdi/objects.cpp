@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "dc.h"
+#include "meta_hook.h"
 
 namespace win16::gdi {
 
@@ -105,7 +106,7 @@ std::array<std::uint8_t, 64> hatch_cells(int style) {
             bool on = false;
             switch (style) {
                 case HS_HORIZONTAL:
-                    on = y == 4;
+                    on = y == 3;
                     break;
                 case HS_VERTICAL:
                     on = x == 4;
@@ -117,7 +118,7 @@ std::array<std::uint8_t, 64> hatch_cells(int style) {
                     on = x == 7 - y;
                     break;
                 case HS_CROSS:
-                    on = x == 4 || y == 4;
+                    on = x == 4 || y == 3;
                     break;
                 case HS_DIAGCROSS:
                     on = x == y || x == 7 - y;
@@ -237,6 +238,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (obj->selected > 0) {
         return FALSE;
     }
+    meta_forget(object.value);
     remove_entry(object.value);
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dc.h"
+#include "meta_hook.h"
 
 using namespace win16::gdi;
 
@@ -20,10 +21,14 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL) {
     if (d == nullptr || find<PaletteObject>(palette) == nullptr) {
         return {};
     }
+    if (d->meta && !meta_select(d->meta.get(), palette)) {
+        return {};
+    }
     return HPALETTE(select_into(*d, palette).value);
 }
 
 UINT RealizePalette(HDC dc) {
+    meta_note(dc, META_REALIZEPALETTE, {});
     return find_dc(dc) != nullptr ? 0 : 0xFFFF;
 }
 

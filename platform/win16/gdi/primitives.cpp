@@ -95,6 +95,27 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b) {
         }
         return;
     }
+    if (pen.runs.empty() && painter.unclipped(std::min(a.x, b.x), std::min(a.y, b.y),
+                                              std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1)) {
+        // Wholly visible and solid: straight into the pixels.
+        const std::uint32_t am = pen.ink.and_mask[0], xm = pen.ink.xor_mask[0];
+        while (x != b.x || y != b.y) {
+            std::uint32_t* p = painter.at(x, y);
+            *p = (*p & am) ^ xm;
+            int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        painter.mark(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
+                     std::max(a.y, b.y) + 1);
+        return;
+    }
     while (x != b.x || y != b.y) {
         if (pen.on()) {
             painter.pixel(x, y, pen.ink);
@@ -486,7 +507,35 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     return TRUE;
 }
 
+namespace {
+
+// A rectangle painted with a brush on a metafile DC: the brush selected, PatBlt, the DC's
+// brush selected again, as Windows records it.
+bool meta_brush_blt(HDC hdc, HBRUSH brush, const std::vector<RECT>& rects, DWORD rop) {
+    DC* dc = find_dc(hdc);
+    if (dc == nullptr || !dc->meta) {
+        return false;
+    }
+    HBRUSH own = dc->s.brush;
+    if (brush && !meta_select(dc->meta.get(), brush)) {
+        return true;
+    }
+    for (const RECT& r : rects) {
+        meta_record(dc->meta.get(), META_PATBLT,
+                    {LOWORD(rop), HIWORD(rop), r.bottom - r.top, r.right - r.left, r.top, r.left});
+    }
+    if (brush) {
+        meta_select(dc->meta.get(), own);
+    }
+    return true;
+}
+
+}  // namespace
+
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    if (rect != nullptr && meta_brush_blt(hdc, brush, {*rect}, PATCOPY)) {
+        return 1;
+    }
     DC* dc = drawing_dc(hdc);
     if (dc == nullptr || rect == nullptr) {
         return 0;
@@ -500,6 +549,17 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    if (rect != nullptr) {
+        const RECT& r = *rect;
+        std::int16_t r1 = std::int16_t(r.right - 1), b1 = std::int16_t(r.bottom - 1);
+        std::vector<RECT> sides = {{r.left, r.top, r.right, std::int16_t(r.top + 1)},
+                                   {r.left, b1, r.right, r.bottom},
+                                   {r.left, r.top, std::int16_t(r.left + 1), r.bottom},
+                                   {r1, r.top, r.right, r.bottom}};
+        if (meta_brush_blt(hdc, brush, sides, PATCOPY)) {
+            return 1;
+        }
+    }
     DC* dc = drawing_dc(hdc);
     if (dc == nullptr || rect == nullptr) {
         return 0;
@@ -516,6 +576,9 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 }
 
 void InvertRect(HDC hdc, const RECT* rect) {
+    if (rect != nullptr && meta_brush_blt(hdc, HBRUSH(), {*rect}, DSTINVERT)) {
+        return;
+    }
     DC* dc = drawing_dc(hdc);
     if (dc == nullptr || rect == nullptr) {
         return;

@@ -2,6 +2,7 @@
 
 #include <win16/kernel_files.h>
 #include <win16/kernel_modules.h>
+#include <win16/resource.h>
 
 #include <dlfcn.h>
 
@@ -148,6 +149,7 @@ void FreeLibrary(HINSTANCE instance) {
         return;
     }
     if (--module->usage == 0) {
+        DetachResources(instance);  // the table lives in the library about to go
         dlclose(module->library);
         State().loaded.erase(instance.value);
     }
@@ -260,6 +262,7 @@ void ResetModules() {
             module.usage = 1;
             ++it;
         } else {
+            DetachResources(HINSTANCE(it->first));
             dlclose(module.library);
             it = loaded.erase(it);
         }

@@ -574,7 +574,10 @@ class Preprocessor {
 
 std::optional<std::string> LocateFile(const std::string& name, const std::string& from_file,
                                       const SourceFiles& sources, bool search_local) {
-    fs::path wanted(name);
+    // Scripts written for DOS separate directories with backslashes.
+    std::string portable = name;
+    std::replace(portable.begin(), portable.end(), '\\', '/');
+    fs::path wanted(portable);
     std::vector<fs::path> candidates;
     if (wanted.is_absolute()) {
         candidates.push_back(wanted);

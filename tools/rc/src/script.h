@@ -56,7 +56,8 @@ struct SourceFiles {
 std::vector<Token> Preprocess(const std::string& path, const SourceFiles& sources,
                               std::vector<std::string>& files_read);
 
-// Finds `name` next to `from_file`, then in the include directories; nullopt when absent.
+// Finds `name` (where '\\' separates directories as '/' does) next to `from_file`, then in the
+// include directories; nullopt when absent.
 std::optional<std::string> LocateFile(const std::string& name, const std::string& from_file,
                                       const SourceFiles& sources, bool search_local);
 

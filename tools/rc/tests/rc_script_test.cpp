@@ -9,12 +9,14 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using rc_test::Files;
 
-TEST(RcScript, HeadersGiveTheirDefinesOnly) {
+TEST(RcScript, HeadersGiveTheirDefinesOnlyAndPathsTakeBackslashes) {
     Files files{{
         {"main.rc",
          "#include \"ids.h\"\n"
          "#include <windows.h>\n"
          "#include <common.h>\n"
+         "#include \"sub\\more.h\"\n"
+         "f RCDATA \"sub\\\\data.bin\"\n"
          "d RCDATA { ID_A, ID_B, ID_C, COMMON }\n"},
         {"ids.h",
          "#ifndef IDS_H\n#define IDS_H\n"
@@ -26,12 +28,16 @@ TEST(RcScript, HeadersGiveTheirDefinesOnly) {
          "#endif\n"
          "#pragma once\n"},
         {"inc/common.h", "#define COMMON 0x40\n"},
+        {"sub/more.h", "#define MORE 1\n"},
+        {"sub/data.bin", "xyz"},
     }};
     rc::CompileResult result = files.Compile();
     ASSERT_TRUE(result.ok) << result.error.where.line << ": " << result.error.message;
     // ID_C is ID_B * 2 with ID_B = (ID_A + 1): the macro's text, not its value, is substituted.
-    EXPECT_EQ(result.resources[0].data, (Bytes{10, 0, 11, 0, 22, 0, 0x40, 0}));
-    EXPECT_EQ(result.files_read, (std::vector<std::string>{"main.rc", "ids.h", "inc/common.h"}));
+    EXPECT_EQ(result.resources[0].data, (Bytes{'x', 'y', 'z'}));
+    EXPECT_EQ(result.resources[1].data, (Bytes{10, 0, 11, 0, 22, 0, 0x40, 0}));
+    EXPECT_EQ(result.files_read, (std::vector<std::string>{"main.rc", "ids.h", "inc/common.h",
+                                                           "sub/more.h", "sub/data.bin"}));
 }
 
 TEST(RcScript, ConditionalsChooseOneBranch) {
