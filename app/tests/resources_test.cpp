@@ -374,6 +374,44 @@ struct ExpectedDialog {
     std::vector<ExpectedControl> controls;
 };
 
+// The assembly kit shared by the formula dialogs and the Based On dialog.
+std::vector<ExpectedControl> WithKit(std::vector<ExpectedControl> controls) {
+    const std::vector<ExpectedControl> kit = {
+        {IDC_KIT_GROUP, "Button", "&Assembly Kit"},
+        {-1, "Static", "Fu&nctions:"},
+        {IDC_KIT_FUNCTIONS, "ListBox", nullptr},
+        {-1, "Static", "Use &Table:"},
+        {IDC_KIT_TABLES, "ComboBox", nullptr},
+        {-1, "Static", "Attri&butes:"},
+        {IDC_KIT_ATTRIBUTES, "ListBox", nullptr},
+        {-1, "Static", "Use &Formula:"},
+        {IDC_KIT_FORMULAS, "ComboBox", nullptr},
+        {IDC_KIT_PROVIDE_PARAMS, "Button", "&Provide Params."},
+        {IDC_KIT_OPERATORS, "Button", "&Operator / Functions"},
+        {IDC_KIT_PLUS, "Button", "+"},
+        {IDC_KIT_MINUS, "Button", "-"},
+        {IDC_KIT_TIMES, "Button", "*"},
+        {IDC_KIT_DIVIDE, "Button", "/"},
+        {IDC_KIT_POWER, "Button", "^"},
+        {IDC_KIT_CONCAT, "Button", "&&"},  // shows "&"
+        {IDC_KIT_AND, "Button", "AND"},
+        {IDC_KIT_OR, "Button", "OR"},
+        {IDC_KIT_NOT, "Button", "NOT"},
+        {IDC_KIT_PARENS, "Button", "( )"},
+        {IDC_KIT_EQ, "Button", "="},
+        {IDC_KIT_NE, "Button", "<>"},
+        {IDC_KIT_GT, "Button", ">"},
+        {IDC_KIT_LT, "Button", "<"},
+        {IDC_KIT_GE, "Button", ">="},
+        {IDC_KIT_LE, "Button", "<="},
+        {IDC_KIT_SUM, "Button", "SUM"},
+        {IDC_KIT_AVG, "Button", "AVG"},
+        {IDC_KIT_COUNT, "Button", "CNT"},
+    };
+    controls.insert(controls.end(), kit.begin(), kit.end());
+    return controls;
+}
+
 // The dialogs with the controls their procedures address.
 const std::vector<ExpectedDialog>& Dialogs() {
     static const std::vector<ExpectedDialog> dialogs = {
@@ -576,6 +614,51 @@ const std::vector<ExpectedDialog>& Dialogs() {
           {IDC_GOBACK_STEP, "ScrollBar", nullptr},
           {IDC_GOBACK_OK, "Button", "OK"},
           {IDC_GOBACK_CANCEL, "Button", "Cancel"}}},
+        {"INDEPEND_FORMULA", "Korva - Define Formula",
+         WithKit({{IDC_DEFINE_FORMULA_FOCUS, "Button", "Formula:"},
+                  {IDC_DEFINE_FORMULA_TEXT, "Edit", nullptr},
+                  {IDC_DEFINE_CONDITION_FOCUS, "Button", "Condition:"},
+                  {IDC_DEFINE_CONDITION_TEXT, "Edit", nullptr},
+                  {IDC_DEFINE_TYPE_GROUP, "Button", "Type"},
+                  {IDC_DEFINE_SCOPE_ALL, "Button", "All"},
+                  {IDC_DEFINE_SCOPE_INDIVIDUAL, "Button", "Indiv."},
+                  {IDC_DEFINE_SCOPE_AREA, "Button", "Area"},
+                  {IDC_DEFINE_VIEW_GROUP, "Button", "View"},
+                  {IDC_DEFINE_PREC_LABEL, "Static", "Dec. Prec.:"},
+                  {IDC_DEFINE_PREC, "Edit", nullptr},
+                  {IDC_DEFINE_PREC_SPIN, "ScrollBar", nullptr},
+                  {IDC_DEFINE_VALUE_LABEL, "Static", "Value:"},
+                  {IDC_DEFINE_VALUE, "Static", nullptr},
+                  {IDC_DEFINE_RECALC, "Button", "Recalc->"},
+                  {IDC_DEFINE_DISPLAY, "Button", "Display..."},
+                  {kIdOk, "Button", "OK"},
+                  {IDC_FORMULA_CANCEL, "Button", "Cancel"}})},
+        {"SEARCH_FORMULA", "Korva - Search",
+         WithKit({{IDC_SEARCH_LABEL, "Static", "Search:"},
+                  {IDC_SEARCH_CONDITION, "Edit", nullptr},
+                  {kIdOk, "Button", "OK"},
+                  {IDC_FORMULA_CANCEL, "Button", "Cancel"}})},
+        {"BASEDON", "Korva - Based On",
+         WithKit({{-1, "Static", "Condition:"},
+                  {IDC_BASED_CONDITION, "Edit", nullptr},
+                  {IDC_BASED_APPEND, "Button", "Appnd"},
+                  {IDC_BASED_INSERT, "Button", "Insert"},
+                  {IDC_BASED_PREVIOUS, "Button", "<<"},
+                  {IDC_BASED_NEXT, "Button", ">>"},
+                  {IDC_BASED_DELETE, "Button", "Del"},
+                  {IDC_BASED_MODIFY, "Button", "Modify"},
+                  {IDC_BASED_SAMPLE, "Edit", nullptr},
+                  {IDC_BASED_FONT, "Button", "Font..."},
+                  {IDC_BASED_COLOR, "Button", "Color..."},
+                  {IDC_BASED_PEN, "Button", "Pen..."},
+                  {IDC_BASED_SIZE, "Button", "Size..."},
+                  {IDC_BASED_USE_FONT, "Button", nullptr},
+                  {IDC_BASED_USE_COLOR, "Button", nullptr},
+                  {IDC_BASED_USE_PEN, "Button", nullptr},
+                  {IDC_BASED_USE_SIZE, "Button", nullptr},
+                  {IDC_BASED_HIDE, "Button", "  &Hide"},
+                  {kIdOk, "Button", "OK"},
+                  {IDC_FORMULA_CANCEL, "Button", "Cancel"}})},
         {"IMPORTFILE",
          "Korva - File Import",
          {{IDC_NAME_EDIT, "Edit", nullptr},
@@ -901,6 +984,21 @@ TEST_F(KorvaResources, DialogControlsDoNotOverlap) {
                     ADD_FAILURE() << expected.name << ": controls " << a.id << " and " << b.id
                                   << " overlap";
                 }
+            }
+        }
+    }
+}
+
+TEST_F(KorvaResources, AssemblyKitButtonsHaveTheirSizes) {
+    for (const char* name : {"INDEPEND_FORMULA", "SEARCH_FORMULA", "BASEDON"}) {
+        for (const win16::DialogItemTemplate& item : Dialog(name).items) {
+            bool wide = item.id == IDC_KIT_AND || item.id == IDC_KIT_OR || item.id == IDC_KIT_NOT;
+            bool widest =
+                item.id == IDC_KIT_SUM || item.id == IDC_KIT_AVG || item.id == IDC_KIT_COUNT;
+            bool plain = item.id >= IDC_KIT_PLUS && item.id <= IDC_KIT_LE && item.id % 10 == 0;
+            if (wide || widest || plain) {
+                EXPECT_EQ(item.cx, widest ? 20 : wide ? 16 : 10) << name << " " << item.id;
+                EXPECT_EQ(item.cy, 10) << name << " " << item.id;
             }
         }
     }
