@@ -1042,16 +1042,41 @@ TEST_F(KorvaResources, AssemblyKitButtonsHaveTheirSizes) {
     }
 }
 
-TEST_F(KorvaResources, DialogButtonsLeaveTheirChecksToTheProcedures) {
-    // The procedures work on copies of the settings and set every check mark themselves; an
-    // automatic check box or radio button would flip a second time.
-    constexpr DWORD kAutoCheckBox = 0x03, kAutoRadioButton = 0x09;
+// Most dialog procedures keep working copies of their settings and set every check mark
+// themselves: an automatic check box or radio button would flip a second time. These controls are
+// the exceptions, whose procedures read the state the control keeps.
+TEST_F(KorvaResources, OnlyButtonsLeftToThemselvesAreAutomatic) {
+    const std::map<std::string, std::set<WORD>> automatic = {
+        {"PRINT", {IDC_PRINT_DRAFT}},
+        {"REPSELECT", {IDC_REPLACE_TABLE_ICON, IDC_REPLACE_SYMBOL}},
+        {"SORTFORM", {IDC_SORT_ASCEND, IDC_SORT_DESCEND}},
+        {"REPORT",
+         {IDC_REPORT_PAGE_NUMBER, IDC_REPORT_DATE, IDC_REPORT_TIME, IDC_REPORT_DOUBLE,
+          IDC_REPORT_TOTAL, IDC_REPORT_AVERAGE}},
+        {"TNESTING",
+         {IDC_NEST_LINK_FILE, IDC_NEST_EXEC_PROGRAM, IDC_NEST_GO_BACK, IDC_NEST_GO_BACK_LEVELS,
+          IDC_NEST_USE_SELECTED, IDC_NEST_ATTRIBUTE_NAME, IDC_NEST_TABLE_NAME}},
+        {"INDEPEND_FORMULA",
+         {IDC_DEFINE_SCOPE_ALL, IDC_DEFINE_SCOPE_INDIVIDUAL, IDC_DEFINE_SCOPE_AREA,
+          IDC_KIT_PROVIDE_PARAMS}},
+        {"SEARCH_FORMULA", {IDC_KIT_PROVIDE_PARAMS}},
+        {"BASEDON", {IDC_KIT_PROVIDE_PARAMS}},
+        {"MGXVERSION", {IDC_MGX_VERSION_1, IDC_MGX_VERSION_2}},
+        {"LINKBLDNEW", {IDC_LINK_NAMES_ROW}},
+    };
+    constexpr DWORD kCheckBox = 0x02, kAutoCheckBox = 0x03, kRadioButton = 0x04;
+    constexpr DWORD kAutoRadioButton = 0x09;
     for (const ExpectedDialog& expected : Dialogs()) {
+        auto it = automatic.find(expected.name);
         for (const win16::DialogItemTemplate& item : Dialog(expected.name).items) {
-            if (item.class_name == "Button") {
-                EXPECT_NE(item.style & 0x0F, kAutoCheckBox) << expected.name << " " << item.id;
-                EXPECT_NE(item.style & 0x0F, kAutoRadioButton) << expected.name << " " << item.id;
+            DWORD kind = item.style & 0x0F;
+            if (item.class_name != "Button" || (kind != kCheckBox && kind != kAutoCheckBox &&
+                                                kind != kRadioButton && kind != kAutoRadioButton)) {
+                continue;
             }
+            bool want_auto = it != automatic.end() && it->second.count(item.id) != 0;
+            bool is_auto = kind == kAutoCheckBox || kind == kAutoRadioButton;
+            EXPECT_EQ(is_auto, want_auto) << expected.name << " control " << item.id;
         }
     }
 }
