@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -977,6 +978,22 @@ TEST_F(KorvaResources, DialogsHoldTheirControls) {
             }
         }
     }
+}
+
+TEST_F(KorvaResources, EveryDialogIsChecked) {
+    std::set<std::string> compiled, listed;
+    for (const win16::ResourceEntry& entry : korva_resources.entries) {
+        if (entry.type.name == nullptr && entry.type.ordinal == 5 && entry.name.name != nullptr) {
+            compiled.insert(entry.name.name);
+        }
+    }
+    for (const ExpectedDialog& expected : Dialogs()) {
+        std::string name = expected.name;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        listed.insert(name);
+    }
+    EXPECT_EQ(compiled, listed);
 }
 
 // Dialog layout: no control covers another, and a control lies wholly inside or wholly outside
