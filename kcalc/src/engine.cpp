@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <cstring>
-#include <memory>
 
 namespace kcalc::engine {
 
@@ -50,10 +49,6 @@ bool WithFormulaRecord(KceDocument* document, const std::string& name, Read&& re
         }
     }
     return false;
-}
-
-std::unique_ptr<KceValue> ValueOf(const KceObject* record, const std::string& attribute) {
-    return std::unique_ptr<KceValue>(record ? record->GetValue(attribute.c_str()) : nullptr);
 }
 
 }  // namespace
@@ -104,19 +99,24 @@ TableAttribute* FindAttribute(const KceTable* table, const std::string& name) {
     return table ? table->FindProperty(name.c_str()) : nullptr;
 }
 
-double NumberValue(const KceObject* record, const std::string& attribute) {
-    const auto value = ValueOf(record, attribute);
-    return value ? value->GetValueNumber() : 0.0;
+// Read in place by the engine: columns of many thousand records are read without a value object
+// for each.
+double NumberValue(const KceObject* record, const TableAttribute* attribute) {
+    return record ? record->GetValueNumber(attribute) : 0.0;
 }
 
 std::string TextValue(const KceObject* record, const std::string& attribute) {
-    const auto value = ValueOf(record, attribute);
-    return value ? value->GetValueText() : "";
+    std::string text;
+    if (record && record->table) {
+        record->ReadValueText(record->table->FindProperty(attribute.c_str()), text);
+    }
+    return text;
 }
 
 Boolean LogicalValue(const KceObject* record, const std::string& attribute) {
-    const auto value = ValueOf(record, attribute);
-    return value && value->GetValueLogical() ? 1 : 0;
+    return record && record->table
+               ? record->GetValueLogical(record->table->FindProperty(attribute.c_str()))
+               : 0;
 }
 
 bool HasFormula(KceDocument* document, const std::string& name) {

@@ -67,7 +67,8 @@ enum AttributeClass : int {
 };
 AttributeClass ClassOf(const TableAttribute* attribute);
 TableAttribute* FindAttribute(const KceTable* table, const std::string& name);
-double NumberValue(const KceObject* record, const std::string& attribute);
+// A record's value of one of its table's attributes.
+double NumberValue(const KceObject* record, const TableAttribute* attribute);
 std::string TextValue(const KceObject* record, const std::string& attribute);
 Boolean LogicalValue(const KceObject* record, const std::string& attribute);
 

@@ -35,7 +35,17 @@ KcfNode* MakeNode(int kind, std::vector<KcfNode*> children) {
     if (entry == nullptr) {
         RaiseFormulaError(KcfNoNodeForKind, ScanPosition());
     }
-    return entry->make(std::move(children));
+    // RAND, DATE and TIME give new values at every evaluation, and so does whatever holds them.
+    constexpr int kDate = 307, kTime = 308, kRand = 315;
+    bool changing = kind == kDate || kind == kTime || kind == kRand;
+    for (const KcfNode* child : children) {
+        changing = changing || child->IsVolatile();
+    }
+    KcfNode* node = entry->make(std::move(children));
+    if (changing) {
+        node->MarkVolatile();
+    }
+    return node;
 }
 
 }  // namespace kcalc

@@ -1,5 +1,7 @@
 #include "kcalc/formula.h"
 
+#include <cstring>
+
 #include "engine_state.h"
 #include "parser.h"
 
@@ -86,6 +88,7 @@ void KcfCompiled::Compile(const char* default_table, const char* text, const cha
 }
 
 bool KcfCompiled::Guarded(const std::function<void()>& work) {
+    kcalc::BeginEvaluationPass();
     return kcalc::RunGuarded(error_code_, error_position_, false, work);
 }
 
@@ -196,4 +199,51 @@ KcfUnit* KcfFormula::Evaluate(KceObject* record, bool with_record) {
         result = with_record ? root_->evaluate(record) : root_->evaluate();
     });
     return kcalc::Handover(result);
+}
+
+// ---- recalculation order ------------------------------------------------------------------------
+
+std::vector<KcfFormula*> KcfRecalculationOrder(std::span<KcfFormula* const> formulas) {
+    enum class State { kWaiting, kVisiting, kPlaced };
+    std::vector<State> state(formulas.size(), State::kWaiting);
+    std::vector<KcfFormula*> order;
+    order.reserve(formulas.size());
+    auto index_of = [&formulas](const char* name) -> std::size_t {
+        for (std::size_t i = 0; i < formulas.size(); ++i) {
+            const char* own = formulas[i] ? formulas[i]->getName() : nullptr;
+            if (own != nullptr && std::strcmp(own, name) == 0) {
+                return i;
+            }
+        }
+        return formulas.size();
+    };
+    // Depth first, with an explicit stack: a formula is placed once everything it reads is.
+    struct Step {
+        std::size_t formula;
+        KcfDependency* next;
+    };
+    for (std::size_t start = 0; start < formulas.size(); ++start) {
+        if (formulas[start] == nullptr || state[start] != State::kWaiting) {
+            continue;
+        }
+        std::vector<Step> stack{{start, formulas[start]->GetFormDep()}};
+        state[start] = State::kVisiting;
+        while (!stack.empty()) {
+            Step& step = stack.back();
+            if (step.next == nullptr) {
+                state[step.formula] = State::kPlaced;
+                order.push_back(formulas[step.formula]);
+                stack.pop_back();
+                continue;
+            }
+            const std::size_t read = index_of(step.next->name());
+            step.next = step.next->next();
+            if (read < formulas.size() && formulas[read] != nullptr &&
+                state[read] == State::kWaiting) {
+                state[read] = State::kVisiting;
+                stack.push_back({read, formulas[read]->GetFormDep()});
+            }
+        }
+    }
+    return order;
 }

@@ -1,6 +1,22 @@
 #include "kcalc/node.h"
 
+#include "kcalc/unit.h"
 #include "scanner.h"
+
+namespace kcalc {
+
+namespace {
+unsigned long evaluation_pass = 0;
+}  // namespace
+
+unsigned long EvaluationPass() {
+    return evaluation_pass;
+}
+void BeginEvaluationPass() {
+    ++evaluation_pass;
+}
+
+}  // namespace kcalc
 
 KcfNode::KcfNode() : position_(kcalc::ScanPosition()) {}
 
@@ -41,6 +57,26 @@ KcfParentNode::~KcfParentNode() {
     for (KcfNode* child : children_) {
         delete child;
     }
+    delete cached_;
+}
+
+KcfUnit* KcfParentNode::CachedCopy() {
+    if (IsVolatile() || cached_ == nullptr || cached_pass_ != kcalc::EvaluationPass()) {
+        return nullptr;
+    }
+    return cached_->evaluate();
+}
+
+KcfUnit* KcfParentNode::Remember(KcfUnit* result) {
+    if (IsVolatile() || result == nullptr) {
+        return result;
+    }
+    KcfUnit* copy = result->evaluate();
+    copy->detach();
+    delete cached_;
+    cached_ = copy;
+    cached_pass_ = kcalc::EvaluationPass();
+    return result;
 }
 
 void KcfParentNode::detach() {
@@ -65,6 +101,9 @@ void KcfParentNode::SetObjList(KceObjectList* records) {
 }
 
 void KcfParentNode::DelObjList() {
+    if (GetObjList() == nullptr) {
+        return;  // the children hold only what this node holds
+    }
     KcfNode::DelObjList();
     for (KcfNode* child : children_) {
         child->ClearObjList();
@@ -72,6 +111,9 @@ void KcfParentNode::DelObjList() {
 }
 
 void KcfParentNode::ClearObjList() {
+    if (GetObjList() == nullptr) {
+        return;  // the children hold only what this node holds
+    }
     KcfNode::ClearObjList();
     for (KcfNode* child : children_) {
         child->ClearObjList();
@@ -86,6 +128,9 @@ void KcfParentNode::SetArea(KtshRect* area) {
 }
 
 void KcfParentNode::DelArea() {
+    if (GetArea() == nullptr) {
+        return;  // the children hold only what this node holds
+    }
     KcfNode::DelArea();
     for (KcfNode* child : children_) {
         child->ClearArea();
@@ -93,6 +138,9 @@ void KcfParentNode::DelArea() {
 }
 
 void KcfParentNode::ClearArea() {
+    if (GetArea() == nullptr) {
+        return;  // the children hold only what this node holds
+    }
     KcfNode::ClearArea();
     for (KcfNode* child : children_) {
         child->ClearArea();

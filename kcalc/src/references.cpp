@@ -58,10 +58,11 @@ class ValueCollector {
     ValueCollector(engine::AttributeClass kind, const std::string& attribute)
         : kind_(kind), attribute_(attribute) {}
 
-    void Add(const KceObject* record) {
+    // A record and its table's attribute of the collector's name.
+    void Add(const KceObject* record, const TableAttribute* attribute) {
         switch (kind_) {
             case engine::kNumberClass:
-                numbers_.push_back(engine::NumberValue(record, attribute_));
+                numbers_.push_back(engine::NumberValue(record, attribute));
                 break;
             case engine::kLogicalClass:
                 truths_.push_back(engine::LogicalValue(record, attribute_));
@@ -170,15 +171,15 @@ KcfUnit* KcfAttrRef::evaluate() {
 }
 
 KcfUnit* KcfAttrRef::ValuesOverTable(KceTable* table) {
-    const AttributeClass kind =
-        kcalc::engine::ClassOf(kcalc::engine::FindAttribute(table, member_));
+    const TableAttribute* attribute = kcalc::engine::FindAttribute(table, member_);
+    const AttributeClass kind = kcalc::engine::ClassOf(attribute);
     if (!kcalc::Readable(kind)) {
         return nullptr;
     }
     kcalc::ValueCollector values(kind, member_);
     kcalc::engine::ForEachRecord(table, [&](KceObject* record) {
         if (kcalc::RecordInArea(record, GetArea())) {
-            values.Add(record);
+            values.Add(record, attribute);
         }
     });
     return values.Make();
@@ -188,9 +189,9 @@ KcfUnit* KcfAttrRef::ValuesOverTable(KceTable* table) {
 // records of the other tables are left out.
 KcfUnit* KcfAttrRef::ValuesOverAllTables() {
     AttributeClass kind = kcalc::engine::kOtherClass;
-    std::vector<KceObject*> records;
+    std::vector<std::pair<KceObject*, const TableAttribute*>> records;
     kcalc::engine::ForEachTable(document_, [&](KceTable* table) {
-        TableAttribute* attribute = kcalc::engine::FindAttribute(table, member_);
+        const TableAttribute* attribute = kcalc::engine::FindAttribute(table, member_);
         if (attribute == nullptr) {
             return;
         }
@@ -203,7 +204,7 @@ KcfUnit* KcfAttrRef::ValuesOverAllTables() {
         }
         kcalc::engine::ForEachRecord(table, [&](KceObject* record) {
             if (kcalc::RecordInArea(record, GetArea())) {
-                records.push_back(record);
+                records.emplace_back(record, attribute);
             }
         });
     });
@@ -211,8 +212,8 @@ KcfUnit* KcfAttrRef::ValuesOverAllTables() {
         return nullptr;
     }
     kcalc::ValueCollector values(kind, member_);
-    for (KceObject* record : records) {
-        values.Add(record);
+    for (const auto& [record, attribute] : records) {
+        values.Add(record, attribute);
     }
     return values.Make();
 }
@@ -222,15 +223,15 @@ KcfUnit* KcfAttrRef::ValuesOverAllTables() {
 KcfUnit* KcfAttrRef::ValuesOverObjectList() {
     const bool all = table_ == kcalc::kAllTables;
     AttributeClass kind = kcalc::engine::kOtherClass;
-    std::vector<KceObject*> records;
+    std::vector<std::pair<KceObject*, const TableAttribute*>> records;
     KcgList_KcgObjectP& list = *GetObjList();
     for (KcgListCursor_KcgObjectP cursor(list); cursor.IsValid(); cursor = cursor.GetNext()) {
         KceObject* record = kcalc::engine::AsRecord(list.GetElement(cursor));
         if (record == nullptr || !(all || kcalc::engine::SameTableName(record->table, table_))) {
             continue;
         }
-        const AttributeClass own =
-            kcalc::engine::ClassOf(kcalc::engine::FindAttribute(record->table, member_));
+        const TableAttribute* attribute = kcalc::engine::FindAttribute(record->table, member_);
+        const AttributeClass own = kcalc::engine::ClassOf(attribute);
         if (own == kcalc::engine::kOtherClass) {
             continue;
         }
@@ -238,7 +239,7 @@ KcfUnit* KcfAttrRef::ValuesOverObjectList() {
             kind = own;
         }
         if (own == kind && kcalc::RecordInArea(record, GetArea())) {
-            records.push_back(record);
+            records.emplace_back(record, attribute);
         }
     }
     if (kind == kcalc::engine::kOtherClass) {
@@ -246,8 +247,8 @@ KcfUnit* KcfAttrRef::ValuesOverObjectList() {
     }
     kcalc::ValueCollector values(
         kind == kcalc::engine::kDateClass ? kcalc::engine::kTextClass : kind, member_);
-    for (KceObject* record : records) {
-        values.Add(record);
+    for (const auto& [record, attribute] : records) {
+        values.Add(record, attribute);
     }
     return values.Make();
 }
@@ -312,7 +313,7 @@ KcfUnit* KcfAttrRef::evaluate(KceObject* record) {
         case kcalc::engine::kTextClass:
             return new KcfString(kcalc::engine::TextValue(record, member_));
         case kcalc::engine::kNumberClass:
-            return new KcfFloat(kcalc::engine::NumberValue(record, member_));
+            return new KcfFloat(kcalc::engine::NumberValue(record, attribute));
         case kcalc::engine::kLogicalClass:
             return new KcfBool(kcalc::engine::LogicalValue(record, member_));
         default:

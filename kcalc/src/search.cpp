@@ -89,14 +89,32 @@ void KcfSearch::ClearObjList() {
 }
 
 Boolean KcfSearch::EvalObj(KceObject* record) {
+    bool holds = false;
+    Guarded([&] { holds = Holds(record); });
+    return holds ? 1 : 0;
+}
+
+KcgList_KcgObjectP* KcfSearch::GetEntireList() {
+    KcgList_KcgObjectP* list = nullptr;
+    Guarded([&] { list = MatchingRecords(); });
+    return list;
+}
+
+KcgList_KcgObjectP* KcfSearch::GetSubList(KcgList_KcgObjectP* members) {
+    KcgList_KcgObjectP* list = nullptr;
+    Guarded([&] { list = MatchingMembers(members); });
+    return list;
+}
+
+bool KcfSearch::Holds(KceObject* record) {
     if (root_ == nullptr || record == nullptr) {
-        return 0;
+        return false;
     }
     if (area_ && !kcalc::RecordInArea(record, &*area_)) {
         return 0;
     }
     KcfUnit* unit = root_->evaluate(record);
-    Boolean holds = 0;
+    bool holds = false;
     // The first element of a list decides; an empty list (a record outside the area) does not hold.
     double* numbers = nullptr;
     Boolean* truths = nullptr;
@@ -115,11 +133,11 @@ Boolean KcfSearch::EvalObj(KceObject* record) {
     return holds;
 }
 
-KcgList_KcgObjectP* KcfSearch::GetEntireList() {
+KcgList_KcgObjectP* KcfSearch::MatchingRecords() {
     auto list = NewList();
     kcalc::engine::ForEachTable(GetDoc(), [&](KceTable* table) {
         kcalc::engine::ForEachRecord(table, [&](KceObject* record) {
-            if (EvalObj(record)) {
+            if (Holds(record)) {
                 Append(*list, record);
             }
         });
@@ -127,14 +145,14 @@ KcgList_KcgObjectP* KcfSearch::GetEntireList() {
     return list.release();
 }
 
-KcgList_KcgObjectP* KcfSearch::GetSubList(KcgList_KcgObjectP* members) {
+KcgList_KcgObjectP* KcfSearch::MatchingMembers(KcgList_KcgObjectP* members) {
     auto list = NewList();
     if (members == nullptr) {
         return list.release();
     }
     for (KcgListCursor_KcgObjectP cursor(*members); cursor.IsValid(); cursor = cursor.GetNext()) {
         KceObject* record = kcalc::engine::AsRecord(members->GetElement(cursor));
-        if (EvalObj(record)) {
+        if (Holds(record)) {
             Append(*list, record);
         }
     }
@@ -157,7 +175,7 @@ KcgList_KcgObjectP* KcfSearch::Evaluate(Work&& work) {
 KcgList_KcgObjectP* KcfSearch::evaluate() {
     return Evaluate([this] {
         KcgList_KcgObjectP* list = root_->GetObjList();
-        return list != nullptr ? GetSubList(list) : GetEntireList();
+        return list != nullptr ? MatchingMembers(list) : MatchingRecords();
     });
 }
 
@@ -165,7 +183,7 @@ KcgList_KcgObjectP* KcfSearch::evaluate(KceObjectList* records) {
     return Evaluate([&] {
         auto list = NewList();
         kcalc::engine::ForEachRecord(records, [&](KceObject* record) {
-            if (EvalObj(record)) {
+            if (Holds(record)) {
                 Append(*list, record);
             }
         });
@@ -174,5 +192,5 @@ KcgList_KcgObjectP* KcfSearch::evaluate(KceObjectList* records) {
 }
 
 KcgList_KcgObjectP* KcfSearch::evaluate(KcgList_KcgObjectP* list) {
-    return Evaluate([&] { return GetSubList(list); });
+    return Evaluate([&] { return MatchingMembers(list); });
 }

@@ -18,7 +18,9 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "kcalc/node.h"
 #include "kcalc/unit.h"
@@ -160,11 +162,12 @@ class KcfSearch : public KcfCompiled {
     void ClearObjList();
 
     // Whether one record satisfies the condition: it passes the area test and the condition
-    // gives a number above 0 or a true truth value (for a list, its first element). Runs only
-    // inside evaluate, whose frame catches its errors.
+    // gives a number above 0 or a true truth value (for a list, its first element, and an
+    // empty list does not hold). 0 without a tree, for a null record, and after an error.
     Boolean EvalObj(KceObject* record);
     // New lists, owned by the caller, of the records that satisfy the condition: of every table
-    // of the document in the engine's order, and of the given list in its order.
+    // of the document in the engine's order, and of the given list in its order. Null after an
+    // error. (Called from outside evaluate, these three keep errors as evaluate does.)
     KcgList_KcgObjectP* GetEntireList();
     KcgList_KcgObjectP* GetSubList(KcgList_KcgObjectP* list);
 
@@ -177,6 +180,15 @@ class KcfSearch : public KcfCompiled {
   private:
     template <class Work>
     KcgList_KcgObjectP* Evaluate(Work&& work);
+    // The same three inside an evaluation, whose frame takes their errors.
+    bool Holds(KceObject* record);
+    KcgList_KcgObjectP* MatchingRecords();
+    KcgList_KcgObjectP* MatchingMembers(KcgList_KcgObjectP* list);
 
     std::optional<KtshRect> area_;
 };
+
+// The order in which to recalculate formulas: each formula after the formulas of the list that it
+// references by name (its dependency list), so that a formula that reads another formula's value
+// is evaluated after that one. Formulas in a cycle keep their given order among themselves.
+std::vector<KcfFormula*> KcfRecalculationOrder(std::span<KcfFormula* const> formulas);

@@ -48,6 +48,11 @@ class KcfNode : public KcfTracked {
     // The source position current when the element was made.
     short position() const { return position_; }
 
+    // Whether the element's value may change between two evaluations of the same data: its
+    // subtree holds RAND, DATE or TIME.
+    bool IsVolatile() const { return volatile_; }
+    void MarkVolatile() { volatile_ = true; }
+
   protected:
     KcfNode();
 
@@ -55,6 +60,7 @@ class KcfNode : public KcfTracked {
     KcgList_KcgObjectP* object_list_ = nullptr;
     KtshRect* area_ = nullptr;
     short position_;
+    bool volatile_ = false;
 };
 
 // An element with children; the node owns them. Operator and function nodes derive from it.
@@ -91,6 +97,28 @@ class KcfParentNode : public KcfNode {
         }
     }
 
+    // The result of `compute` for this node once per evaluation of its formula or search (a
+    // search evaluates its tree once per record, and a column total need not be summed again
+    // for each); a volatile node computes every time. The result is a new unit of the caller's.
+    template <class Compute>
+    KcfUnit* OncePerEvaluation(Compute&& compute) {
+        if (KcfUnit* copy = CachedCopy()) {
+            return copy;
+        }
+        return Remember(compute());
+    }
+
   private:
+    KcfUnit* CachedCopy();
+    KcfUnit* Remember(KcfUnit* result);
+
     std::vector<KcfNode*> children_;
+    KcfUnit* cached_ = nullptr;  // detached, owned by the node
+    unsigned long cached_pass_ = 0;
 };
+
+namespace kcalc {
+// Every evaluation by a formula or search entry point is one pass, numbered from 1.
+unsigned long EvaluationPass();
+void BeginEvaluationPass();
+}  // namespace kcalc

@@ -7,6 +7,9 @@
 // since the frame opened (newest first) with KcfErrorFrame::Unwind. A finished parse tree and a
 // result handed to a caller are detached from the chain, so that no later error touches them.
 //
+// Nothing in the engine ends the process: an error raised where no entry point's frame is open
+// (an operation called directly) reaches its caller as the KcfFormulaError exception.
+//
 // While an unwinding releases an object, the object gives back only itself and its own storage:
 // the tracked objects it points to are chain members of their own and are released in their turn.
 #pragma once

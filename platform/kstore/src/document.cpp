@@ -13,7 +13,9 @@ KceDocument::KceDocument(KceTable** firstTable, KceTable** currentTable, ObjectL
       drawing_(drawing),
       dimensions_(dimensions),
       rulers_(rulers),
-      tables_(firstTable) {}
+      tables_(firstTable) {
+    ownApplication_.SetDocument(this);
+}
 
 KceDocument::~KceDocument() {
     if (application_ && application_->GetDocument() == this) {
@@ -32,10 +34,8 @@ void KceDocument::SetViewHistory(ViewHistory* history, WORD* index) {
 }
 
 void KceDocument::SetMainKorva(MainKorvaPart* application) {
-    application_ = application;
-    if (application) {
-        application->SetDocument(this);
-    }
+    application_ = application ? application : &ownApplication_;
+    application_->SetDocument(this);
 }
 
 void KceDocument::SetUnitsPerInch(WORD alongX, WORD alongY) {

@@ -75,6 +75,33 @@ bool SharesTemplateMembers(const DrawingObject& symbol) {
 
 namespace {
 
+HGLOBAL* OwnedBlock(DrawingObject& object) {
+    switch (object.kind) {
+        case KIND_POLYGON:
+        case KIND_POLYLINE:
+        case KIND_CLOSED_CURVE:
+        case KIND_CURVE:
+        case KIND_BEZIER:
+        case KIND_CLOSED_BEZIER:
+            return &object.area.points.points;
+        case KIND_TEXT_BLOCK:
+        case KIND_TEXT:
+            return &object.area.text.text;
+        case KIND_BITMAP:
+            return &object.area.bitmap.dib;
+        case KIND_RECORD_SYMBOL:
+            return &object.area.record.look;
+        case KIND_FORMULA_SYMBOL:
+            return &object.area.formula.look;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
 void DisposeMembers(ObjectList& members) {
     DrawingObject* object = members.first;
     for (WORD i = 0; i < members.count && object; ++i) {
@@ -94,43 +121,82 @@ void DisposeObjectTree(DrawingObject* object) {
     if (!(object->flags & OBJECT_BORROWED_ID)) {
         FreeBlock(object->idText);
     }
-    switch (object->kind) {
-        case KIND_POLYGON:
-        case KIND_POLYLINE:
-        case KIND_CLOSED_CURVE:
-        case KIND_CURVE:
-        case KIND_BEZIER:
-        case KIND_CLOSED_BEZIER:
-            FreeBlock(object->area.points.points);
-            break;
-        case KIND_TEXT_BLOCK:
-        case KIND_TEXT:
-            FreeBlock(object->area.text.text);
-            break;
-        case KIND_BITMAP:
-            FreeBlock(object->area.bitmap.dib);
-            break;
-        case KIND_RECORD_SYMBOL:
-            if (!SharesTemplateMembers(*object)) {
-                DisposeMembers(object->area.record.members);
-            }
-            FreeBlock(object->area.record.look);
-            if (KceObject* record = object->area.record.record;
-                record && record->symbol == object) {
-                record->symbol = nullptr;
-            }
-            break;
-        case KIND_FORMULA_SYMBOL:
-            DisposeMembers(object->area.formula.members);
-            FreeBlock(object->area.formula.look);
-            break;
-        default:
-            if (ObjectList* members = object->Members()) {
-                DisposeMembers(*members);
-            }
-            break;
+    if (HGLOBAL* block = OwnedBlock(*object)) {
+        FreeBlock(*block);
+    }
+    ObjectList* members = object->Members();
+    if (members && !SharesTemplateMembers(*object)) {
+        DisposeMembers(*members);
+    }
+    if (object->kind == KIND_RECORD_SYMBOL) {
+        if (KceObject* record = object->area.record.record; record && record->symbol == object) {
+            record->symbol = nullptr;
+        }
     }
     delete object;
+}
+
+DrawingObject* CopyObjectTree(const DrawingObject& source, int depth) {
+    if (depth > 64) {
+        return nullptr;
+    }
+    auto* copy = new DrawingObject;
+    if (!copy) {
+        return nullptr;
+    }
+    *copy = source;  // the fields; then nothing of the source's is kept by the copy
+    copy->next = copy->previous = copy->parent = nullptr;
+    if (!(copy->flags & OBJECT_BORROWED_ID)) {
+        copy->idText = HGLOBAL{};
+    }
+    HGLOBAL* block = OwnedBlock(*copy);
+    if (block) {
+        *block = HGLOBAL{};
+    }
+    ObjectList* members = copy->Members();
+    if (members) {
+        *members = ObjectList{};
+    }
+    switch (copy->kind) {
+        case KIND_RECORD_SYMBOL:
+            copy->area.record.record = nullptr;  // a copy stands for no record
+            break;
+        case KIND_LINK_SYMBOL:
+            copy->area.link.link = nullptr;  // link records are copied by their owner
+            break;
+        case KIND_FORMULA_SYMBOL:
+            copy->area.formula.formula = HGLOBAL{};  // so are formula records
+            break;
+        default:
+            break;
+    }
+    bool ok = true;
+    if (!(source.flags & OBJECT_BORROWED_ID) && source.idText) {
+        copy->idText = CopyBlock(source.idText);
+        ok = static_cast<bool>(copy->idText);
+    }
+    if (ok && block) {
+        const HGLOBAL original = *OwnedBlock(const_cast<DrawingObject&>(source));
+        *block = CopyBlock(original);
+        ok = !original || *block;
+    }
+    if (ok && members) {
+        const ObjectList& from = *source.Members();
+        const DrawingObject* m = from.first;
+        for (WORD i = 0; ok && i < from.count && m; ++i, m = m->next) {
+            DrawingObject* member = CopyObjectTree(*m, depth + 1);
+            ok = member != nullptr;
+            if (ok) {
+                member->parent = copy;
+                LinkObjectAtEnd(*members, member);
+            }
+        }
+    }
+    if (!ok) {
+        DisposeObjectTree(copy);
+        return nullptr;
+    }
+    return copy;
 }
 
 }  // namespace kstore

@@ -55,6 +55,11 @@ void FreeBlock(HGLOBAL block);
 // are left alone; a record that pointed at the symbol forgets it.
 void DisposeObjectTree(DrawingObject* object);
 
+// A deep copy of an object tree: its own blocks, id text (a borrowed one stays borrowed) and
+// members; a record symbol's copy stands for no record, and formula and link symbols' records
+// are left to their owners. Null when memory runs out (nothing of the copy is left then).
+DrawingObject* CopyObjectTree(const DrawingObject& source, int depth = 0);
+
 // A record's default field buffer for its table, or null.
 HGLOBAL NewDefaultBuffer(const KceTable& table);
 // Gives an empty record name the table's generated name, and makes it unique in the table.

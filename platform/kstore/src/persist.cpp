@@ -256,11 +256,13 @@ Boolean DrawingObject::Write(KcgObjectWriter& writer) const {
             out.U8(area.record.flip);
             out.U8(shares ? 1 : 0);
             ok = out.ok() && (shares || WriteObjectList(writer, area.record.members));
-            // A record that its table did not write (it is in no table of the document) is
-            // left out: the symbol reads back without a record.
+            // A record that its table did not write (it is in no table of the document), or
+            // one that stands for another symbol, is left out: the symbol reads back without a
+            // record, so that a record and its symbol always point at each other.
             const KceObject* record = area.record.record;
             auto* document = dynamic_cast<DocumentWriter*>(&writer);
-            if (record && document && !document->records.contains(record)) {
+            if (record &&
+                ((document && !document->records.contains(record)) || record->symbol != this)) {
                 record = nullptr;
             }
             ok = ok && writer.WriteObj(record, 1);
@@ -613,6 +615,7 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
         return 0;
     }
     recordCount = total;
+    RememberLastRecord(lastRecord);
     context.made.push_back(this);
     return 1;
 }

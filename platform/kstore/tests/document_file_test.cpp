@@ -262,6 +262,26 @@ TEST_F(DocumentFileTest, ASavedDocumentOpensEqual) {
     EXPECT_EQ(ReadHostFile(dir / "PLAN.KRV"), ReadHostFile(dir / "AGAIN.KRV"));
 }
 
+TEST_F(DocumentFileTest, SymbolsWhoseRecordsAreNotTheirsSaveWithoutThem) {
+    Drawing d;
+    Fill(d);
+    KceObject* first = d.firstTable->firstRecord;
+    d.firstTable->prototype->area.record.record = first;  // the template claims a placed record
+    KceObject stray;                                      // a record in no table
+    d.AddObject(KIND_RECORD_SYMBOL, RECT{0, 0, 1, 1})->area.record.record = &stray;
+    stray.symbol = d.objects.first->previous;
+    ASSERT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_OK);
+    d.objects.first->previous->area.record.record = nullptr;
+    d.firstTable->prototype->area.record.record = nullptr;
+
+    Drawing opened;
+    ASSERT_EQ(opened.document->Open("D:\\PLAN.KRV"), KCE_OPEN_OK);
+    EXPECT_EQ(opened.firstTable->prototype->area.record.record, nullptr);
+    EXPECT_EQ(opened.objects.first->previous->area.record.record, nullptr);
+    EXPECT_EQ(opened.firstTable->firstRecord->symbol->area.record.record,
+              opened.firstTable->firstRecord);
+}
+
 TEST_F(DocumentFileTest, AnEmptyDocumentRoundTrips) {
     Drawing empty;
     ASSERT_EQ(empty.document->Save("D:\\EMPTY.KRV"), KCE_SAVE_OK);
@@ -352,6 +372,11 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(full, KCE_SAVE_FAILED);
     EXPECT_EQ(ReadHostFile(dir / "PLAN.KRV"), old);
 
+    // A read-only file stays as it is, also for the superuser.
+    fs::permissions(dir / "PLAN.KRV", fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_FAILED);
+    fs::permissions(dir / "PLAN.KRV", fs::perms::owner_read | fs::perms::owner_write);
+
     // A place that cannot be written: a missing directory, a directory in the file's place.
     EXPECT_EQ(d.document->Save("D:\\NOWHERE\\PLAN.KRV"), KCE_SAVE_FAILED);
     fs::create_directory(dir / "FOLDER.KRV");
@@ -367,6 +392,8 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     }
     EXPECT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_OK);
     EXPECT_NE(ReadHostFile(dir / "PLAN.KRV"), old);
+    EXPECT_EQ(fs::status(dir / "PLAN.KRV").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);  // kept from the old file
 }
 
 }  // namespace

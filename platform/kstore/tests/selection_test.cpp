@@ -149,4 +149,24 @@ TEST_F(SelectionTest, PlaceObjectsGivesSymbolsToRecordsWithout) {
     EXPECT_EQ(drawing.document->GetObjectWidth(loose), 0.0);
 }
 
+TEST(ApplicationObject, LeadsFromTheDocumentAndBack) {
+    Drawing drawing;
+    MainKorvaPart* own = drawing.document->GetMainKorva();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetDocument(), drawing.document);
+    MainKorvaPart program;
+    ArrayParameters array;
+    array.rows = 3;
+    array.horizontalSpacing = 1.5;
+    program.SetArrayParameters(array);
+    drawing.document->SetMainKorva(&program);
+    EXPECT_EQ(drawing.document->GetMainKorva(), &program);
+    EXPECT_EQ(program.GetDocument(), drawing.document);
+    EXPECT_EQ(program.GetArrayParameters().rows, 3);
+    delete drawing.document;  // the program's object forgets the document that ends
+    drawing.document = new KceDocument(&drawing.firstTable, &drawing.currentTable, &drawing.objects,
+                                       &drawing.dimensions, &drawing.rulers);
+    EXPECT_EQ(program.GetDocument(), nullptr);
+}
+
 }  // namespace

@@ -34,6 +34,8 @@ void count_state(const DcState& s, int delta) {
     count(s.palette, delta);
 }
 
+}  // namespace
+
 DcState default_state() {
     DcState s;
     s.pen = HPEN(GetStockObject(BLACK_PEN));
@@ -42,6 +44,8 @@ DcState default_state() {
     s.palette = HPALETTE(GetStockObject(DEFAULT_PALETTE));
     return s;
 }
+
+namespace {
 
 HDC add_dc(std::unique_ptr<DC> dc) {
     count_state(dc->s, +1);
@@ -137,18 +141,20 @@ using namespace win16::gdi;
 
 // ---- Creation ------------------------------------------------------------------------------
 
-HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data) {
     if (driver != nullptr && strcasecmp(driver, "DISPLAY") == 0) {
         return add_dc(new_display_dc(DC::Type::display));
     }
-    return {};
+    auto dc = make_printer_dc(driver, device, output, init_data, false);
+    return dc ? add_dc(std::move(dc)) : HDC();
 }
 
-HDC CreateIC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data) {
     if (driver != nullptr && strcasecmp(driver, "DISPLAY") == 0) {
         return add_dc(new_display_dc(DC::Type::info));
     }
-    return {};
+    auto dc = make_printer_dc(driver, device, output, init_data, true);
+    return dc ? add_dc(std::move(dc)) : HDC();
 }
 
 HDC CreateCompatibleDC(HDC dc) {
@@ -301,7 +307,10 @@ int GetDeviceCaps(HDC dc, int index) {
     int w = d->surface ? d->surface->width : 0;
     int h = d->surface ? d->surface->height : 0;
     int bpp = d->surface ? d->surface->bpp : 24;
-    if (d->type == DC::Type::display || d->type == DC::Type::info) {
+    if (d->res_x != 0) {
+        w = d->res_x;
+        h = d->res_y;
+    } else if (d->type == DC::Type::display || d->type == DC::Type::info) {
         w = screen()->width;
         h = screen()->height;
     }

@@ -38,6 +38,8 @@ struct DcState {
     std::optional<Region> clip;  // relative to the device origin
 };
 
+struct PrintJob;
+
 struct DC : Entry {
     enum class Type { display, memory, info, printer, metafile };
     Type type = Type::memory;
@@ -51,7 +53,10 @@ struct DC : Entry {
     int size_mm_x = 0;  // the device's size in millimetres; 0 takes it from the surface
     int size_mm_y = 0;
     int tech = DT_RASDISPLAY;
+    int res_x = 0;  // the device's resolution when it has no surface of its own (0: the surface)
+    int res_y = 0;
     std::unique_ptr<MetaRecorder> meta;
+    std::shared_ptr<PrintJob> job;  // printer DCs
 
     // Where drawing may go, in surface coordinates: the surface, the visible region and the
     // clip region together.
@@ -71,6 +76,12 @@ DC* drawing_dc(HDC dc);
 // Selects an object into the DC's current state, keeping the selection counts right; returns
 // the previous object of that kind, null on failure.
 HGDIOBJ select_into(DC& dc, HGDIOBJ object);
+
+// The state of a new DC: stock pen, brush, font and palette selected.
+DcState default_state();
+// A printer DC or information context of our printer driver, null for another driver.
+std::unique_ptr<DC> make_printer_dc(LPCSTR driver, LPCSTR device, LPCSTR output,
+                                    const void* init_data, bool info);
 
 // ---- Mapping (mapping.cpp) ----
 struct DevicePoint {

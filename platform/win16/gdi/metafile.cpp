@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include "dc.h"
+#include "dib.h"
+#include "dos_file.h"
 #include "font.h"
 #include "meta_hook.h"
 
@@ -71,41 +73,6 @@ bool valid_metafile(const std::vector<BYTE>& b) {
     WORD version = word_at(b, 4);
     return (type == 1 || type == 2) && header == kHeaderWords &&
            (version == 0x0300 || version == 0x0100);
-}
-
-bool write_file(const std::string& name, const std::vector<BYTE>& bytes) {
-    HFILE f = _lcreat(name.c_str(), 0);
-    if (f == HFILE_ERROR) {
-        return false;
-    }
-    bool ok = true;
-    for (std::size_t at = 0; at < bytes.size() && ok;) {
-        UINT chunk = UINT(std::min<std::size_t>(bytes.size() - at, 32768));
-        ok = _lwrite(f, bytes.data() + at, chunk) == chunk;
-        at += chunk;
-    }
-    return _lclose(f) == 0 && ok;
-}
-
-bool read_file(LPCSTR name, std::vector<BYTE>& bytes) {
-    HFILE f = _lopen(name, OF_READ);
-    if (f == HFILE_ERROR) {
-        return false;
-    }
-    BYTE buffer[32768];
-    for (;;) {
-        UINT n = _lread(f, buffer, sizeof buffer);
-        if (n == 0xFFFF) {
-            _lclose(f);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    _lclose(f);
-    return true;
 }
 
 HMETAFILE add_metafile(std::vector<BYTE> bytes) {
@@ -313,30 +280,9 @@ std::vector<POINT> points(const Params& p, std::size_t at, std::size_t count) {
     return out;
 }
 
-// A packed DIB inside a record: the header's sizes must fit what is left.
-const BITMAPINFO* record_dib(const Params& p, std::size_t at, const void*& bits,
-                             std::vector<BYTE>& aligned) {
-    std::size_t left = p.bytes_left(at);
-    if (left < 40) {
-        return nullptr;
-    }
-    aligned.assign(p.bytes(at), p.bytes(at) + left);
-    auto* info = reinterpret_cast<const BITMAPINFO*>(aligned.data());
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize != 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 32767 ||
-        h.biHeight > 32767 || h.biHeight < -32767 ||
-        (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24)) {
-        return nullptr;
-    }
-    std::size_t colours = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount) : 0;
-    std::size_t stride = ((std::size_t(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-    std::size_t rows = std::size_t(h.biHeight < 0 ? -h.biHeight : h.biHeight);
-    std::size_t need = 40 + colours * 4 + stride * rows;
-    if (colours > 256 || need > left) {
-        return nullptr;
-    }
-    bits = aligned.data() + 40 + colours * 4;
-    return info;
+// A packed DIB inside a record, from parameter word `at` to the record's end.
+bool record_dib(const Params& p, std::size_t at, PackedDib& dib, UINT usage = DIB_RGB_COLORS) {
+    return dib.read({p.bytes(at), p.bytes_left(at)}, usage);
 }
 
 struct Player {
@@ -418,15 +364,10 @@ struct Player {
                 break;
             }
             case META_DIBCREATEPATTERNBRUSH: {
-                const void* bits = nullptr;
-                std::vector<BYTE> aligned;
-                const BITMAPINFO* info = record_dib(p, 2, bits, aligned);
-                if (info != nullptr && info->bmiHeader.biBitCount == 1) {
-                    HBITMAP bm =
-                        CreateBitmap(int(info->bmiHeader.biWidth),
-                                     int(std::abs(info->bmiHeader.biHeight)), 1, 1, nullptr);
-                    SetDIBits(dc, bm, 0, UINT(std::abs(info->bmiHeader.biHeight)), bits, info,
-                              DIB_RGB_COLORS);
+                PackedDib dib;
+                if (record_dib(p, 2, dib) && dib.header().biBitCount == 1) {
+                    HBITMAP bm = CreateBitmap(int(dib.header().biWidth), dib.rows(), 1, 1, nullptr);
+                    SetDIBits(dc, bm, 0, UINT(dib.rows()), dib.bits(), dib.info(), DIB_RGB_COLORS);
                     made = CreatePatternBrush(bm);
                     DeleteObject(bm);
                 }
@@ -604,11 +545,10 @@ struct Player {
                 text_out(p, true);
                 break;
             case META_STRETCHDIB: {
-                const void* bits = nullptr;
-                std::vector<BYTE> aligned;
-                if (const BITMAPINFO* info = record_dib(p, 11, bits, aligned)) {
+                PackedDib dib;
+                if (record_dib(p, 11, dib, p.u(2))) {
                     StretchDIBits(dc, p.s(10), p.s(9), p.s(8), p.s(7), p.s(6), p.s(5), p.s(4),
-                                  p.s(3), bits, info, p.u(2), p.d(0));
+                                  p.s(3), dib.bits(), dib.info(), p.u(2), p.d(0));
                 }
                 break;
             }
@@ -616,9 +556,8 @@ struct Player {
             case META_DIBBITBLT: {
                 bool stretch = function == META_DIBSTRETCHBLT;
                 std::size_t at = stretch ? 10 : 8;
-                const void* bits = nullptr;
-                std::vector<BYTE> aligned;
-                const BITMAPINFO* info = record_dib(p, at, bits, aligned);
+                PackedDib dib;
+                bool has_dib = record_dib(p, at, dib);
                 int sh = stretch ? p.s(2) : p.s(at - 4), sw = stretch ? p.s(3) : p.s(at - 3);
                 int ys = stretch ? p.s(4) : p.s(2), xs = stretch ? p.s(5) : p.s(3);
                 int o = stretch ? 6 : 4;
@@ -627,9 +566,9 @@ struct Player {
                     sh = dh;
                     sw = dw;
                 }
-                if (info != nullptr) {
-                    StretchDIBits(dc, x, y, dw, dh, xs, ys, sw, sh, bits, info, DIB_RGB_COLORS,
-                                  p.d(0));
+                if (has_dib) {
+                    StretchDIBits(dc, x, y, dw, dh, xs, ys, sw, sh, dib.bits(), dib.info(),
+                                  DIB_RGB_COLORS, p.d(0));
                 } else if (p.size() == at) {
                     PatBlt(dc, x, y, dw, dh, p.d(0));
                 }
@@ -717,7 +656,7 @@ HMETAFILE CloseMetaFile(HDC dc) {
     const MetaRecorder& m = *d->meta;
     bool disk = !m.file.empty();
     std::vector<BYTE> bytes = finish(m, disk ? 2 : 1);
-    bool ok = !disk || write_file(m.file, bytes);
+    bool ok = !disk || write_dos_file(m.file, bytes);
     DeleteDC(dc);
     return ok ? add_metafile(std::move(bytes)) : HMETAFILE();
 }
@@ -737,7 +676,7 @@ HMETAFILE CopyMetaFile(HMETAFILE metafile, LPCSTR file) {
     }
     std::vector<BYTE> bytes = mf->bytes;
     set_type(bytes, file != nullptr ? 2 : 1);
-    if (file != nullptr && !write_file(file, bytes)) {
+    if (file != nullptr && !write_dos_file(file, bytes)) {
         return {};
     }
     return add_metafile(std::move(bytes));
@@ -745,7 +684,7 @@ HMETAFILE CopyMetaFile(HMETAFILE metafile, LPCSTR file) {
 
 HMETAFILE GetMetaFile(LPCSTR file) {
     std::vector<BYTE> bytes;
-    if (file == nullptr || !read_file(file, bytes) || !valid_metafile(bytes)) {
+    if (file == nullptr || !read_dos_file(file, bytes) || !valid_metafile(bytes)) {
         return {};
     }
     return add_metafile(std::move(bytes));

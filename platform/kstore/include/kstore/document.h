@@ -39,11 +39,15 @@ struct ArrayParameters {
     BYTE directionFlags = 0;  // 0x10 horizontal, 0x01 vertical: spacing from edge to edge
 };
 
-// The document-side part of the application object: the document it belongs to and the last
-// parameters of the Array command.
+// The document-side part of the application object: the document it belongs to, the last
+// parameters of the Array command, and the system font's character size that the spreadsheet
+// lays its cells out with (set by whoever knows the font; 8 by 16 until then).
 class MainKorvaPart : public KcgObject {
   public:
     MainKorvaPart() noexcept = default;
+    WORD charWidth = 8;
+    WORD charHeight = 16;
+
     KceDocument* GetDocument() const { return document_; }
     void SetDocument(KceDocument* document) { document_ = document; }
     const ArrayParameters& GetArrayParameters() const { return array_; }
@@ -82,7 +86,8 @@ class KceDocument : public KcgObject {
     void SetViewHistory(ViewHistory* history, WORD* index);
     void SetFontTable(FontTable* fonts) { fonts_ = fonts; }
     FontTable* GetFontTable() const { return fonts_; }
-    // The application object; it is told that this is its document.
+    // The application object, never null: the document's own until the program hands over
+    // its own one, which is then told that this is its document (it is not owned).
     void SetMainKorva(MainKorvaPart* application);
     MainKorvaPart* GetMainKorva() const { return application_; }
     // Logical units per inch of the canvas, for record widths and heights in dimension units.
@@ -195,7 +200,8 @@ class KceDocument : public KcgObject {
     ViewHistory* history_ = nullptr;
     WORD* historyIndex_ = nullptr;
     FontTable* fonts_ = nullptr;
-    MainKorvaPart* application_ = nullptr;
+    MainKorvaPart ownApplication_;
+    MainKorvaPart* application_ = &ownApplication_;
     WORD unitsPerInchX_ = 0;
     WORD unitsPerInchY_ = 0;
     KceTable* selectedTable_ = nullptr;

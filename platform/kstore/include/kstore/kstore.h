@@ -6,9 +6,11 @@
 //   change.h     KcgChangeIds, ChangeMask, ChangeNotifier and the listeners
 //   selection.h  SelectionList and SelectionKind
 //   document.h   KceDocument, WindowHolder, MainKorvaPart, ArrayParameters
+//   dib.h        bitmap services: packed DIB description, colour table, bits, block copy
 #pragma once
 
 #include <kstore/change.h>
+#include <kstore/dib.h>
 #include <kstore/document.h>
 #include <kstore/drawing.h>
 #include <kstore/selection.h>

@@ -363,6 +363,9 @@ DWORD SetBitmapDimension(HBITMAP bitmap, int x, int y);
 DWORD GetBitmapDimension(HBITMAP bitmap);
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc, DWORD rop);
+// Stretching repeats the nearest source pixels; shrinking keeps the nearest in COLORONCOLOR
+// mode and combines the pixels it drops with AND (BLACKONWHITE, the default) or OR
+// (WHITEONBLACK), in the destination's pixel values.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc,
                 int src_width, int src_height, DWORD rop);
 
@@ -408,6 +411,9 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start_scan, UINT scans, const void* b
 int SetDIBitsToDevice(HDC dc, int x, int y, int width, int height, int xsrc, int ysrc,
                       UINT start_scan, UINT scans, const void* bits, const BITMAPINFO* info,
                       UINT usage);
+// A bitmap for the screen (24 bits) from an RT_BITMAP resource (a packed DIB) of the module;
+// null when there is none or it is malformed.
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int xsrc, int ysrc, int src_width,
                   int src_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
@@ -507,7 +513,8 @@ inline constexpr WORD META_CREATEREGION = 0x06FF;
 // sizes. Scalable faces (font type 0): "Arial", "Times New Roman", "Courier New", "Modern",
 // "Roman", "Script" and "Tms Rmn". The mapper takes the named face when it exists, else the
 // face of the family asked for; raster faces come in the nearest size, and a font with an
-// escapement always gets a scalable face, which is rotated.
+// escapement always gets a scalable face, which is rotated. Scalable sizes stop at 2048 pixels
+// an em.
 
 inline constexpr int LF_FACESIZE = 32;
 
@@ -670,5 +677,80 @@ HGLOBAL GetMetaFileBits(HMETAFILE metafile);
 // A metafile made from the bytes of a global block, which it takes over (the block is freed);
 // null, the block left alone, when the bytes are not a metafile.
 HMETAFILE SetMetaFileBits(HGLOBAL bits);
+
+// ---- Printing ------------------------------------------------------------------------------
+// The layer's printer driver is "KORVAPDF" (module KORVAPDF.DRV), named in WIN.INI like any
+// Windows driver: [windows] device=Korva PDF,KORVAPDF,LPT1: and [devices] Korva PDF=KORVAPDF,LPT1:.
+// CreateDC("KORVAPDF", device, port, devmode) makes a 300 dpi printer DC; its pages go into a
+// PDF file written at ENDDOC: the port itself when it is a file name ending in ".PDF", else the
+// DOS name in WIN.INI [<device>] Output=, by default KORVA.PDF in the Windows directory. Paper
+// (DMPAPER_LETTER or DMPAPER_A4) and orientation come from the devmode, else from WIN.INI
+// [<device>] PaperSize= and Orientation=. The printable area leaves a quarter inch all round.
+
+inline constexpr int NEWFRAME = 1;
+inline constexpr int ABORTDOC = 2;
+inline constexpr int NEXTBAND = 3;
+inline constexpr int DRAFTMODE = 7;
+inline constexpr int QUERYESCSUPPORT = 8;
+inline constexpr int SETABORTPROC = 9;
+inline constexpr int STARTDOC = 10;
+inline constexpr int ENDDOC = 11;
+inline constexpr int GETPHYSPAGESIZE = 12;
+inline constexpr int GETPRINTINGOFFSET = 13;
+
+inline constexpr int SP_ERROR = -1;
+inline constexpr int SP_APPABORT = -2;
+inline constexpr int SP_USERABORT = -3;
+inline constexpr int SP_OUTOFDISK = -4;
+
+// Called by the driver at NEWFRAME and NEXTBAND; returning 0 aborts the job.
+using ABORTPROC = BOOL (*)(HDC dc, int code);
+
+// Printer escapes. SETABORTPROC takes the ABORTPROC itself as `in_data`; STARTDOC `count`
+// bytes of document name; DRAFTMODE and QUERYESCSUPPORT an int; NEXTBAND fills a RECT (an
+// empty one when the page is done); GETPHYSPAGESIZE and GETPRINTINGOFFSET fill a POINT.
+// Returns > 0 on success, 0 for an escape the device does not have, SP_* on failure.
+int Escape(HDC dc, int escape, int count, LPCSTR in_data, void* out_data);
+
+inline constexpr int CCHDEVICENAME = 32;
+struct DEVMODE {
+    char dmDeviceName[CCHDEVICENAME] = {};
+    WORD dmSpecVersion = 0x300;
+    WORD dmDriverVersion = 0x100;
+    WORD dmSize = 0;
+    WORD dmDriverExtra = 0;
+    DWORD dmFields = 0;
+    std::int16_t dmOrientation = 1;
+    std::int16_t dmPaperSize = 1;
+    std::int16_t dmPaperLength = 0;  // tenths of a millimetre
+    std::int16_t dmPaperWidth = 0;
+    std::int16_t dmScale = 100;
+    std::int16_t dmCopies = 1;
+    std::int16_t dmDefaultSource = 0;
+    std::int16_t dmPrintQuality = 300;
+    std::int16_t dmColor = 2;
+    std::int16_t dmDuplex = 1;
+};
+using LPDEVMODE = DEVMODE*;
+
+inline constexpr DWORD DM_ORIENTATION = 0x0001;
+inline constexpr DWORD DM_PAPERSIZE = 0x0002;
+inline constexpr DWORD DM_PAPERLENGTH = 0x0004;
+inline constexpr DWORD DM_PAPERWIDTH = 0x0008;
+inline constexpr std::int16_t DMORIENT_PORTRAIT = 1;
+inline constexpr std::int16_t DMORIENT_LANDSCAPE = 2;
+inline constexpr std::int16_t DMPAPER_LETTER = 1;
+inline constexpr std::int16_t DMPAPER_A4 = 9;
+inline constexpr WORD DM_UPDATE = 1;
+inline constexpr WORD DM_COPY = 2;
+inline constexpr WORD DM_PROMPT = 4;
+inline constexpr WORD DM_MODIFY = 8;
+
+// The driver's EXTDEVICEMODE (ordinal 90 of KORVAPDF.DRV). Mode 0 returns the size of its
+// DEVMODE; DM_MODIFY merges `in` into the settings, DM_COPY copies them to `out`, DM_UPDATE
+// writes them to WIN.INI; returns IDOK (1). DM_PROMPT needs the set-up dialog, which this
+// driver does not have: it returns IDCANCEL (2) and changes nothing.
+using LPFNDEVMODE = int (*)(HWND window, HINSTANCE driver, LPDEVMODE out, LPSTR device, LPSTR port,
+                            LPDEVMODE in, LPSTR profile, WORD mode);
 
 #include <win16/gdi_screen.h>

@@ -173,3 +173,82 @@ TEST(Palettes, AcceptedOnTheTrueColourScreen) {
     SelectPalette(c.dc(), old, FALSE);
     EXPECT_TRUE(DeleteObject(pal));
 }
+
+namespace {
+
+// A 2 x 2 DIB of 4 bits: bottom row red, blue; top row green, white.
+std::vector<BYTE> four_bit_dib() {
+    std::vector<BYTE> d = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 4, 0};
+    d.resize(40, 0);
+    const BYTE colours[4][4] = {{0, 0, 255, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {255, 255, 255, 0}};
+    for (int i = 0; i < 16; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            d.push_back(i < 4 ? colours[i][k] : 0);
+        }
+    }
+    d.insert(d.end(), {0x01, 0, 0, 0, 0x23, 0, 0, 0});
+    return d;
+}
+
+}  // namespace
+
+TEST(Bitmaps, LoadBitmapFromTheModulesResources) {
+    static const std::vector<BYTE> good = four_bit_dib();
+    static const std::vector<BYTE> cut(good.begin(), good.end() - 3);
+    static const win16::ResourceEntry entries[] = {
+        {{2, nullptr}, {0, "PALETTE"}, good},
+        {{2, nullptr}, {0, "BROKEN"}, cut},
+    };
+    HINSTANCE module = win16::RegisterModule("GDIBMP.DLL");
+    ASSERT_TRUE(AttachResources(module, win16::ResourceTable{entries}));
+    HBITMAP bm = LoadBitmap(module, "palette");
+    ASSERT_TRUE(bm);
+    HDC dc = CreateCompatibleDC(HDC());
+    HGDIOBJ old = SelectObject(dc, bm);
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
+    EXPECT_FALSE(LoadBitmap(module, "BROKEN"));
+    EXPECT_FALSE(LoadBitmap(module, "MISSING"));
+    DetachResources(module);
+}
+
+// Shrinking four pixels (black, white, white, white) to one, by stretch mode.
+TEST(Blits, ShrinkingFollowsTheStretchMode) {
+    Canvas src(4, 1);
+    SetPixel(src.dc(), 0, 0, RGB(0, 0, 0));
+    struct Case {
+        int mode;
+        COLORREF want;
+    };
+    Case cases[] = {{BLACKONWHITE, RGB(0, 0, 0)}, {WHITEONBLACK, RGB(255, 255, 255)}};
+    for (const Case& k : cases) {
+        Canvas dst(1, 1);
+        SetStretchBltMode(dst.dc(), k.mode);
+        StretchBlt(dst.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 4, 1, SRCCOPY);
+        EXPECT_EQ(GetPixel(dst.dc(), 0, 0), k.want) << k.mode;
+    }
+    Canvas dst(2, 1);
+    SetStretchBltMode(dst.dc(), COLORONCOLOR);
+    StretchBlt(dst.dc(), 0, 0, 2, 1, src.dc(), 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(GetPixel(dst.dc(), 0, 0), RGB(255, 255, 255));  // the nearest of (0, 1) is 1
+}
+
+TEST(Bitmaps, HugeBitmapsAreRefused) {
+    EXPECT_FALSE(CreateBitmap(32767, 32767, 1, 24, nullptr));
+    Canvas c(2, 2);
+    EXPECT_FALSE(CreateCompatibleBitmap(c.dc(), 30000, 30000));
+    std::vector<BYTE> info(40 + 8);
+    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+    bi->bmiHeader.biSize = 40;
+    bi->bmiHeader.biWidth = 32000;
+    bi->bmiHeader.biHeight = 32000;
+    bi->bmiHeader.biPlanes = 1;
+    bi->bmiHeader.biBitCount = 1;
+    BYTE bits[4] = {};
+    EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, bits, bi, DIB_RGB_COLORS, SRCCOPY), 0);
+}

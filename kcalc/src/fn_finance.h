@@ -1,0 +1,32 @@
+// The financial formulas of the formula language over plain numbers. An undefined or
+// overflowing case is no error: it gives -1, which callers cannot tell from a result of -1.
+//
+// r is the rate per period, n the number of periods, pmt the payment per period, pv the present
+// and fv the future value, t the timing: 1 puts every payment at the start of its period, 0 at
+// its end; t is truncated toward zero and its low 16 bits must be 0 or 1.
+#pragma once
+
+#include <span>
+
+namespace kcalc::finance {
+
+inline constexpr double kUndefined = -1.0;
+
+double Nper(double r, double pmt, double pv, double fv, double t);
+double Pmt(double r, double n, double pv, double fv, double t);
+// The principal part of the payment of period `per`.
+double Ppmt(double r, double per, double n, double pv, double fv, double t);
+double Pv(double r, double n, double pmt, double fv, double t);
+double Fv(double r, double n, double pmt, double pv, double t);
+// The sum of flows[i] / (1 + r)^(i + 1), in list order; 0 for no flows.
+double Npv(double r, std::span<const double> flows);
+
+// Straight-line and sum-of-years'-digits depreciation.
+double Sln(double cost, double salvage, double life);
+double Syd(double cost, double salvage, double life, double period);
+// Declining balance: cost multiplied by g = factor / life once for every integer 0, 1, 2, ...
+// below period (a factor of 0 means 2). VDB sums the values of the periods from start to end.
+double Ddb(double cost, double life, double period, double factor);
+double Vdb(double cost, double life, double start, double end, double factor);
+
+}  // namespace kcalc::finance

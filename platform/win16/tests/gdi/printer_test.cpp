@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <win16/kernel_testing.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "gdi_fixture.h"
+
+namespace {
+
+class Printing : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        win16::testing::ResetKernel();
+        dir_ = ::testing::TempDir() + "korva_print_" + std::to_string(::getpid()) + "_";
+        pdf_ = dir_ + "out.pdf";
+        ini_ = dir_ + "win.ini";
+        std::ofstream ini(ini_);
+        ini << "[windows]\ndevice=Korva PDF,KORVAPDF,"
+            << "C:" << pdf_ << "\n"
+            << "[devices]\nKorva PDF=KORVAPDF,LPT1:\n";
+        ini.close();
+        ::setenv("KORVA_WININI", ini_.c_str(), 1);
+        std::remove(pdf_.c_str());
+    }
+    void TearDown() override {
+        std::remove(pdf_.c_str());
+        std::remove(ini_.c_str());
+        ::unsetenv("KORVA_WININI");
+    }
+    // The printer DC as the program makes it: from WIN.INI's [windows] device= entry.
+    HDC printer_dc() {
+        char entry[64];
+        GetProfileString("windows", "device", "", entry, sizeof entry);
+        std::string e = entry;
+        std::size_t a = e.find(','), b = e.find(',', a + 1);
+        device_ = e.substr(0, a);
+        driver_ = e.substr(a + 1, b - a - 1);
+        port_ = e.substr(b + 1);
+        return CreateDC(driver_.c_str(), device_.c_str(), port_.c_str(), nullptr);
+    }
+    int pages_in_pdf() {
+        std::ifstream in(pdf_, std::ios::binary);
+        if (!in) {
+            return -1;
+        }
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        std::regex page("/Type\\s*/Page[^s]");
+        return int(std::distance(std::sregex_iterator(text.begin(), text.end(), page),
+                                 std::sregex_iterator()));
+    }
+
+    std::string dir_, pdf_, ini_, device_, driver_, port_;
+};
+
+int g_abort_calls = 0;
+BOOL keep_printing(HDC, int) {
+    ++g_abort_calls;
+    return TRUE;
+}
+BOOL stop_printing(HDC, int) {
+    return FALSE;
+}
+
+}  // namespace
+
+TEST_F(Printing, PagesWithNewFrameAndBandsMakeAPdf) {
+    HDC dc = printer_dc();
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 2400);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 3150);
+    EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_BANDING);
+    POINT phys;
+    EXPECT_GT(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &phys), 0);
+    EXPECT_EQ(phys, (POINT{2550, 3300}));
+    int next_band = NEXTBAND;
+    EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, sizeof next_band, reinterpret_cast<LPCSTR>(&next_band),
+                     nullptr),
+              1);
+    g_abort_calls = 0;
+    Escape(dc, SETABORTPROC, 0, reinterpret_cast<LPCSTR>(&keep_printing), nullptr);
+    ASSERT_GT(Escape(dc, STARTDOC, 15, "Korva: Printing", nullptr), 0);
+    // Page 1 drawn whole, ended with NEWFRAME.
+    Rectangle(dc, 100, 100, 1000, 800);
+    TextOut(dc, 200, 200, "Report", 6);
+    EXPECT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
+    // Page 2 drawn band by band; each band limits the drawing to itself.
+    RECT band;
+    int bands = 0;
+    while (Escape(dc, NEXTBAND, 0, nullptr, &band) > 0 && band.bottom > band.top) {
+        ++bands;
+        Ellipse(dc, 0, 0, 2400, 3150);
+        EXPECT_EQ(GetPixel(dc, 1200, band.top == 0 ? 3000 : 5), CLR_INVALID);
+    }
+    EXPECT_EQ(bands, 4);
+    EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    EXPECT_GE(g_abort_calls, 5);
+    DeleteDC(dc);
+    EXPECT_EQ(pages_in_pdf(), 2);
+}
+
+TEST_F(Printing, AbortedJobsWriteNothing) {
+    HDC dc = printer_dc();
+    ASSERT_TRUE(dc);
+    Escape(dc, STARTDOC, 6, "Report", nullptr);
+    Rectangle(dc, 0, 0, 10, 10);
+    Escape(dc, NEWFRAME, 0, nullptr, nullptr);
+    EXPECT_GT(Escape(dc, ABORTDOC, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(pages_in_pdf(), -1);
+    // An abort procedure that says stop ends the job at the next page.
+    Escape(dc, SETABORTPROC, 0, reinterpret_cast<LPCSTR>(&stop_printing), nullptr);
+    Escape(dc, STARTDOC, 6, "Report", nullptr);
+    EXPECT_EQ(Escape(dc, NEWFRAME, 0, nullptr, nullptr), SP_APPABORT);
+    EXPECT_EQ(Escape(dc, ENDDOC, 0, nullptr, nullptr), SP_ERROR);
+    EXPECT_EQ(pages_in_pdf(), -1);
+    DeleteDC(dc);
+}
+
+namespace {
+
+int count_raster(const LOGFONT*, const TEXTMETRIC*, int type, LPARAM data) {
+    *reinterpret_cast<int*>(data) += (type & RASTER_FONTTYPE) ? 1 : 0;
+    return 1;
+}
+
+}  // namespace
+
+// Screen raster faces do not suit a 300 dpi device: it gets scalable faces only.
+TEST_F(Printing, PrinterFontsAreScalable) {
+    HDC ic = CreateIC("KORVAPDF", "Korva PDF", "LPT1:", nullptr);
+    ASSERT_TRUE(ic);
+    int raster = 0;
+    EnumFonts(ic, nullptr, count_raster, LPARAM(&raster));
+    EXPECT_EQ(raster, 0);
+    HFONT helv = CreateFont(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+    SelectObject(ic, helv);
+    char name[32];
+    GetTextFace(ic, sizeof name, name);
+    EXPECT_STREQ(name, "Arial");
+    TEXTMETRIC tm;
+    GetTextMetrics(ic, &tm);
+    EXPECT_NEAR(tm.tmHeight, 13, 1);
+    SelectObject(ic, GetStockObject(SYSTEM_FONT));
+    DeleteObject(helv);
+    DeleteDC(ic);
+}
+
+TEST_F(Printing, DriverModuleAnswersExtDeviceMode) {
+    HINSTANCE drv = LoadLibrary("KORVAPDF.DRV");
+    ASSERT_GE(drv.value, 32u);
+    auto ext = reinterpret_cast<LPFNDEVMODE>(GetProcAddress(drv, LPCSTR(std::uintptr_t(90))));
+    ASSERT_NE(ext, nullptr);
+    char device[] = "Korva PDF";
+    char port[] = "LPT1:";
+    int size = ext(HWND(), drv, nullptr, device, port, nullptr, nullptr, 0);
+    EXPECT_EQ(size, int(sizeof(DEVMODE)));
+    DEVMODE in;
+    in.dmSize = sizeof in;
+    in.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+    in.dmPaperSize = DMPAPER_A4;
+    in.dmOrientation = DMORIENT_LANDSCAPE;
+    DEVMODE out;
+    EXPECT_EQ(ext(HWND(), drv, &out, device, port, &in, nullptr, DM_MODIFY | DM_COPY | DM_UPDATE),
+              1);
+    EXPECT_EQ(out.dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(out.dmPaperWidth, 2100);
+    // The settings went to WIN.INI: a new IC of the device is landscape A4.
+    HDC ic = CreateIC("KORVAPDF", device, port, nullptr);
+    ASSERT_TRUE(ic);
+    EXPECT_EQ(GetDeviceCaps(ic, HORZRES), 3508 - 150);
+    EXPECT_FALSE(Rectangle(ic, 0, 0, 5, 5));
+    DeleteDC(ic);
+    EXPECT_EQ(ext(HWND(), drv, &out, device, port, nullptr, nullptr, DM_PROMPT | DM_COPY), 2);
+    FreeLibrary(drv);
+}
