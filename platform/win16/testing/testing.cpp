@@ -222,6 +222,19 @@ BOOL SaveRectPng(const RECT& screen, const std::string& path) {
     return WritePng(screen, path);
 }
 
+BOOL UseRealDisplay() {
+    auto sdl = display::MakeSdl();
+    if (!sdl)
+        return FALSE;
+    display::Use(std::move(sdl));
+    InvalidateRect(HWND(), nullptr, TRUE);
+    return TRUE;
+}
+
+COLORREF ShownPixel(int x, int y) {
+    return display::Current().shownPixel(x, y);
+}
+
 int CurrentCursorId() {
     return user::StandardCursorId(GetCursor());
 }

@@ -20,6 +20,8 @@ void ResetSysColors();
 void ResetAccelerators();
 void ResetDefaultProcState();
 void ResetWindowManager();
+void ResetImages();
+void RegisterScrollBarClass();
 void SetPlacement(Window& w, int command);
 void DestroyCaretOf(HWND hwnd);
 
@@ -53,6 +55,7 @@ Window* MakeDesktop() {
     }();
     if (!FindClass(desktopClass.lpszClassName))
         RegisterClass(&desktopClass);
+    RegisterScrollBarClass();
     auto w = std::make_unique<Window>();
     w->handle = NewHandle();
     w->cls = FindClass(desktopClass.lpszClassName);
@@ -211,6 +214,7 @@ void Reset() {
     ResetCaret();
     ResetMenus();
     ResetAccelerators();
+    ResetImages();
     ResetCursors();
     ResetDCs();
     ResetSysColors();

@@ -120,8 +120,9 @@ void DrawBorder(Window& w, HDC dc, const FrameLayout& f) {
 void DrawIconic(Window& w, HDC dc) {
     int width = w.window.right - w.window.left, height = w.window.bottom - w.window.top;
     RECT r = R(0, 0, width, height);
-    FillSys(dc, r, COLOR_WINDOW);
-    FrameSys(dc, r, COLOR_WINDOWFRAME);
+    HICON icon = w.cls->icon ? w.cls->icon : LoadIcon(HINSTANCE(), IDI_APPLICATION);
+    FillSys(dc, r, COLOR_BACKGROUND);
+    DrawIcon(dc, 0, 0, icon);
 }
 
 void PaintFrameWith(Window& w, int pressedHit) {

@@ -47,6 +47,11 @@ BOOL SaveScreenPng(const std::string& path);
 BOOL SaveWindowPng(HWND hwnd, const std::string& path);
 BOOL SaveRectPng(const RECT& screen, const std::string& path);
 
+// Shows the desktop in a real SDL2 window from now on (the input stays scripted); FALSE when
+// no window can be opened (no display). ShownPixel reads back what the window shows.
+BOOL UseRealDisplay();
+COLORREF ShownPixel(int x, int y);
+
 // The current cursor's standard IDC number (IDC_ARROW is 32512), 0 for another cursor.
 int CurrentCursorId();
 // Whether the caret is drawn on the screen now.
