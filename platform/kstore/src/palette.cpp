@@ -66,7 +66,8 @@ bool DrawIcon(HDC dc, HGLOBAL icon, const RECT& square) {
 
 }  // namespace
 
-ObjectPalette::ObjectPalette(KceDocument& document) : document_(document) {}
+ObjectPalette::ObjectPalette(KceDocument& document, KceDocument& target, std::string caption)
+    : document_(document), target_(target), caption_(std::move(caption)) {}
 
 ObjectPalette::~ObjectPalette() {
     if (window_) {
@@ -108,7 +109,7 @@ bool ObjectPalette::Create() {
             return false;
         }
     }
-    const HWND owner = document_.GetFrameWindow();
+    const HWND owner = target_.GetFrameWindow();
     int x = 0, y = 0;
     if (owner) {
         RECT frame;
@@ -116,12 +117,13 @@ bool ObjectPalette::Create() {
         x = std::max(0, frame.right - kColumns * kCellWidth - 24);
         y = frame.top + 48;
     }
-    window_ = CreateWindow(kClassName, kCaption, kStyle, x, y, kColumns * kCellWidth, kCellHeight,
-                           owner, HMENU{}, HINSTANCE{}, this);
+    window_ = CreateWindow(kClassName, caption_.c_str(), kStyle, x, y, kColumns * kCellWidth,
+                           kCellHeight, owner, HMENU{}, HINSTANCE{}, this);
     if (!window_) {
         return false;
     }
-    listener_ = std::make_unique<ChangeListener>(document_.GetNotifier(), &ObjectPalette::OnChange,
+    // The target's changes: its tables for its own palette, its choice for a browse palette.
+    listener_ = std::make_unique<ChangeListener>(target_.GetNotifier(), &ObjectPalette::OnChange,
                                                  kTableChanges, this);
     return true;
 }
@@ -176,7 +178,8 @@ LRESULT ObjectPalette::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDBLCLK:
             if (KceTable* table = TableAt(LOWORD(lParam), HIWORD(lParam))) {
-                if (const HWND frame = document_.GetFrameWindow()) {
+                const HWND frame = target_.GetFrameWindow();
+                if (frame && &target_ == &document_) {
                     SendMessage(frame, kOpenIconEditor, 0, reinterpret_cast<LPARAM>(table));
                 }
             }
@@ -194,8 +197,7 @@ LRESULT ObjectPalette::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ObjectPalette::Paint(HDC dc) const {
-    const KceTable* current = document_.GetCurrentTable();
-    const bool tableMode = document_.GetSelection()->kind == SELECTION_TABLE;
+    const bool tableMode = target_.GetSelection()->kind == SELECTION_TABLE;
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -204,7 +206,8 @@ void ObjectPalette::Paint(HDC dc) const {
         const int left = (index % kColumns) * kCellWidth;
         const int top = (index / kColumns) * kCellHeight;
         const RECT cell = Rect(left, top, left + kCellWidth, top + kCellHeight);
-        if (t == current) {
+        const bool chosen = IsChosen(*t);
+        if (chosen) {
             FillWith(dc, cell, GetSysColor(tableMode ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         }
         const int iconLeft = left + (kCellWidth - kIconSize) / 2;
@@ -215,8 +218,7 @@ void ObjectPalette::Paint(HDC dc) const {
         }
         RECT label =
             Rect(left + 2, top + 4 + kIconSize + 2, left + kCellWidth - 2, top + kCellHeight - 1);
-        SetTextColor(dc,
-                     GetSysColor(t == current && tableMode ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+        SetTextColor(dc, GetSysColor(chosen && tableMode ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
         DrawText(dc, t->name, int(strnlen(t->name, sizeof t->name)), &label,
                  DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
@@ -235,19 +237,73 @@ KceTable* ObjectPalette::TableAt(int x, int y) const {
     return t;
 }
 
+// The target's current table, or in a browse palette the table of its name.
+bool ObjectPalette::IsChosen(const KceTable& table) const {
+    const KceTable* current = target_.GetCurrentTable();
+    if (&target_ == &document_) {
+        return &table == current;
+    }
+    return current && KceNamesEqual(current->name, table.name);
+}
+
 // Table mode: the table becomes the current table and is selected, so that the next press on
-// the canvas places a copy of its template symbol.
+// the canvas places a copy of its template symbol. A browse palette's table is the target's
+// table of that name, or else a copy of its definition entered in the target.
 void ObjectPalette::Choose(KceTable* table) {
-    document_.SetCurrentTable(table);
-    document_.SelectTable(table);
+    KceTable* chosen = table;
+    if (&target_ != &document_) {
+        chosen = target_.FindTable(table->name);
+        if (!chosen) {
+            chosen = static_cast<KceTable*>(table->Copy());
+            if (!chosen) {
+                return;
+            }
+            target_.AddTable(chosen, 1);
+            target_.TableAdded(chosen);
+        }
+    }
+    target_.SetCurrentTable(chosen);
+    target_.SelectTable(chosen);
     InvalidateRect(window_, nullptr, TRUE);
+}
+
+BrowsePalette::BrowsePalette(KceDocument& target)
+    : target_(target),
+      document_(std::make_unique<KceDocument>(&firstTable_, &currentTable_, &objects_, &dimensions_,
+                                              &rulers_)) {
+    document_->SetViewHistory(&history_, &historyIndex_);
+    document_->SetFontTable(&fonts_);
+}
+
+// The palette first, then what the file gave: the objects (which may point at records), the
+// tables with their records, the font table; the document last.
+BrowsePalette::~BrowsePalette() {
+    palette_.reset();
+    document_->GetSelection()->Clear();
+    DisposeObjectList(objects_);
+    while (KceTable* t = firstTable_) {
+        firstTable_ = t->next;
+        FreeTable(t);
+    }
+    FreeBlock(fonts_.entries);
+    document_.reset();
+}
+
+int BrowsePalette::Open(const char* fileName) {
+    const int result = document_->Open(fileName);
+    if (result != KCE_OPEN_OK) {
+        return result;
+    }
+    palette_ = std::make_unique<ObjectPalette>(*document_, target_,
+                                               std::string(kCaption) + " - " + fileName);
+    return palette_->Show() ? KCE_OPEN_OK : KCE_OPEN_FAILED;
 }
 
 }  // namespace kstore
 
 Boolean KceDocument::ShowObjectPalette() {
     if (!palette_) {
-        palette_ = std::make_unique<kstore::ObjectPalette>(*this);
+        palette_ = std::make_unique<kstore::ObjectPalette>(*this, *this, "Object Palette");
     }
     return palette_->Show() ? 1 : 0;
 }
@@ -264,4 +320,24 @@ Boolean KceDocument::IsObjectPaletteShown() const {
 
 HWND KceDocument::GetObjectPaletteWindow() const {
     return palette_ ? palette_->GetWindow() : HWND{};
+}
+
+Boolean KceDocument::OpenBrowsePalette(const char* fileName) {
+    if (!fileName || !*fileName) {
+        return 0;
+    }
+    auto browse = std::make_unique<kstore::BrowsePalette>(*this);
+    if (browse->Open(fileName) != KCE_OPEN_OK) {
+        return 0;  // the last browse palette stays
+    }
+    browse_ = std::move(browse);
+    return 1;
+}
+
+HWND KceDocument::GetBrowsePaletteWindow() const {
+    return browse_ ? browse_->GetWindow() : HWND{};
+}
+
+Boolean OpenBrowsePalette(const char* fileName, KceDocument* document) {
+    return document ? document->OpenBrowsePalette(fileName) : 0;
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fixture.h"
@@ -190,6 +194,74 @@ TEST_F(PaletteTest, FollowsTheTableChain) {
     EXPECT_EQ(client.bottom, kRow);
     EXPECT_EQ(ScreenPixel(Cell(1, 30, 20).x, Cell(1, 30, 20).y), GetSysColor(COLOR_BTNFACE));
     pumps->next = valves;  // back, so that the fixture frees every table
+}
+
+// A browse palette shows another file's tables; choosing one brings its definition over.
+TEST_F(PaletteTest, ABrowsePaletteBringsTablesFromAnotherFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kstore-palette-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    ASSERT_TRUE(win16::SetDriveMapping('D', dir.string()));
+    {
+        Drawing library;
+        KceTable* tanks = library.AddTable("Tanks");
+        library.AddAttribute(tanks, "Volume", 'N', 8, "100", 1);
+        tanks->icon = RedBlueIcon();
+        library.AddRecord(tanks, "Tank1", "    50.0");
+        library.AddTable("valves");  // the target has a table of this name
+        ASSERT_EQ(library.document->Save("D:\\LIBRARY.KRV"), KCE_SAVE_OK);
+    }
+    std::ofstream(dir / "OLD.DRW") << "\x0A.04 an older drawing";
+
+    EXPECT_FALSE(OpenBrowsePalette("D:\\OLD.DRW", &Document()));
+    EXPECT_FALSE(OpenBrowsePalette("D:\\MISSING.KRV", &Document()));
+    EXPECT_FALSE(Document().GetBrowsePaletteWindow());
+    ASSERT_TRUE(OpenBrowsePalette("D:\\LIBRARY.KRV", &Document()));
+    const HWND browse = Document().GetBrowsePaletteWindow();
+    ASSERT_TRUE(browse);
+    EXPECT_TRUE(IsWindowVisible(browse));
+    char caption[64] = {};
+    GetWindowText(browse, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Object Palette - D:\\LIBRARY.KRV");
+    RunUntilIdle();
+    auto at = [&](int index, int dx, int dy) {
+        return ClientPoint(browse, index * kCell + dx, dy);
+    };
+    EXPECT_EQ(ScreenPixel(at(0, 20, 20).x, at(0, 20, 20).y), kRed);
+
+    // Tanks is new here: a copy of its definition, without records, becomes current.
+    Click(at(0, 30, 30));
+    RunUntilIdle();
+    KceTable* copied = Document().FindTable("Tanks");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(Document().GetCurrentTable(), copied);
+    EXPECT_EQ(Document().GetSelectedTable(), copied);
+    EXPECT_EQ(copied->recordCount, 0u);
+    ASSERT_NE(copied->FindProperty("Volume"), nullptr);
+    EXPECT_EQ(BlockBytes(copied->icon).size(), DIB_HEADER_SIZE + 32 * 32 * 3);
+    EXPECT_EQ(ScreenPixel(at(0, 2, 2).x, at(0, 2, 2).y), GetSysColor(COLOR_HIGHLIGHT));
+    // Valves is here already: that table is chosen, none is added.
+    const DWORD tables = Document().GetTableList().GetLength();
+    Click(at(1, 30, 30));
+    RunUntilIdle();
+    EXPECT_EQ(Document().GetCurrentTable(), valves);
+    EXPECT_EQ(Document().GetTableList().GetLength(), tables);
+    // A double click in a browse palette asks for no icon editor of a table that is not ours.
+    AdvanceClock(2000);
+    Click(at(0, 30, 20));
+    Click(at(0, 30, 20));
+    RunUntilIdle();
+    EXPECT_EQ(FrameMessages::iconEditorRequests, 0);
+
+    // A file that fails leaves the open browse palette; a new one replaces it.
+    EXPECT_FALSE(OpenBrowsePalette("D:\\OLD.DRW", &Document()));
+    EXPECT_EQ(Document().GetBrowsePaletteWindow(), browse);
+    ASSERT_TRUE(OpenBrowsePalette("D:\\LIBRARY.KRV", &Document()));
+    EXPECT_FALSE(IsWindow(browse));
+    EXPECT_FALSE(OpenBrowsePalette("D:\\LIBRARY.KRV", nullptr));
+    drawing.reset();  // the browse palette and its file's tables end with the document
+    win16::SetDriveMapping('D', "");
+    fs::remove_all(dir);
 }
 
 }  // namespace

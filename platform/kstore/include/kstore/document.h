@@ -23,7 +23,8 @@
 class KceDocument;
 namespace kstore {
 class ObjectPalette;
-}
+class BrowsePalette;
+}  // namespace kstore
 
 // A window handle as the document takes the frame and canvas windows.
 struct WindowHolder {
@@ -162,6 +163,14 @@ class KceDocument : public KcgObject {
     void HideObjectPalette();
     Boolean IsObjectPaletteShown() const;
     HWND GetObjectPaletteWindow() const;
+    // A browse palette: a document file of ours read into a palette of its own ("Object
+    // Palette - " and the file name) beside this one. Choosing a table there brings a copy of
+    // its definition (attributes, display record, icon, template symbol; no records) into this
+    // document, unless this one has a table of that name already, and chooses that table as
+    // this document's palette does. One at a time: a new one replaces the last. 1 shown; 0 for
+    // a file that is not one of ours or cannot be read (the last browse palette stays).
+    Boolean OpenBrowsePalette(const char* fileName);
+    HWND GetBrowsePaletteWindow() const;
 
     // Change notification.
     ChangeNotifier* GetNotifier() { return &notifier_; }
@@ -232,5 +241,10 @@ class KceDocument : public KcgObject {
     KcgList_KcgObjectP formulas_;
     KcgList_KcgObjectP views_;
     ChangeNotifier notifier_;
-    std::unique_ptr<kstore::ObjectPalette> palette_;  // ends before the notifier
+    std::unique_ptr<kstore::BrowsePalette> browse_;
+    std::unique_ptr<kstore::ObjectPalette> palette_;  // these end before the notifier
 };
+
+// The document's browse palette for a file (KceDocument::OpenBrowsePalette); 0 for a null
+// document.
+Boolean OpenBrowsePalette(const char* fileName, KceDocument* document);
