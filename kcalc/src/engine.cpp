@@ -1,11 +1,7 @@
 #include "engine.h"
 
 #include <windows.h>
-#include <cctype>
-#include <charconv>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace kcalc::engine {
 
@@ -53,32 +49,6 @@ bool WithFormulaRecord(KceDocument* document, const std::string& name, Read&& re
         }
     }
     return false;
-}
-
-// The number a text begins with, as strtod reads it: the plain decimal forms directly, anything
-// else (a sign "+", hexadecimal) through strtod itself.
-double LeadingNumber(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) {
-        ++start;
-    }
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    const bool plain = error == std::errc() && (end == last || (*end != 'x' && *end != 'X'));
-    if (plain) {
-        return value;
-    }
-    if (error == std::errc::invalid_argument && (first == last || *first != '+')) {
-        return 0.0;  // no number at all
-    }
-    const std::string copy(first, last);
-    return std::strtod(copy.c_str(), nullptr);
-}
-
-std::unique_ptr<KceValue> ValueOf(const KceObject* record, const std::string& attribute) {
-    return std::unique_ptr<KceValue>(record ? record->GetValue(attribute.c_str()) : nullptr);
 }
 
 }  // namespace
@@ -129,35 +99,24 @@ TableAttribute* FindAttribute(const KceTable* table, const std::string& name) {
     return table ? table->FindProperty(name.c_str()) : nullptr;
 }
 
-// The number the field's text begins with, as the record's value object gives it, read in place:
-// columns of many thousand records are read without a value object for each.
+// Read in place by the engine: columns of many thousand records are read without a value object
+// for each.
 double NumberValue(const KceObject* record, const TableAttribute* attribute) {
-    if (record == nullptr || record->table == nullptr || attribute == nullptr) {
-        return 0.0;
-    }
-    const int offset = record->table->FieldOffset(attribute);
-    const DWORD size = GlobalSize(record->fieldBuffer);
-    const auto* bytes = static_cast<const char*>(GlobalLock(record->fieldBuffer));
-    if (bytes == nullptr) {
-        return 0.0;
-    }
-    double value = 0.0;
-    if (offset >= 0 && DWORD(offset) + attribute->width <= size) {
-        const char* field = bytes + offset;
-        value = LeadingNumber(std::string_view(field, strnlen(field, attribute->width)));
-    }
-    GlobalUnlock(record->fieldBuffer);
-    return value;
+    return record ? record->GetValueNumber(attribute) : 0.0;
 }
 
 std::string TextValue(const KceObject* record, const std::string& attribute) {
-    const auto value = ValueOf(record, attribute);
-    return value ? value->GetValueText() : "";
+    std::string text;
+    if (record && record->table) {
+        record->ReadValueText(record->table->FindProperty(attribute.c_str()), text);
+    }
+    return text;
 }
 
 Boolean LogicalValue(const KceObject* record, const std::string& attribute) {
-    const auto value = ValueOf(record, attribute);
-    return value && value->GetValueLogical() ? 1 : 0;
+    return record && record->table
+               ? record->GetValueLogical(record->table->FindProperty(attribute.c_str()))
+               : 0;
 }
 
 bool HasFormula(KceDocument* document, const std::string& name) {

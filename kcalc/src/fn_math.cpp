@@ -16,15 +16,27 @@ double Fact(double x) {
     return product;
 }
 
+namespace {
+
+// Beyond this x^2 would overflow; there sqrt(x^2 +- 1) is x to the last bit, and ln(x + x) is
+// taken as ln 2 + ln x.
+constexpr double kSquareLimit = 1e150;
+
+}  // namespace
+
 double Asinh(double x) {
     const double size = std::fabs(x);
-    const double value = std::log(size + std::sqrt(std::pow(size, 2.0) + 1));
+    const double value = size > kSquareLimit ? std::log(2.0) + std::log(size)
+                                             : std::log(size + std::sqrt(std::pow(size, 2.0) + 1));
     return x < 0 ? -value : value;
 }
 
 double Acosh(double x) {
     if (x < 1) {
         return kOutOfDomain;
+    }
+    if (x > kSquareLimit) {
+        return std::log(2.0) + std::log(x);
     }
     return std::log(x + std::sqrt(std::pow(x, 2.0) - 1));
 }

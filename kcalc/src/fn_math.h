@@ -14,9 +14,9 @@ double Trunc(double x);
 // has left the double range it is infinite and the count stops there.
 double Fact(double x);
 // ln(x + sqrt(x^2 + 1)), taken for |x| and given the sign of x, so that negative arguments keep
-// their precision.
+// their precision; arguments too large to square keep their value too.
 double Asinh(double x);
-// ln(x + sqrt(x^2 - 1)); -1 below 1.
+// ln(x + sqrt(x^2 - 1)); -1 below 1; as ASINH for arguments too large to square.
 double Acosh(double x);
 // 0.5 x ln((x + 1) / (1 - x)); -1 when |x| >= 1.
 double Atanh(double x);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fn_table.h"
 #include "operators.h"
 
 namespace kcalc {
@@ -22,6 +23,11 @@ constexpr std::array kNodeKinds{
     NodeKind{305, "MIN", Make<KcfMinNode>}, NodeKind{306, "MAX", Make<KcfMaxNode>},
 };
 
+// The operators of the core, then the comparisons and functions of the function library.
+std::array<std::span<const NodeKind>, 2> Tables() {
+    return {std::span<const NodeKind>(kNodeKinds), LibraryNodeKinds()};
+}
+
 bool SameLetters(std::string_view name, std::string_view keyword) {
     if (name.size() != keyword.size()) {
         return false;
@@ -38,18 +44,22 @@ bool SameLetters(std::string_view name, std::string_view keyword) {
 }  // namespace
 
 int FunctionToken(std::string_view name) {
-    for (const NodeKind& entry : kNodeKinds) {
-        if (!entry.keyword.empty() && SameLetters(name, entry.keyword)) {
-            return entry.kind;
+    for (const auto table : Tables()) {
+        for (const NodeKind& entry : table) {
+            if (!entry.keyword.empty() && SameLetters(name, entry.keyword)) {
+                return entry.kind;
+            }
         }
     }
     return 0;
 }
 
 const NodeKind* FindNodeKind(int kind) {
-    for (const NodeKind& entry : kNodeKinds) {
-        if (entry.kind == kind) {
-            return &entry;
+    for (const auto table : Tables()) {
+        for (const NodeKind& entry : table) {
+            if (entry.kind == kind) {
+                return &entry;
+            }
         }
     }
     return nullptr;

@@ -52,6 +52,17 @@ TEST(MathRules, AsinhKeepsLargeNegativeArguments) {
     EXPECT_DOUBLE_EQ(Asinh(-3), -Asinh(3));
 }
 
+TEST(MathRules, InverseHyperbolicsOfArgumentsTooLargeToSquare) {
+    for (const double x : {1e151, 1e200, 1e308}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(Asinh(x), std::asinh(x), 1e-12 * std::asinh(x));
+        EXPECT_NEAR(Asinh(-x), -std::asinh(x), 1e-12 * std::asinh(x));
+        EXPECT_NEAR(Acosh(x), std::acosh(x), 1e-12 * std::acosh(x));
+    }
+    // On either side of the switch the two forms agree.
+    EXPECT_NEAR(Asinh(1e150), Asinh(1.0000001e150), 1e-6);
+}
+
 TEST(MathRules, GeneratorDrawsBits16To30OfTheCongruence) {
     RandomGenerator generator;
     generator.SeedOnce(1);

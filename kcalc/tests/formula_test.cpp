@@ -3,6 +3,8 @@
 // everything a failed compilation made.
 #include <gtest/gtest.h>
 
+#include <win16/kernel_testing.h>
+
 #include <memory>
 
 #include "document_fixture.h"
@@ -222,6 +224,16 @@ TEST_F(Formulas, AnEvaluationErrorStays) {
     std::unique_ptr<KcfUnit> again(formula.evaluate(bolt));
     EXPECT_EQ(formula.GetErr(), 509);
 
+    // A later evaluation that succeeds does not reset the code.
+    KcfFormula names("Parts.[OBJECT_NAME]", doc.document, nullptr);
+    names.SetObjList(ListOf({bolt}));
+    EXPECT_EQ(Value(names), "!504@19");
+    names.DelObjList();
+    std::unique_ptr<KcfUnit> list(names.evaluate());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ValueText(list.get()), R"(("Bolt","Nut","Gear"))");
+    EXPECT_EQ(names.GetErr(), 504);
+
     KcfFormula gone("Tools.Kind", doc.document, nullptr);
     doc.RemoveTable(tools);
     EXPECT_EQ(Value(gone), "!505@0");
@@ -255,6 +267,49 @@ TEST_F(Formulas, FailedCompilationReleasesEverything) {
         EXPECT_EQ(KcfTracked::LiveCount(), with_trees);  // the intermediate values are gone
     }
     EXPECT_EQ(KcfTracked::LiveCount(), live);
+}
+
+TEST_F(Formulas, RunningOutOfMemoryIsAnErrorAndLeaksNothing) {
+    using win16::testing::FailNextAllocations;
+    using win16::testing::LiveGlobalBlocks;
+    for (const char* text : {"Parts.Price * 2", "ROUND(-Parts.Price, 1) & \"x\"", "1 + 2"}) {
+        const std::size_t blocks = LiveGlobalBlocks();
+        const long live = KcfTracked::LiveCount();
+        {
+            FailNextAllocations(1);
+            KcfFormula failing(text, doc.document, nullptr);
+            FailNextAllocations(0);
+            EXPECT_EQ(failing.GetErr(), 501) << text;
+            EXPECT_EQ(KcfTracked::LiveCount(), live) << text;
+
+            KcfFormula formula(text, doc.document, nullptr);
+            const std::size_t compiled = LiveGlobalBlocks();
+            FailNextAllocations(1);
+            std::unique_ptr<KcfUnit> none(formula.evaluate());
+            FailNextAllocations(0);
+            EXPECT_EQ(none, nullptr) << text;
+            EXPECT_EQ(formula.GetErr(), 501) << text;
+            EXPECT_EQ(LiveGlobalBlocks(), compiled) << text;
+        }
+        EXPECT_EQ(LiveGlobalBlocks(), blocks) << text;
+    }
+    KcfSearch search(" T", doc.document, nullptr);
+    FailNextAllocations(1);
+    EXPECT_EQ(search.evaluate(), nullptr);  // the result list itself could not be made
+    FailNextAllocations(0);
+    EXPECT_EQ(search.GetErr(), 501);
+    FailNextAllocations(1);
+    EXPECT_EQ(new KcfFormula("1", doc.document, nullptr), nullptr);
+    FailNextAllocations(0);
+}
+
+TEST_F(Formulas, ANameOfATableAndAFormula) {
+    doc.AddFormula("Parts", 5);
+    // Alone it is the table; with a member that formulas have, the formula.
+    EXPECT_EQ(Value("Parts"), "kind 1");
+    EXPECT_EQ(Value("Parts.[OBJECT_NAME] * 2"), "10");
+    EXPECT_EQ(Value("Parts.[VALUE]"), "5");
+    EXPECT_EQ(Value("Parts.Price"), "(2.5,1,10)");
 }
 
 TEST_F(Formulas, DependencyListNamesTheReferencedFormulas) {

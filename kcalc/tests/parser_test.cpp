@@ -70,9 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"1 @#! 2", "2"},
         // NOT is parsed but has no node.
         ParseCase{" NOT T", "!506@6"},
-        // The comparisons are parsed; their nodes are not part of this engine yet.
-        ParseCase{"1 = 2", "!506@5"}, ParseCase{"1 = T", "!501@5"},
-        ParseCase{R"("x" = T)", "!501@7"}, ParseCase{"T = T = T", "!506@5"}));
+        // T and F compare with data and each other only.
+        ParseCase{"1 = T", "!501@5"}, ParseCase{R"("x" = T)", "!501@7"}));
 
 TEST(Parser, DeepAndLongTextsCompile) {
     std::string sum = "1";

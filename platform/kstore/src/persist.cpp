@@ -615,6 +615,7 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
         return 0;
     }
     recordCount = total;
+    RememberLastRecord(lastRecord);
     context.made.push_back(this);
     return 1;
 }

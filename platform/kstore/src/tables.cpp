@@ -1,6 +1,8 @@
 // Tables, attributes, records, their values and the engine's lists.
 #include <kbase/alloc.h>
 
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -167,15 +169,15 @@ DWORD KceObjectList::GetLength() const {
 // Tables -------------------------------------------------------------------------------------
 
 KceTable::KceTable() noexcept : attributes(this), records(this) {}
-KceTable::~KceTable() = default;
-DWORD KceTable::GetVersion() const {
-    return 1;
-}
 
-namespace {
-
-// Gives back a table copy that was not finished: its attributes, blocks and template.
-void FreeTableCopy(KceTable* table) {
+void kstore::FreeTable(KceTable* table) {
+    if (!table) {
+        return;
+    }
+    while (KceObject* r = table->firstRecord) {
+        table->firstRecord = r->next;
+        delete r;
+    }
     while (TableAttribute* a = table->firstAttribute) {
         table->firstAttribute = a->next;
         if (a->type != 'L') {
@@ -188,8 +190,10 @@ void FreeTableCopy(KceTable* table) {
     kstore::DisposeObjectTree(table->prototype);
     delete table;
 }
-
-}  // namespace
+KceTable::~KceTable() = default;
+DWORD KceTable::GetVersion() const {
+    return 1;
+}
 
 KcgObject* KceTable::Copy() const {
     auto* copy = new KceTable;
@@ -226,27 +230,50 @@ KcgObject* KceTable::Copy() const {
         ok = copy->prototype != nullptr;
     }
     if (!ok) {
-        FreeTableCopy(copy);
+        kstore::FreeTable(copy);
         return nullptr;
     }
     return copy;
+}
+
+// The remembered record is trusted only while the count is the one it was remembered with (it
+// is not looked at otherwise: the program may have unlinked and freed it) and it ends the chain.
+KceObject* KceTable::LastRecord() {
+    if (!firstRecord) {
+        RememberLastRecord(nullptr);
+        return nullptr;
+    }
+    if (lastRecord_ && lastRecordCount_ == recordCount && !lastRecord_->next) {
+        return lastRecord_;
+    }
+    KceObject* last = firstRecord;
+    while (last->next) {
+        last = last->next;
+    }
+    RememberLastRecord(last);
+    return last;
 }
 
 Boolean KceTable::AddObject(KceObject* record) {
     if (!record) {
         return 0;
     }
-    KceObject* last = nullptr;
-    for (KceObject* r = firstRecord; r; r = r->next) {
-        if (r == record) {
-            return 0;
+    KceObject* last = LastRecord();
+    if (record == last) {
+        return 0;
+    }
+    if (record->next) {  // only a record inside a chain has a next record
+        for (KceObject* r = firstRecord; r; r = r->next) {
+            if (r == record) {
+                return 0;
+            }
         }
-        last = r;
     }
     record->table = this;
     record->next = nullptr;
     (last ? last->next : firstRecord) = record;
     ++recordCount;
+    RememberLastRecord(record);
     if (document) {
         KcgChangeIds change;
         change.changeClass = CHANGE_RECORD;
@@ -271,10 +298,16 @@ Boolean KceTable::RemoveObject(KceObject* record) {
     if (!r) {
         return 0;
     }
+    const bool wasLast = record->next == nullptr;
     (previous ? previous->next : firstRecord) = record->next;
     record->next = nullptr;
     if (recordCount > 0) {
         --recordCount;
+    }
+    if (wasLast) {
+        RememberLastRecord(previous);
+    } else if (lastRecord_ && lastRecordCount_ == recordCount + 1) {
+        lastRecordCount_ = recordCount;  // the remembered last record is still the last
     }
     if (recordCount == 0) {
         nameCounter = 1;
@@ -371,14 +404,12 @@ bool IsTrueLetter(char c) {
     return c == 'T' || c == 't' || c == 'Y' || c == 'y' || c == '1';
 }
 
-// The field of an attribute in a record's buffer, copied out; false when there is none.
-bool ReadField(const KceObject& record, const char* attributeName, const TableAttribute*& attribute,
-               std::string& field) {
-    if (!record.table || !record.fieldBuffer) {
-        return false;
-    }
-    attribute = record.table->FindProperty(attributeName);
-    if (!attribute) {
+// Calls read(text) with the attribute's field of the record while its buffer is locked: the
+// field's bytes up to the first 0, blanks at both ends removed. False when the record has no
+// table or buffer, the attribute is not its table's, or the buffer is too short for the field.
+template <class Read>
+bool VisitField(const KceObject& record, const TableAttribute* attribute, Read&& read) {
+    if (!record.table || !record.fieldBuffer || !attribute) {
         return false;
     }
     const int offset = record.table->FieldOffset(attribute);
@@ -386,12 +417,31 @@ bool ReadField(const KceObject& record, const char* attributeName, const TableAt
     if (!lock || offset < 0 || DWORD(offset) + attribute->width > lock.size()) {
         return false;
     }
-    field.assign(lock.text() + offset, attribute->width);
-    const std::size_t end = field.find('\0');
-    if (end != std::string::npos) {
-        field.resize(end);
-    }
+    const char* field = lock.text() + offset;
+    read(TrimBlanks(std::string_view(field, strnlen(field, attribute->width))));
     return true;
+}
+
+// The number a text begins with, as strtod reads it: the plain decimal forms through
+// from_chars (no copy, no locale), anything else (a sign "+", hexadecimal, out of range)
+// through strtod itself.
+double LeadingNumber(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) {
+        ++start;
+    }
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc() && (end == last || (*end != 'x' && *end != 'X'))) {
+        return value;
+    }
+    if (error == std::errc::invalid_argument && (first == last || *first != '+')) {
+        return 0.0;  // no number at all
+    }
+    const std::string copy(first, last);
+    return std::strtod(copy.c_str(), nullptr);
 }
 
 // The text of an attribute's default as it stands in a new record's field.
@@ -415,14 +465,17 @@ std::string DefaultFieldText(const TableAttribute& attribute) {
 }  // namespace
 
 KceValue::KceValue(char type, const char* text)
-    : type_(type), text_(CopyToLibraryBlock(TrimBlanks(text ? text : ""))) {}
+    : KceValue(type, std::string_view(text ? text : "")) {}
+
+KceValue::KceValue(char type, std::string_view text)
+    : type_(type), text_(CopyToLibraryBlock(TrimBlanks(text))) {}
 
 KceValue::~KceValue() {
     KfgFree(text_);
 }
 
 double KceValue::GetValueNumber() const {
-    return std::strtod(GetValueText(), nullptr);
+    return LeadingNumber(GetValueText());
 }
 
 Boolean KceValue::GetValueLogical() const {
@@ -507,21 +560,37 @@ KcgObject* KceObject::Copy() const {
 }
 
 KceValue* KceObject::GetValue(const char* attributeName) const {
-    const TableAttribute* attribute = nullptr;
-    std::string field;
-    if (!ReadField(*this, attributeName, attribute, field)) {
-        return nullptr;
-    }
-    return new KceValue(attribute->type, field.c_str());
+    const TableAttribute* attribute = table ? table->FindProperty(attributeName) : nullptr;
+    KceValue* value = nullptr;
+    VisitField(*this, attribute,
+               [&](std::string_view text) { value = new KceValue(attribute->type, text); });
+    return value;
 }
 
 char* KceObject::GetValueText(const char* attributeName) const {
-    const TableAttribute* attribute = nullptr;
-    std::string field;
-    if (!ReadField(*this, attributeName, attribute, field)) {
-        return nullptr;
-    }
-    return CopyToLibraryBlock(TrimBlanks(field));
+    char* copy = nullptr;
+    VisitField(*this, table ? table->FindProperty(attributeName) : nullptr,
+               [&](std::string_view text) { copy = CopyToLibraryBlock(text); });
+    return copy;
+}
+
+double KceObject::GetValueNumber(const TableAttribute* attribute) const {
+    double value = 0.0;
+    VisitField(*this, attribute, [&](std::string_view text) { value = LeadingNumber(text); });
+    return value;
+}
+
+Boolean KceObject::GetValueLogical(const TableAttribute* attribute) const {
+    Boolean value = 0;
+    VisitField(*this, attribute, [&](std::string_view text) {
+        value = !text.empty() && IsTrueLetter(text.front()) ? 1 : 0;
+    });
+    return value;
+}
+
+bool KceObject::ReadValueText(const TableAttribute* attribute, std::string& text) const {
+    text.clear();
+    return VisitField(*this, attribute, [&](std::string_view field) { text.assign(field); });
 }
 
 int KceObject::SetValueText(const char* attributeName, const char* text) {

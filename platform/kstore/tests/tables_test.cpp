@@ -1,6 +1,8 @@
 // Tables, attributes, records, values and the engine's cursors.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixture.h"
 
 using namespace kstore_test;
@@ -119,6 +121,65 @@ TEST_F(TablesTest, ValuesReadAndWriteByType) {
     EXPECT_EQ(BlockText(r->fieldBuffer), "South     7.00F12/24/90");
 }
 
+// The in-place readers answer what the value object answers, for every form a field can take.
+TEST_F(TablesTest, InPlaceReadersAgreeWithTheValueObject) {
+    struct Case {
+        std::string flow;  // the 6-character number field
+        std::string on;    // the 1-character logical field
+        double number;
+        Boolean logical;
+    };
+    const Case cases[] = {
+        {"  3.50", "T", 3.5, 1},      {"-12   ", "y", -12, 1},
+        {"  +5.5", "1", 5.5, 1},      {"0x1A  ", "F", 26, 0},
+        {" 2e3x ", "n", 2000, 0},     {"abc   ", " ", 0, 0},
+        {"      ", "t", 0, 1},        {std::string("4\0 9  ", 6), std::string(1, '\0'), 4, 0},
+        {"1e999 ", "Y", HUGE_VAL, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string recordName = "R" + std::to_string(++n);
+        KceObject* r =
+            drawing.AddRecord(pumps, recordName.c_str(), "North   " + c.flow + c.on + "12/24/90");
+        SCOPED_TRACE(c.flow);
+        KceValue* value = r->GetValue("Flow");
+        ASSERT_NE(value, nullptr);
+        EXPECT_DOUBLE_EQ(r->GetValueNumber(flow), c.number);
+        EXPECT_DOUBLE_EQ(value->GetValueNumber(), c.number);
+        delete value;
+        value = r->GetValue("On");
+        EXPECT_EQ(r->GetValueLogical(on), c.logical);
+        EXPECT_EQ(value->GetValueLogical(), c.logical);
+        delete value;
+        std::string text = "stale";
+        EXPECT_TRUE(r->ReadValueText(flow, text));
+        char* copied = r->GetValueText("Flow");
+        EXPECT_EQ(text, copied);
+        KfgFree(copied);
+    }
+
+    // No field to read: another table's attribute, no attribute, no buffer, a short buffer.
+    KceTable* valves = drawing.AddTable("Valves");
+    TableAttribute* size = drawing.AddAttribute(valves, "Size", 'N', 4);
+    KceObject* r = drawing.AddRecord(pumps, "Bare", "North     3.50T12/24/90");
+    std::string text = "stale";
+    EXPECT_EQ(r->GetValueNumber(size), 0);
+    EXPECT_FALSE(r->ReadValueText(size, text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(r->GetValueLogical(nullptr), 0);
+    GlobalFree(r->fieldBuffer);
+    r->fieldBuffer = TextBlock("North   ");  // ends inside the Flow field
+    EXPECT_EQ(r->GetValueNumber(flow), 0);
+    EXPECT_EQ(r->GetValue("Flow"), nullptr);
+    char* copied = r->GetValueText("Name");
+    EXPECT_STREQ(copied, "North");
+    KfgFree(copied);
+    GlobalFree(r->fieldBuffer);
+    r->fieldBuffer = HGLOBAL{};
+    EXPECT_FALSE(r->ReadValueText(name, text));
+    EXPECT_EQ(r->GetValue("Name"), nullptr);
+}
+
 TEST_F(TablesTest, NewRecordsTakeDefaultsAndUniqueNames) {
     pumps->nameCounter = 7;
     drawing.AddRecord(pumps, "Pumps7", "");
@@ -161,6 +222,71 @@ TEST_F(TablesTest, RemovingTheLastRecordRestartsTheNameCounter) {
     delete a;
     delete b;
     delete c;
+}
+
+// Appending takes the end the engine remembers; the program's own edits of the chain (counted,
+// or announced with RecordChainEdited) make it find the end again.
+TEST_F(TablesTest, AppendingFollowsTheProgramsOwnEditsOfTheChain) {
+    auto chain = [&] {
+        std::string names;
+        for (KceObject* r = pumps->firstRecord; r; r = r->next) {
+            names += r->name;
+        }
+        return names;
+    };
+    auto fresh = [](const char* name) {
+        KceObject* record = AllocateRecord();
+        KceCopyName(record->name, name);
+        return record;
+    };
+    KceObject* a = drawing.AddRecord(pumps, "A", "");
+    KceObject* b = drawing.AddRecord(pumps, "B", "");
+    EXPECT_FALSE(pumps->AddObject(a));  // inside the chain
+    EXPECT_FALSE(pumps->AddObject(b));  // its end
+
+    // The program appends by hand and counts the record.
+    KceObject* c = fresh("C");
+    c->table = pumps;
+    b->next = c;
+    ++pumps->recordCount;
+    EXPECT_TRUE(pumps->AddObject(fresh("D")));
+    EXPECT_EQ(chain(), "ABCD");
+
+    // The program unlinks the last record itself and frees it.
+    KceObject* d = c->next;
+    c->next = nullptr;
+    --pumps->recordCount;
+    delete d;
+    EXPECT_TRUE(pumps->AddObject(fresh("E")));
+    EXPECT_EQ(chain(), "ABCE");
+    EXPECT_EQ(pumps->recordCount, 4u);
+
+    // The program sorts the chain (E C B A): the count stays, so it says so.
+    KceObject* e = c->next;
+    pumps->firstRecord = e;
+    e->next = c;
+    c->next = b;
+    b->next = a;
+    a->next = nullptr;
+    pumps->RecordChainEdited();
+    EXPECT_TRUE(pumps->AddObject(fresh("F")));
+    EXPECT_EQ(chain(), "ECBAF");
+
+    // The engine's own removals keep the end: the last, a middle one, all of them.
+    KceObject* f = a->next;
+    EXPECT_TRUE(pumps->RemoveObject(f));
+    EXPECT_TRUE(pumps->RemoveObject(c));
+    EXPECT_TRUE(pumps->AddObject(f));
+    EXPECT_EQ(chain(), "EBAF");
+    for (KceObject* r : {e, b, a, f}) {
+        EXPECT_TRUE(pumps->RemoveObject(r));
+    }
+    EXPECT_TRUE(pumps->AddObject(c));
+    EXPECT_EQ(chain(), "C");
+    EXPECT_EQ(pumps->recordCount, 1u);
+    for (KceObject* r : {e, b, a, f}) {
+        delete r;
+    }
 }
 
 TEST_F(TablesTest, RenamesRefuseDuplicates) {

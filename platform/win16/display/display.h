@@ -22,6 +22,9 @@ class Backend {
     virtual bool wait(std::optional<DWORD> timeoutMs) = 0;
     virtual void cursorChanged(HCURSOR, bool /*visible*/) {}
     virtual void beep() {}
+    // The colour a person sees at a screen point, read back from the real window; CLR_INVALID
+    // where nothing is shown.
+    virtual COLORREF shownPixel(int, int) { return CLR_INVALID; }
     virtual const char* name() const = 0;
 };
 

@@ -2,13 +2,17 @@
 // events become USER's input. Resizing the window resizes the desktop.
 #include "display/display.h"
 
+#include "user/icon.h"
 #include "user/state.h"
 
 #include <SDL.h>
 
+#include <unordered_map>
+
 namespace win16::user {
 int StandardCursorId(HCURSOR cursor);
 void OnScreenResized();
+void RequestEndSession();
 }  // namespace win16::user
 
 namespace win16::display {
@@ -161,7 +165,8 @@ class Sdl final : public Backend {
             SDL_DestroyRenderer(renderer_);
         if (window_)
             SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // SDL's video stays up for the life of the process: ending it unloads the X11
+        // libraries, which keep allocations of their own.
     }
 
     void pump() override {
@@ -181,6 +186,16 @@ class Sdl final : public Backend {
     }
 
     void cursorChanged(HCURSOR cursor, bool visible) override {
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+        if (const user::IconPixels* p = user::ImageOf(cursor.value)) {
+            SDL_Cursor*& c = custom_[cursor.value];
+            if (!c)
+                c = MakeCursor(*p);
+            if (c) {
+                SDL_SetCursor(c);
+                return;
+            }
+        }
         int idc = user::StandardCursorId(cursor);
         SDL_SystemCursor which = SystemCursor(idc);
         SDL_Cursor*& c = cursors_[which];
@@ -191,9 +206,36 @@ class Sdl final : public Backend {
         SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     }
 
+    COLORREF shownPixel(int x, int y) override {
+        present();
+        SDL_Rect r{x, y, 1, 1};
+        Uint32 pixel = 0;
+        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_XBGR8888, &pixel, 4) != 0)
+            return CLR_INVALID;
+        return pixel & 0x00FFFFFF;
+    }
+
     const char* name() const override { return "SDL2"; }
 
   private:
+    // A cursor image in colours: where the mask lets the screen show through, transparent.
+    static SDL_Cursor* MakeCursor(const user::IconPixels& p) {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_ABGR8888);
+        if (!s)
+            return nullptr;
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                std::size_t i = static_cast<std::size_t>(y * p.width + x);
+                bool shows = !p.mask[i] || p.color[i];
+                px[y * (s->pitch / 4) + x] = (p.color[i] & 0x00FFFFFF) | (shows ? 0xFF000000u : 0);
+            }
+        SDL_Cursor* c = SDL_CreateColorCursor(s, p.hotspot.x, p.hotspot.y);
+        SDL_FreeSurface(s);
+        return c;
+    }
+
     bool makeTexture(int w, int h) {
         if (texture_)
             SDL_DestroyTexture(texture_);
@@ -204,6 +246,8 @@ class Sdl final : public Backend {
     }
 
     void present() {
+        if (!texture_)
+            return;
         RECT dirty = gdi::TakeScreenDirty();
         SIZE s = gdi::GetScreenSize();
         if (full_)
@@ -266,13 +310,8 @@ class Sdl final : public Backend {
                 }
                 break;
             case SDL_QUIT:
-                // Closing the window asks the program's windows to close, as Windows' own exit
-                // would.
-                for (user::Window* t : user::Desktop().children)
-                    if (t->created && (t->style & WS_VISIBLE)) {
-                        PostMessage(t->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-                        break;
-                    }
+                // Closing the window ends the session: every window is asked, as Windows would.
+                user::RequestEndSession();
                 break;
             default:
                 break;
@@ -283,6 +322,7 @@ class Sdl final : public Backend {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
+    std::unordered_map<DWORD, SDL_Cursor*> custom_;
     bool full_ = true;
 };
 

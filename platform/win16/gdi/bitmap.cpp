@@ -101,6 +101,9 @@ bool read_dib(DC* dc, const BITMAPINFO* info, UINT usage, Dib& dib) {
     }
     dib.width = h.biWidth;
     dib.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (1LL * dib.width * dib.height > kMaxSurfacePixels) {
+        return false;
+    }
     dib.top_down = h.biHeight < 0;
     dib.bpp = h.biBitCount;
     dib.stride = dib_stride(dib.width, dib.bpp);
@@ -254,39 +257,83 @@ bool blit(DC& dest, const BlitRect& d, const Source* src, const BlitRect& s, DWO
     if (rop3_uses_pattern(rop) && !pattern_pixels(dest, pattern, px, py)) {
         pattern.fill(0);
     }
-    // A copy of the source when it is the destination, so overlapping blits read old pixels.
+    // A copy of the source rectangle when the source is the destination, so overlapping
+    // blits (scrolling) read the old pixels.
     std::unique_ptr<Surface> copy;
+    Source local;
     if (src != nullptr && src->surface == &ds) {
-        copy = std::make_unique<Surface>(ds);
+        int l = std::clamp(s.left + src->origin_x, 0, ds.width);
+        int r = std::clamp(s.right + src->origin_x, 0, ds.width);
+        int t = std::clamp(s.top + src->origin_y, 0, ds.height);
+        int b = std::clamp(s.bottom + src->origin_y, 0, ds.height);
+        copy = std::make_unique<Surface>(r - l, b - t, ds.bpp);
+        copy->palette = ds.palette;
+        for (int y = t; y < b; ++y) {
+            std::copy(ds.row(y) + l, ds.row(y) + r, copy->row(y - t));
+        }
+        local = *src;
+        local.surface = copy.get();
+        local.origin_x -= l;
+        local.origin_y -= t;
+        src = &local;
     }
-    const Surface* ss = src == nullptr ? nullptr : copy ? copy.get() : src->surface;
+    const Surface* ss = src == nullptr ? nullptr : src->surface;
     const bool mx = d.mirror_x != s.mirror_x, my = d.mirror_y != s.mirror_y;
     const Region& clip = dest.effective_clip();
     const std::uint32_t mask = ds.mask();
     const int ox = dest.origin.x, oy = dest.origin.y;
-    std::vector<int> src_col(static_cast<std::size_t>(dw));
-    for (int i = 0; i < dw; ++i) {
-        src_col[std::size_t(i)] = source_index(i, dw, mx, s.left, s.right);
-    }
+    // The source pixels behind each destination column and row: one (the nearest) when
+    // stretching or in COLORONCOLOR mode; when shrinking in BLACKONWHITE or WHITEONBLACK mode
+    // the whole run of source pixels, combined with AND or OR.
+    const int mode = dest.s.stretch_mode;
+    auto runs = [&](int n, bool mirror, int s0, int s1) {
+        std::vector<std::pair<int, int>> out(static_cast<std::size_t>(n));
+        const int sn = s1 - s0;
+        for (int i = 0; i < n; ++i) {
+            int first = source_index(i, n, mirror, s0, s1);
+            int last = first + 1;
+            if (mode != COLORONCOLOR && sn > n) {
+                int k = mirror ? n - 1 - i : i;
+                first = s0 + int(1LL * k * sn / n);
+                last = std::max(first + 1, s0 + int(1LL * (k + 1) * sn / n));
+            }
+            out[std::size_t(i)] = {first, last};
+        }
+        return out;
+    };
+    const auto cols = runs(dw, mx, s.left, s.right);
+    const auto rows = runs(dh, my, s.top, s.bottom);
+    auto source_pixel = [&](std::pair<int, int> cx, std::pair<int, int> cy, std::uint32_t& out) {
+        bool any = false;
+        for (int yy = cy.first; yy < cy.second; ++yy) {
+            int sy = yy + src->origin_y;
+            if (sy < 0 || sy >= ss->height) {
+                continue;
+            }
+            for (int xx = cx.first; xx < cx.second; ++xx) {
+                int sx = xx + src->origin_x;
+                if (sx < 0 || sx >= ss->width) {
+                    continue;
+                }
+                std::uint32_t v = convert(*src, ss->row(sy)[sx], ds, dest);
+                out = !any ? v : mode == WHITEONBLACK ? (out | v) : (out & v);
+                any = true;
+            }
+        }
+        return any;
+    };
     for (int y = d.top; y < d.bottom; ++y) {
         const std::vector<Span>* spans = clip.row(y + oy);
         if (spans == nullptr) {
             continue;
         }
-        int ssy = ss ? source_index(y - d.top, dh, my, s.top, s.bottom) + src->origin_y : 0;
-        if (ss && (ssy < 0 || ssy >= ss->height)) {
-            continue;
-        }
+        const auto cy = rows[std::size_t(y - d.top)];
         std::uint32_t* drow = ds.row(y + oy);
         clip_span(*spans, d.left + ox, d.right + ox, [&](int a, int b) {
             for (int X = a; X < b; ++X) {
                 std::uint32_t sv = 0;
-                if (ss) {
-                    int ssx = src_col[std::size_t(X - ox - d.left)] + src->origin_x;
-                    if (ssx < 0 || ssx >= ss->width) {
-                        continue;
-                    }
-                    sv = convert(*src, ss->row(ssy)[ssx], ds, dest);
+                if (ss && !source_pixel(cols[std::size_t(X - ox - d.left)], cy, sv)) {
+                    continue;  // outside the source
                 }
                 std::uint32_t p = pattern[((y + oy - py) & 7) * 8 + ((X - px) & 7)];
                 drow[X] = apply_rop3(table, p, sv, drow[X]) & mask;
@@ -384,7 +431,8 @@ using namespace win16::gdi;
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
     int bpp = depth_for(planes, bits_per_pixel);
-    if (width < 0 || height < 0 || width > 32767 || height > 32767 || bpp == 0) {
+    if (width < 0 || height < 0 || width > 32767 || height > 32767 || bpp == 0 ||
+        1LL * width * height > kMaxSurfacePixels) {
         return {};
     }
     if (width == 0 || height == 0) {

@@ -221,7 +221,8 @@ BOOL InvertRgn(HDC hdc, HRGN rgn) {
 
 int SelectClipRgn(HDC hdc, HRGN rgn) {
     DC* dc = find_dc(hdc);
-    if (dc == nullptr) {
+    // Metafiles here carry clip rectangles only (IntersectClipRect, ExcludeClipRect).
+    if (dc == nullptr || dc->meta) {
         return ERROR;
     }
     if (!rgn) {
@@ -264,6 +265,7 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 int OffsetClipRgn(HDC hdc, int dx, int dy) {
+    meta_note(hdc, META_OFFSETCLIPRGN, {dy, dx});
     DC* dc = find_dc(hdc);
     if (dc == nullptr) {
         return ERROR;

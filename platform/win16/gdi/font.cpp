@@ -16,6 +16,7 @@ namespace win16::gdi {
 
 namespace {
 
+constexpr int kMaxEm = 2048;
 constexpr const char* kRasterDir = "/usr/share/wine/fonts/";
 constexpr const char* kScalableDir = "/usr/share/fonts/truetype/liberation/";
 
@@ -59,6 +60,11 @@ void add_raster(Catalogue& c, const char* name, std::vector<std::string> aliases
             continue;
         }
         FT_Select_Size(ft, 0);
+        // A raster face's only character map has no declared encoding, and FreeType leaves it
+        // unselected: without it every character maps to the default glyph.
+        if (ft->charmap == nullptr && ft->num_charmaps > 0) {
+            FT_Set_Charmap(ft, ft->charmaps[0]);
+        }
         face.files.push_back({ft, ft->available_sizes[0].height, false, false});
     }
     std::sort(face.files.begin(), face.files.end(),
@@ -221,7 +227,13 @@ int get_font_object(GdiObject* object, int size, void* out) {
 
 namespace {
 
-Request map_font(const LOGFONT& lf, const DcState& s) {
+// Raster faces are screen fonts: a device of another resolution (a printer) gets scalable
+// faces only.
+bool takes_raster(const DC& dc) {
+    return dc.dpi_x == 96 && dc.dpi_y == 96;
+}
+
+Request map_font(const LOGFONT& lf, const DcState& s, bool raster_ok) {
     Catalogue& cat = catalogue();
     Request req;
     if (cat.faces.empty()) {
@@ -261,8 +273,9 @@ Request map_font(const LOGFONT& lf, const DcState& s) {
         }
     }
     if (cat.faces[std::size_t(face)].raster) {
-        int size =
-            lf.lfEscapement == 0 ? nearest_size(cat.faces[std::size_t(face)], h, char_height) : -1;
+        int size = lf.lfEscapement == 0 && raster_ok
+                       ? nearest_size(cat.faces[std::size_t(face)], h, char_height)
+                       : -1;
         if (size >= 0) {
             req.face = face;
             req.size_index = size;
@@ -286,6 +299,9 @@ Request map_font(const LOGFONT& lf, const DcState& s) {
         req.width =
             std::max(1, int(std::lround(double(w) * ft->units_per_EM / os2->xAvgCharWidth)));
     }
+    // Glyphs are kept as bitmaps: sizes stop at kMaxEm pixels.
+    req.em = std::min(req.em, kMaxEm);
+    req.width = std::min(req.width, kMaxEm);
     return req;
 }
 
@@ -315,7 +331,7 @@ RealFont* realise_font(DC& dc) {
     if (obj == nullptr) {
         std::strcpy(lf.lfFaceName, "System");
     }
-    Request req = map_font(lf, dc.s);
+    Request req = map_font(lf, dc.s, takes_raster(dc));
     if (req.face < 0) {
         return nullptr;
     }
@@ -425,6 +441,20 @@ const Glyph& glyph(RealFont& real, unsigned char c) {
             }
         }
     }
+    if (font.raster && font.italic && g.rows > 1) {
+        // Raster faces have no italic of their own: each row leans right by half its height
+        // above the bottom, as Windows draws them; the extra width is the overhang.
+        int lean = (g.rows - 1) / 2;
+        int width = g.width + lean;
+        std::vector<std::uint8_t> sheared(std::size_t(width) * g.rows, 0);
+        for (int y = 0; y < g.rows; ++y) {
+            int shift = (g.rows - 1 - y) / 2;
+            std::copy_n(g.bits.begin() + std::ptrdiff_t(y) * g.width, g.width,
+                        sheared.begin() + std::ptrdiff_t(y) * width + shift);
+        }
+        g.width = width;
+        g.bits = std::move(sheared);
+    }
     return real.glyphs.emplace(c, std::move(g)).first->second;
 }
 
@@ -454,7 +484,7 @@ void fill_metrics(const RealFont& f, const DcState& s, TEXTMETRIC& tm) {
     tm.tmBreakChar = 0x20;
     tm.tmPitchAndFamily = f.pitch_and_family;
     tm.tmCharSet = f.charset;
-    tm.tmOverhang = 0;
+    tm.tmOverhang = f.raster && f.italic ? ly(std::max(0, (f.height - 1) / 2)) : 0;
     tm.tmDigitizedAspectX = 96;
     tm.tmDigitizedAspectY = 96;
 }
@@ -532,7 +562,7 @@ int EnumFonts(HDC dc, LPCSTR face, FONTENUMPROC proc, LPARAM data) {
     const auto& faces = catalogue().faces;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const Face& f = faces[i];
-        if (face != nullptr && int(i) != find_face(face)) {
+        if ((face != nullptr && int(i) != find_face(face)) || (f.raster && !takes_raster(*d))) {
             continue;
         }
         // A face with a name given: each raster size; else one entry for the face.

@@ -7,6 +7,7 @@
 
 #include "dc.h"
 #include "dib.h"
+#include "dos_file.h"
 #include "font.h"
 #include "meta_hook.h"
 
@@ -72,41 +73,6 @@ bool valid_metafile(const std::vector<BYTE>& b) {
     WORD version = word_at(b, 4);
     return (type == 1 || type == 2) && header == kHeaderWords &&
            (version == 0x0300 || version == 0x0100);
-}
-
-bool write_file(const std::string& name, const std::vector<BYTE>& bytes) {
-    HFILE f = _lcreat(name.c_str(), 0);
-    if (f == HFILE_ERROR) {
-        return false;
-    }
-    bool ok = true;
-    for (std::size_t at = 0; at < bytes.size() && ok;) {
-        UINT chunk = UINT(std::min<std::size_t>(bytes.size() - at, 32768));
-        ok = _lwrite(f, bytes.data() + at, chunk) == chunk;
-        at += chunk;
-    }
-    return _lclose(f) == 0 && ok;
-}
-
-bool read_file(LPCSTR name, std::vector<BYTE>& bytes) {
-    HFILE f = _lopen(name, OF_READ);
-    if (f == HFILE_ERROR) {
-        return false;
-    }
-    BYTE buffer[32768];
-    for (;;) {
-        UINT n = _lread(f, buffer, sizeof buffer);
-        if (n == 0xFFFF) {
-            _lclose(f);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    _lclose(f);
-    return true;
 }
 
 HMETAFILE add_metafile(std::vector<BYTE> bytes) {
@@ -690,7 +656,7 @@ HMETAFILE CloseMetaFile(HDC dc) {
     const MetaRecorder& m = *d->meta;
     bool disk = !m.file.empty();
     std::vector<BYTE> bytes = finish(m, disk ? 2 : 1);
-    bool ok = !disk || write_file(m.file, bytes);
+    bool ok = !disk || write_dos_file(m.file, bytes);
     DeleteDC(dc);
     return ok ? add_metafile(std::move(bytes)) : HMETAFILE();
 }
@@ -710,7 +676,7 @@ HMETAFILE CopyMetaFile(HMETAFILE metafile, LPCSTR file) {
     }
     std::vector<BYTE> bytes = mf->bytes;
     set_type(bytes, file != nullptr ? 2 : 1);
-    if (file != nullptr && !write_file(file, bytes)) {
+    if (file != nullptr && !write_dos_file(file, bytes)) {
         return {};
     }
     return add_metafile(std::move(bytes));
@@ -718,7 +684,7 @@ HMETAFILE CopyMetaFile(HMETAFILE metafile, LPCSTR file) {
 
 HMETAFILE GetMetaFile(LPCSTR file) {
     std::vector<BYTE> bytes;
-    if (file == nullptr || !read_file(file, bytes) || !valid_metafile(bytes)) {
+    if (file == nullptr || !read_dos_file(file, bytes) || !valid_metafile(bytes)) {
         return {};
     }
     return add_metafile(std::move(bytes));

@@ -106,7 +106,7 @@ std::array<std::uint8_t, 64> hatch_cells(int style) {
             bool on = false;
             switch (style) {
                 case HS_HORIZONTAL:
-                    on = y == 4;
+                    on = y == 3;
                     break;
                 case HS_VERTICAL:
                     on = x == 4;
@@ -118,7 +118,7 @@ std::array<std::uint8_t, 64> hatch_cells(int style) {
                     on = x == 7 - y;
                     break;
                 case HS_CROSS:
-                    on = x == 4 || y == 4;
+                    on = x == 4 || y == 3;
                     break;
                 case HS_DIAGCROSS:
                     on = x == y || x == 7 - y;

@@ -95,6 +95,27 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b) {
         }
         return;
     }
+    if (pen.runs.empty() && painter.unclipped(std::min(a.x, b.x), std::min(a.y, b.y),
+                                              std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1)) {
+        // Wholly visible and solid: straight into the pixels.
+        const std::uint32_t am = pen.ink.and_mask[0], xm = pen.ink.xor_mask[0];
+        while (x != b.x || y != b.y) {
+            std::uint32_t* p = painter.at(x, y);
+            *p = (*p & am) ^ xm;
+            int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        painter.mark(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
+                     std::max(a.y, b.y) + 1);
+        return;
+    }
     while (x != b.x || y != b.y) {
         if (pen.on()) {
             painter.pixel(x, y, pen.ink);
@@ -166,8 +187,8 @@ Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
     }
     if (pen.width == 1) {
         Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, lim);
-        parts.frame = outline(all);
-        parts.fill = subtract(all, parts.frame);
+        parts.fill = erode(all);
+        parts.frame = subtract(all, parts.fill);
         return parts;
     }
     int w = pen.width;
@@ -186,12 +207,52 @@ RECT device_box(DC& dc, int left, int top, int right, int bottom) {
     return to_device_rect(dc.s, left, top, right, bottom);
 }
 
+// Paints a one-pixel frame with the pen. A styled pen runs its dashes along the frame
+// counter-clockwise from the angle `start` around (cx, cy), one style step a pixel.
+void paint_frame(DC& dc, Pen& pen, const Rows& frame, double cx, double cy, double start) {
+    if (pen.runs.empty()) {
+        paint_rows(dc, frame, pen.ink);
+        return;
+    }
+    struct Pixel {
+        double angle;
+        int x;
+        int y;
+    };
+    std::vector<Pixel> pixels;
+    for (std::size_t i = 0; i < frame.rows.size(); ++i) {
+        int y = frame.top + int(i);
+        for (const Span& sp : frame.rows[i]) {
+            for (int x = sp.x0; x < sp.x1; ++x) {
+                double a = std::atan2(-(y + 0.5 - cy), x + 0.5 - cx) - start;
+                while (a < 0) {
+                    a += 2 * std::numbers::pi;
+                }
+                pixels.push_back({a, x, y});
+            }
+        }
+    }
+    std::sort(pixels.begin(), pixels.end(), [](const Pixel& a, const Pixel& b) {
+        return a.angle != b.angle ? a.angle < b.angle : (a.y != b.y ? a.y < b.y : a.x < b.x);
+    });
+    Painter painter(dc);
+    for (const Pixel& px : pixels) {
+        if (pen.on()) {
+            painter.pixel(px.x, px.y, pen.ink);
+        } else if (pen.draw_gaps) {
+            painter.pixel(px.x, px.y, pen.gap);
+        }
+        ++pen.phase;
+    }
+}
+
 // Fills and frames a rectangle with corners cw x ch (device units) with the DC's brush and pen.
-void draw_shape(DC& dc, const Pen& pen, RECT box, int cw, int ch) {
+void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
     Parts parts = shape_parts(dc, pen, box, cw, ch);
     fill_rows(dc, parts.fill);
     if (!pen.null) {
-        paint_rows(dc, parts.frame, pen.ink);
+        paint_frame(dc, pen, parts.frame, (box.left + box.right) / 2.0,
+                    (box.top + box.bottom) / 2.0, 0);
     }
 }
 
@@ -252,7 +313,7 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     if (pen.null) {
         return TRUE;
     }
-    paint_rows(*dc, filter(parts.frame, in_sweep), pen.ink);
+    paint_frame(*dc, pen, filter(parts.frame, in_sweep), cx, cy, a0);
     if (kind == ArcKind::pie) {
         DPoint c{int(std::floor(cx)), int(std::floor(cy))};
         draw_path(*dc, pen, {p1, c, p0});

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "dc.h"
+#include "dos_file.h"
 
 namespace win16::gdi {
 
@@ -192,20 +193,6 @@ bool emit_page(DC& dc) {
     return ok;
 }
 
-bool write_output(const std::string& name, const std::vector<unsigned char>& bytes) {
-    HFILE f = _lcreat(name.c_str(), 0);
-    if (f == HFILE_ERROR) {
-        return false;
-    }
-    bool ok = true;
-    for (std::size_t at = 0; at < bytes.size() && ok;) {
-        UINT chunk = UINT(std::min<std::size_t>(bytes.size() - at, 32768));
-        ok = _lwrite(f, bytes.data() + at, chunk) == chunk;
-        at += chunk;
-    }
-    return _lclose(f) == 0 && ok;
-}
-
 bool keep_going(HDC hdc, PrintJob& job) {
     return job.abort == nullptr || job.abort(hdc, 0);
 }
@@ -307,7 +294,7 @@ int printer_escape(HDC hdc, DC& dc, int escape, int count, LPCSTR in, void* out)
             }
             cairo_surface_finish(job.pdf);
             bool ok = cairo_surface_status(job.pdf) == CAIRO_STATUS_SUCCESS &&
-                      write_output(job.output, job.bytes);
+                      write_dos_file(job.output, job.bytes);
             job.discard();
             return ok ? 1 : SP_OUTOFDISK;
         }

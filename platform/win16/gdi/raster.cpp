@@ -4,6 +4,25 @@
 
 namespace win16::gdi {
 
+namespace {
+
+// The inner loops of solid fills, built for AVX2 as well where the processor has it (picked
+// when the library loads), since filling is bound by how wide the stores are.
+__attribute__((target_clones("avx2", "default"))) void fill_pixels(std::uint32_t* p, std::size_t n,
+                                                                   std::uint32_t v) {
+    std::fill(p, p + n, v);
+}
+
+__attribute__((target_clones("avx2", "default"))) void mask_pixels(std::uint32_t* p, std::size_t n,
+                                                                   std::uint32_t a,
+                                                                   std::uint32_t x) {
+    for (std::size_t i = 0; i < n; ++i) {
+        p[i] = (p[i] & a) ^ x;
+    }
+}
+
+}  // namespace
+
 void rop2_masks(int rop2, std::uint32_t pen, std::uint32_t mask, std::uint32_t& and_mask,
                 std::uint32_t& xor_mask) {
     // rop2 - 1 is a truth table: bit (P << 1 | D) is the result for pen bit P and dest bit D.
@@ -113,11 +132,9 @@ void Painter::raw_span(int y, int x0, int x1, const Ink& ink) {
         const std::uint32_t a = ink.and_mask[0];
         const std::uint32_t x = ink.xor_mask[0];
         if (a == 0) {
-            std::fill(row + x0, row + x1, x);
+            fill_pixels(row + x0, std::size_t(x1 - x0), x);
         } else {
-            for (int i = x0; i < x1; ++i) {
-                row[i] = (row[i] & a) ^ x;
-            }
+            mask_pixels(row + x0, std::size_t(x1 - x0), a, x);
         }
     } else {
         const int base = ((y - ink.org_y) & 7) * 8;
@@ -147,6 +164,20 @@ void Painter::span(int y, int x0, int x1, const Ink& ink) {
 
 void Painter::pixel(int x, int y, const Ink& ink) {
     span(y, x, x + 1, ink);
+}
+
+bool Painter::unclipped(int left, int top, int right, int bottom) const {
+    left += ox_;
+    right += ox_;
+    top += oy_;
+    bottom += oy_;
+    for (const Band& b : clip_.bands()) {
+        if (b.y0 <= top && b.y1 >= bottom) {
+            return std::any_of(b.spans.begin(), b.spans.end(),
+                               [&](const Span& s) { return s.x0 <= left && s.x1 >= right; });
+        }
+    }
+    return false;
 }
 
 void Painter::rect(int left, int top, int right, int bottom, const Ink& ink) {

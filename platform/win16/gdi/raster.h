@@ -51,6 +51,13 @@ class Painter {
     void rect(int left, int top, int right, int bottom, const Ink& ink);
     // Fills a shape given row by row, rows[i] being the spans of device row top + i.
     void rows(int top, const std::vector<std::vector<Span>>& rows, const Ink& ink);
+    // True when the device rectangle [left, right) x [top, bottom) is wholly drawable, so that
+    // pixels in it may be written directly (at(), then mark()).
+    bool unclipped(int left, int top, int right, int bottom) const;
+    std::uint32_t* at(int x, int y) { return surface_.row(y + oy_) + (x + ox_); }
+    void mark(int left, int top, int right, int bottom) {
+        surface_.touch(left + ox_, top + oy_, right + ox_, bottom + oy_);
+    }
     Surface& surface() { return surface_; }
     int origin_x() const { return ox_; }
     int origin_y() const { return oy_; }

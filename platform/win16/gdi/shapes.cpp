@@ -122,39 +122,39 @@ const std::vector<Span>& row_at(const Rows& r, int y) {
     return i < 0 || i >= int(r.rows.size()) ? none : r.rows[std::size_t(i)];
 }
 
-// One span minus another: up to two spans.
-void span_minus(Span a, const std::vector<Span>& b, std::vector<Span>& out) {
-    if (b.empty() || b[0].x1 <= a.x0 || b[0].x0 >= a.x1) {
-        out.push_back(a);
-        return;
-    }
-    if (b[0].x0 > a.x0) {
-        out.push_back({a.x0, b[0].x0});
-    }
-    if (b[0].x1 < a.x1) {
-        out.push_back({b[0].x1, a.x1});
+// Sorted, disjoint spans minus sorted, disjoint spans.
+void row_minus(const std::vector<Span>& a, const std::vector<Span>& b, std::vector<Span>& out) {
+    std::size_t j = 0;
+    for (Span s : a) {
+        while (j < b.size() && b[j].x1 <= s.x0) {
+            ++j;
+        }
+        int x = s.x0;
+        for (std::size_t k = j; k < b.size() && b[k].x0 < s.x1; ++k) {
+            if (b[k].x0 > x) {
+                out.push_back({x, b[k].x0});
+            }
+            x = std::max(x, b[k].x1);
+        }
+        if (x < s.x1) {
+            out.push_back({x, s.x1});
+        }
     }
 }
 
 }  // namespace
 
 Rows subtract(const Rows& a, const Rows& b) {
-    if (single_spans(a) && single_spans(b)) {
-        // Convex shapes, one span a row: row by row.
-        Rows out;
-        out.top = a.top;
-        out.rows.resize(a.rows.size());
-        for (std::size_t i = 0; i < a.rows.size(); ++i) {
-            if (!a.rows[i].empty()) {
-                span_minus(a.rows[i][0], row_at(b, a.top + int(i)), out.rows[i]);
-            }
-        }
-        return out;
+    Rows out;
+    out.top = a.top;
+    out.rows.resize(a.rows.size());
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        row_minus(a.rows[i], row_at(b, a.top + int(i)), out.rows[i]);
     }
-    return from_region(combine(to_region(a), to_region(b), RGN_DIFF));
+    return out;
 }
 
-Rows outline(const Rows& shape) {
+Rows erode(const Rows& shape) {
     if (single_spans(shape)) {
         // Eroded row y: inside row y shrunk by one and inside the rows above and below.
         Rows inner;
@@ -173,18 +173,20 @@ Rows outline(const Rows& shape) {
                 inner.rows[i].push_back({x0, x1});
             }
         }
-        return subtract(shape, inner);
+        return inner;
     }
     Region all = to_region(shape);
-    // Eroded: in the shape and so are its four neighbours.
     Region left = all, right = all, up = all, down = all;
     left.offset(1, 0);
     right.offset(-1, 0);
     up.offset(0, 1);
     down.offset(0, -1);
     Region inner = combine(combine(all, left, RGN_AND), right, RGN_AND);
-    inner = combine(combine(inner, up, RGN_AND), down, RGN_AND);
-    return from_region(combine(all, inner, RGN_DIFF));
+    return from_region(combine(combine(inner, up, RGN_AND), down, RGN_AND));
+}
+
+Rows outline(const Rows& shape) {
+    return subtract(shape, erode(shape));
 }
 
 Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim) {

@@ -9,6 +9,10 @@
 
 namespace win16::gdi {
 
+// The most pixels one surface may have (256 MB of pixel values); larger bitmaps and DIBs are
+// refused rather than allocated.
+inline constexpr long long kMaxSurfacePixels = 1LL << 26;
+
 struct Surface {
     int width = 0;
     int height = 0;

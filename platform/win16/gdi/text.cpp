@@ -77,6 +77,24 @@ void draw_text(DC& dc, RealFont& font, int x, int y, std::string_view text,
         const Glyph& g = glyph(font, static_cast<unsigned char>(text[i]));
         int bx = x + int(std::lround(pen * cs + font.ascent * sn));
         int by = y + int(std::lround(-pen * sn + font.ascent * cs));
+        const int gx = bx + g.left, gy = by - g.top;
+        if (g.width > 0 && g.rows > 0 && inside(gx, gy) &&
+            inside(gx + g.width - 1, gy + g.rows - 1) &&
+            painter.unclipped(gx, gy, gx + g.width, gy + g.rows)) {
+            // Wholly visible: straight into the pixels.
+            for (int r = 0; r < g.rows; ++r) {
+                const std::uint8_t* row = g.bits.data() + std::size_t(r) * g.width;
+                std::uint32_t* out = painter.at(gx, gy + r);
+                for (int c = 0; c < g.width; ++c) {
+                    if (row[c]) {
+                        out[c] = (out[c] & ink.and_mask[0]) ^ ink.xor_mask[0];
+                    }
+                }
+            }
+            painter.mark(gx, gy, gx + g.width, gy + g.rows);
+            pen += adv[i];
+            continue;
+        }
         for (int r = 0; r < g.rows; ++r) {
             const std::uint8_t* row = g.bits.data() + std::size_t(r) * g.width;
             int py = by - g.top + r;
@@ -279,14 +297,14 @@ std::vector<Line> split_lines(DC& dc, RealFont& font, std::string_view text, UIN
     if (format & DT_SINGLELINE) {
         raw.push_back(text);
     } else {
+        // Lines end at a carriage return, a line feed, or the pair of them.
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
-            if (i == text.size() || text[i] == '\n') {
-                std::string_view l = text.substr(start, i - start);
-                if (!l.empty() && l.back() == '\r') {
-                    l.remove_suffix(1);
+            if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+                raw.push_back(text.substr(start, i - start));
+                if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') {
+                    ++i;
                 }
-                raw.push_back(l);
                 start = i + 1;
             }
         }
@@ -323,7 +341,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     DC* dc = drawing_dc(hdc);
     if (dc == nullptr) {
         dc = find_dc(hdc);
-        if (dc == nullptr || !(format & DT_CALCRECT)) {
+        if (dc == nullptr || !((format & DT_CALCRECT) || dc->meta)) {
             return 0;
         }
     }
@@ -364,6 +382,22 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
             x = box.right - w;
         } else if (format & DT_CENTER) {
             x = box.left + (box.right - box.left - w) / 2;
+        }
+        if (dc->meta) {
+            // On a metafile each line becomes an ExtTextOut at its place, clipped to the
+            // rectangle unless DT_NOCLIP (the prefix underline is not recorded).
+            DevicePoint at = to_logical(dc->s, x, y);
+            UINT align = std::exchange(dc->s.text_align, TA_LEFT | TA_TOP);
+            if (align != (TA_LEFT | TA_TOP)) {
+                SetTextAlign(hdc, TA_LEFT | TA_TOP);
+            }
+            ExtTextOut(hdc, at.x, at.y, clip ? ETO_CLIPPED : 0, rect, l.text.data(),
+                       UINT(l.text.size()), nullptr);
+            if (align != (TA_LEFT | TA_TOP)) {
+                SetTextAlign(hdc, align);
+            }
+            y += line_height;
+            continue;
         }
         draw_text(*dc, *font, x, y, l.text, adv, clip, dc->s.bk_mode == OPAQUE);
         if (l.prefix >= 0) {

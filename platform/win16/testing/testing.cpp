@@ -13,6 +13,7 @@
 
 namespace win16::user {
 void SetInputScripted(bool on);
+void OnScreenResized();
 int StandardCursorId(HCURSOR cursor);
 bool CaretIsDrawn();
 }  // namespace win16::user
@@ -196,6 +197,11 @@ void OnIdle(std::function<bool()> handler) {
     display::SetIdleHandler(std::move(handler));
 }
 
+void ResizeScreen(int width, int height) {
+    if (gdi::SetScreenSize(width, height))
+        user::OnScreenResized();
+}
+
 COLORREF ScreenPixel(int x, int y) {
     return gdi::ScreenPixel(x, y);
 }
@@ -220,6 +226,19 @@ BOOL SaveWindowPng(HWND hwnd, const std::string& path) {
 
 BOOL SaveRectPng(const RECT& screen, const std::string& path) {
     return WritePng(screen, path);
+}
+
+BOOL UseRealDisplay() {
+    auto sdl = display::MakeSdl();
+    if (!sdl)
+        return FALSE;
+    display::Use(std::move(sdl));
+    InvalidateRect(HWND(), nullptr, TRUE);
+    return TRUE;
+}
+
+COLORREF ShownPixel(int x, int y) {
+    return display::Current().shownPixel(x, y);
 }
 
 int CurrentCursorId() {

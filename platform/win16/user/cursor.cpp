@@ -2,6 +2,7 @@
 #include "user/state.h"
 
 #include "display/display.h"
+#include "user/icon.h"
 
 namespace win16::user {
 
@@ -65,9 +66,10 @@ using namespace win16::user;
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     auto id = reinterpret_cast<std::uintptr_t>(name);
-    if (!instance && IsStandardId(id))
-        return HCURSOR(static_cast<DWORD>(kStandardBase + id - 32512));
-    return HCURSOR();
+    if (!instance)
+        return IsStandardId(id) ? HCURSOR(static_cast<DWORD>(kStandardBase + id - 32512))
+                                : HCURSOR();
+    return LoadCursorResource(instance, name);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

@@ -173,6 +173,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 SendMessage(MenuOwner(*w)->handle, WM_SYSCOMMAND, SC_KEYMENU,
                             static_cast<LPARAM>(wParam & 0xFF));
             return 0;
+        case WM_CTLCOLOR: {
+            HDC dc = HDC(static_cast<DWORD>(wParam));
+            if (HIWORD(static_cast<DWORD>(lParam)) == CTLCOLOR_SCROLLBAR) {
+                SetBkColor(dc, RGB(255, 255, 255));
+                SetTextColor(dc, RGB(0, 0, 0));
+                UnrealizeObject(SysColorBrush(COLOR_SCROLLBAR));
+                return static_cast<LRESULT>(SysColorBrush(COLOR_SCROLLBAR).value);
+            }
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            return static_cast<LRESULT>(SysColorBrush(COLOR_WINDOW).value);
+        }
         case WM_VKEYTOITEM:
         case WM_CHARTOITEM:
             return -1;

@@ -21,6 +21,14 @@ RECT ClientBox(const Window& w) {
 Window* FindIn(Window& w) {
     if (!(w.style & WS_VISIBLE))
         return nullptr;
+    if ((w.style & WS_MINIMIZE) && w.cls->icon && NeedsPaint(w)) {
+        // Windows draws a minimised window's class icon itself; the program paints nothing.
+        w.update.clear();
+        w.erase = false;
+        w.frameDirty = true;
+        RedrawFrame(w);
+        return nullptr;
+    }
     if (NeedsPaint(w))
         return &w;
     if (w.style & WS_MINIMIZE)
@@ -74,10 +82,6 @@ LRESULT EraseBackground(Window& w, HDC dc) {
     UnrealizeObject(brush);
     FillRect(dc, &r, brush);
     return 1;
-}
-
-LRESULT DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 }  // namespace win16::user

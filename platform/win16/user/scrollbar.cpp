@@ -118,44 +118,49 @@ int PosAt(const ScrollBarState& s, const BarGeometry& g, int edge) {
     return s.min + static_cast<int>((static_cast<long>(off) * (s.max - s.min) + len / 2) / len);
 }
 
-// A scroll bar control (SB_CTL) is its whole client area, along its SBS_VERT style.
-RECT BarRect(Window&, int bar, const FrameLayout& f) {
+bool IsVertical(const Window& w, int bar) {
+    return bar == SB_VERT || (bar == SB_CTL && (w.style & SBS_VERT));
+}
+
+// Where the bar lies in window coordinates: in the frame, or a control's whole window.
+RECT SiteRect(Window& w, int bar) {
     if (bar == SB_CTL)
-        return f.client;
+        return RECT{0, 0, I16(w.window.right - w.window.left), I16(w.window.bottom - w.window.top)};
+    FrameLayout f = LayoutFrame(w);
     return bar == SB_HORZ ? f.hscroll : f.vscroll;
 }
 
-bool Vertical(const Window& w, int bar) {
-    return bar == SB_CTL ? (w.style & 0x0001) != 0 : bar == SB_VERT;
+BarGeometry SiteGeometry(Window& w, int bar, std::optional<int> trackPos = std::nullopt) {
+    return Geometry(StateOf(w, bar), SiteRect(w, bar), IsVertical(w, bar), trackPos);
 }
 
 void RedrawBar(Window& w, int bar, int pressedPart, std::optional<int> trackPos) {
-    FrameLayout f = LayoutFrame(w);
-    RECT r = BarRect(w, bar, f);
+    RECT r = SiteRect(w, bar);
     if (RectEmpty(r) || !IsVisibleOnScreen(w))
         return;
     HDC dc = MakeWindowDC(w, false, nullptr);
-    DrawBar(dc, Geometry(StateOf(w, bar), r, Vertical(w, bar), trackPos), pressedPart);
+    DrawBar(dc, SiteGeometry(w, bar, trackPos), pressedPart);
     DeleteDC(dc);
 }
 
-void Notify(HWND h, int bar, WPARAM code, int pos) {
+// A window's own bars tell the window; a scroll-bar control tells its parent, naming itself in
+// the high word.
+void Notify(Window& w, int bar, WPARAM code, int pos) {
+    UINT message = IsVertical(w, bar) ? WM_VSCROLL : WM_HSCROLL;
     if (bar == SB_CTL) {
-        Window* w = W(h);
-        if (w && w->parent)
-            SendMessage(w->parent->handle, Vertical(*w, bar) ? WM_VSCROLL : WM_HSCROLL, code,
-                        MAKELPARAM(static_cast<WORD>(pos), static_cast<WORD>(h.value)));
+        if (w.parent && w.parent != &Desktop())
+            SendMessage(w.parent->handle, message, code,
+                        MAKELPARAM(static_cast<WORD>(pos), static_cast<WORD>(w.handle.value)));
         return;
     }
-    SendMessage(h, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, code,
-                MAKELPARAM(static_cast<WORD>(pos), 0));
+    SendMessage(w.handle, message, code, MAKELPARAM(static_cast<WORD>(pos), 0));
+}
+
+bool ValidBar(int bar) {
+    return bar == SB_HORZ || bar == SB_VERT || bar == SB_CTL;
 }
 
 }  // namespace
-
-void DrawScrollBarControl(Window& w) {
-    RedrawBar(w, SB_CTL, -1, std::nullopt);
-}
 
 void DrawScrollBars(Window& w, HDC dc, const FrameLayout& f) {
     if (!RectEmpty(f.vscroll))
@@ -173,7 +178,7 @@ void ScrollBarButtonDown(Window& w, int bar, POINT screen) {
     HWND h = w.handle;
     RECT origin = WindowScreenRect(w);
     POINT p{I16(screen.x - origin.left), I16(screen.y - origin.top)};
-    BarGeometry g = Geometry(StateOf(w, bar), BarRect(w, bar, LayoutFrame(w)), Vertical(w, bar));
+    BarGeometry g = SiteGeometry(w, bar);
     int part = PartAt(g, p);
     if (part < 0)
         return;
@@ -182,7 +187,11 @@ void ScrollBarButtonDown(Window& w, int bar, POINT screen) {
     int trackPos = StateOf(w, bar).pos;
     if (part != kThumb) {
         RedrawBar(w, bar, part, std::nullopt);
-        Notify(h, bar, static_cast<WPARAM>(part), 0);
+        Notify(w, bar, static_cast<WPARAM>(part), 0);
+        if (!W(h)) {
+            ReleaseCapture();
+            return;
+        }
     }
     DWORD nextRepeat = Now() + 400;
     bool inside = true;
@@ -194,12 +203,10 @@ void ScrollBarButtonDown(Window& w, int bar, POINT screen) {
         if (!PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) {
             if (part != kThumb && inside && static_cast<LONG>(Now() - nextRepeat) >= 0) {
                 // Keep repeating only while the press stays on its part.
-                BarGeometry now =
-                    Geometry(StateOf(*still, bar), BarRect(*still, bar, LayoutFrame(*still)),
-                             Vertical(*still, bar));
+                BarGeometry now = SiteGeometry(*still, bar);
                 POINT c{I16(S().cursor.x - origin.left), I16(S().cursor.y - origin.top)};
                 if (PartAt(now, c) == part)
-                    Notify(h, bar, static_cast<WPARAM>(part), 0);
+                    Notify(*still, bar, static_cast<WPARAM>(part), 0);
                 nextRepeat = Now() + 50;
                 continue;
             }
@@ -214,12 +221,10 @@ void ScrollBarButtonDown(Window& w, int bar, POINT screen) {
                 if (pos != trackPos) {
                     trackPos = pos;
                     RedrawBar(*still, bar, -1, trackPos);
-                    Notify(h, bar, SB_THUMBTRACK, pos);
+                    Notify(*still, bar, SB_THUMBTRACK, pos);
                 }
             } else {
-                BarGeometry now =
-                    Geometry(StateOf(*still, bar), BarRect(*still, bar, LayoutFrame(*still)),
-                             Vertical(*still, bar));
+                BarGeometry now = SiteGeometry(*still, bar);
                 bool on = PartAt(now, c) == part;
                 if (on != inside) {
                     inside = on;
@@ -236,10 +241,10 @@ void ScrollBarButtonDown(Window& w, int bar, POINT screen) {
         }
     }
     ReleaseCapture();
-    if (part == kThumb && W(h))
-        Notify(h, bar, SB_THUMBPOSITION, trackPos);
-    if (W(h))
-        Notify(h, bar, SB_ENDSCROLL, 0);
+    if (Window* still = W(h); still && part == kThumb)
+        Notify(*still, bar, SB_THUMBPOSITION, trackPos);
+    if (Window* still = W(h))
+        Notify(*still, bar, SB_ENDSCROLL, 0);
     if (Window* still = W(h))
         RedrawBar(*still, bar, -1, std::nullopt);
 }
@@ -250,7 +255,7 @@ using namespace win16::user;
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
     Window* w = W(hwnd);
-    if (!w || (bar != SB_HORZ && bar != SB_VERT && bar != SB_CTL))
+    if (!w || !ValidBar(bar))
         return 0;
     ScrollBarState& s = StateOf(*w, bar);
     int old = s.pos;
@@ -262,20 +267,20 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
 
 int GetScrollPos(HWND hwnd, int bar) {
     Window* w = W(hwnd);
-    if (!w || (bar != SB_HORZ && bar != SB_VERT && bar != SB_CTL))
+    if (!w || !ValidBar(bar))
         return 0;
     return StateOf(*w, bar).pos;
 }
 
 void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
     Window* w = W(hwnd);
-    if (!w || (bar != SB_HORZ && bar != SB_VERT && bar != SB_CTL))
+    if (!w || !ValidBar(bar))
         return;
     ScrollBarState& s = StateOf(*w, bar);
     s.min = minPos;
     s.max = maxPos;
     s.pos = std::clamp(s.pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
-    // As in Windows, an empty range hides a standard scroll bar and a real one shows it.
+    // As in Windows, an empty range hides a window's own scroll bar and a real one shows it.
     if (bar != SB_CTL)
         ShowScrollBar(hwnd, bar, minPos != maxPos);
     if (redraw)
@@ -285,7 +290,7 @@ void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
 void GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
     Window* w = W(hwnd);
     int lo = 0, hi = 0;
-    if (w && (bar == SB_HORZ || bar == SB_VERT || bar == SB_CTL)) {
+    if (w && ValidBar(bar)) {
         lo = StateOf(*w, bar).min;
         hi = StateOf(*w, bar).max;
     }
@@ -297,8 +302,12 @@ void GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
 
 void ShowScrollBar(HWND hwnd, int bar, BOOL show) {
     Window* w = W(hwnd);
-    if (!w || bar == SB_CTL)
+    if (!w)
         return;
+    if (bar == SB_CTL) {
+        ShowWindow(hwnd, show ? SW_SHOWNA : SW_HIDE);
+        return;
+    }
     DWORD bits = bar == SB_HORZ   ? WS_HSCROLL
                  : bar == SB_VERT ? WS_VSCROLL
                                   : WS_HSCROLL | WS_VSCROLL;
@@ -309,3 +318,51 @@ void ShowScrollBar(HWND hwnd, int bar, BOOL show) {
     SetWindowPos(hwnd, HWND(), 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
+
+namespace win16::user {
+
+namespace {
+
+// The scroll-bar control: the whole window is one bar (SBS_VERT or horizontal) that tells its
+// parent with WM_VSCROLL/WM_HSCROLL, its own handle in lParam's high word.
+LRESULT ScrollBarControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = W(hwnd);
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            DrawBar(dc, SiteGeometry(*w, SB_CTL), -1);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            POINT p = UnpackPoint(lParam);
+            ClientToScreen(hwnd, &p);
+            ScrollBarButtonDown(*w, SB_CTL, p);
+            return 0;
+        }
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void RegisterScrollBarClass() {
+    if (FindClass("ScrollBar"))
+        return;
+    WNDCLASS wc;
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ScrollBarControlProc;
+    wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
+    wc.lpszClassName = "ScrollBar";
+    RegisterClass(&wc);
+}
+
+}  // namespace win16::user

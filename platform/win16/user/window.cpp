@@ -20,6 +20,8 @@ void ResetSysColors();
 void ResetAccelerators();
 void ResetDefaultProcState();
 void ResetWindowManager();
+void ResetImages();
+void RegisterScrollBarClass();
 void SetPlacement(Window& w, int command);
 void DestroyCaretOf(HWND hwnd);
 
@@ -53,6 +55,7 @@ Window* MakeDesktop() {
     }();
     if (!FindClass(desktopClass.lpszClassName))
         RegisterClass(&desktopClass);
+    RegisterScrollBarClass();
     auto w = std::make_unique<Window>();
     w->handle = NewHandle();
     w->cls = FindClass(desktopClass.lpszClassName);
@@ -61,6 +64,9 @@ Window* MakeDesktop() {
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     w->window = w->client = RECT{0, 0, I16(cx), I16(cy)};
     w->created = true;
+    // The desktop paints its background first thing.
+    w->update.add(w->client);
+    w->erase = true;
     Window* raw = w.get();
     S().windows[raw->handle.value] = std::move(w);
     return raw;
@@ -201,7 +207,6 @@ void Reset() {
     s.postLimit = 8;
     s.input.clear();
     s.last = MSG{};
-    s.sendDepth = 0;
     s.timers.clear();
     s.nextTimerId = 1;
     s.keyboardHooks.clear();
@@ -211,6 +216,7 @@ void Reset() {
     ResetCaret();
     ResetMenus();
     ResetAccelerators();
+    ResetImages();
     ResetCursors();
     ResetDCs();
     ResetSysColors();
@@ -629,11 +635,7 @@ WNDPROC LongToWndProc(LONG token) {
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!proc)
         return 0;
-    State& s = S();
-    ++s.sendDepth;
-    LRESULT r = proc(hwnd, message, wParam, lParam);
-    --s.sendDepth;
-    return r;
+    return proc(hwnd, message, wParam, lParam);
 }
 
 LRESULT CallWindowProc(LONG procToken, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

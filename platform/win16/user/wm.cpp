@@ -120,8 +120,9 @@ void DrawBorder(Window& w, HDC dc, const FrameLayout& f) {
 void DrawIconic(Window& w, HDC dc) {
     int width = w.window.right - w.window.left, height = w.window.bottom - w.window.top;
     RECT r = R(0, 0, width, height);
-    FillSys(dc, r, COLOR_WINDOW);
-    FrameSys(dc, r, COLOR_WINDOWFRAME);
+    HICON icon = w.cls->icon ? w.cls->icon : LoadIcon(HINSTANCE(), IDI_APPLICATION);
+    FillSys(dc, r, COLOR_BACKGROUND);
+    DrawIcon(dc, 0, 0, icon);
 }
 
 void PaintFrameWith(Window& w, int pressedHit) {
@@ -229,6 +230,15 @@ void TrackMoveSize(Window& w, int hit, POINT start, bool byKeyboard) {
                 if (m.wParam == VK_RETURN) {
                     apply = true;
                     finished = true;
+                }
+                if (hit == HTNOWHERE) {
+                    // Sizing from the system menu: the first arrow picks the edge to move.
+                    hit = m.wParam == VK_LEFT    ? HTLEFT
+                          : m.wParam == VK_RIGHT ? HTRIGHT
+                          : m.wParam == VK_UP    ? HTTOP
+                          : m.wParam == VK_DOWN  ? HTBOTTOM
+                                                 : HTNOWHERE;
+                    break;
                 }
                 if (m.wParam == VK_LEFT)
                     keyDx -= 8;
@@ -346,7 +356,7 @@ void SysCommand(Window& w, WPARAM command, LPARAM lParam) {
         case SC_SIZE: {
             if (!(w.style & WS_THICKFRAME) || w.zoomed || (w.style & WS_MINIMIZE))
                 break;
-            TrackMoveSize(w, HTBOTTOMRIGHT, S().cursor, true);
+            TrackMoveSize(w, HTNOWHERE, S().cursor, true);
             break;
         }
         case SC_KEYMENU:

@@ -18,6 +18,9 @@
 #include <kbase/list.h>
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+
 class DrawingObject;
 class EngineCursor;
 class KceDocument;
@@ -168,8 +171,8 @@ class KceTable : public KcgPersistent {
     static const char* GetType();
 
     // Appends a record to the record chain (its table becomes this one, its next null) and
-    // tells the listeners that a record was added. 0 for a null record or one that is in a
-    // table already.
+    // tells the listeners that a record was added. 0 for a null record or one that is in this
+    // table already. Takes constant time: the engine remembers the chain's last record.
     Boolean AddObject(KceObject* record);
     // Takes a record out of the record chain (the record is not freed) and tells the listeners;
     // when the last record goes the record-name counter starts again at 1. 0 when the record is
@@ -184,6 +187,12 @@ class KceTable : public KcgPersistent {
     TableAttribute* FindProperty(const char* attributeName) const;
     // The offset of an attribute's field in the record buffer; -1 when it is not this table's.
     int FieldOffset(const TableAttribute* attribute) const;
+    // The program calls this after it has linked or unlinked records of the chain itself
+    // (sorting the chain, unlinking the record of a removed symbol, appending by hand): the
+    // engine forgets the chain's last record and finds it again, by one walk of the chain, at
+    // the next AddObject. Edits that change the record count are noticed without it; an edit
+    // that keeps the count (a sort, a record unlinked and another linked) needs it.
+    void RecordChainEdited() { lastRecord_ = nullptr; }
 
     KcePropertyList& GetPropertyList() { return attributes; }
     KceObjectList& GetObjectList() { return records; }
@@ -205,18 +214,30 @@ class KceTable : public KcgPersistent {
     KcePropertyList attributes;
     KceObjectList records;
     KceDocument* document = nullptr;
+
+  private:
+    // The chain's last record, as the engine last linked or found it, and the record count at
+    // that time.
+    KceObject* LastRecord();
+    void RememberLastRecord(KceObject* record) {
+        lastRecord_ = record;
+        lastRecordCount_ = recordCount;
+    }
+    KceObject* lastRecord_ = nullptr;
+    DWORD lastRecordCount_ = 0;
 };
 
 // One value of a record, as GetValue gives it; the caller deletes it.
 class KceValue : public KcgObject {
   public:
     KceValue(char type, const char* text);
+    KceValue(char type, std::string_view text);
     ~KceValue() override;
 
     char GetValueType() const { return type_; }
     // The field's text with leading and trailing blanks removed; owned by the value.
     const char* GetValueText() const { return text_ ? text_ : ""; }
-    // The number the text begins with (0 when it holds none).
+    // The number the text begins with, as strtod reads it (0 when it holds none).
     double GetValueNumber() const;
     // 1 for a text starting with T, t, Y, y or 1; else 0.
     Boolean GetValueLogical() const;
@@ -261,6 +282,17 @@ class KceObject : public KcgPersistent {
     // The value's text without leading and trailing blanks, in a block from KfgAlloc that the
     // caller gives back with KfgFree; null as for GetValue.
     char* GetValueText(const char* attributeName) const;
+    // The same values read in place from the field buffer, without allocating: for reading a
+    // column of many records with one FindProperty. `attribute` is one of the record's table's;
+    // each call answers what GetValue's value object would.
+    // The number the field begins with; 0 when it holds none, when the record has no buffer or
+    // the attribute is not its table's.
+    double GetValueNumber(const TableAttribute* attribute) const;
+    // 1 when the field starts with T, t, Y, y or 1 (after blanks); else 0, also as above.
+    Boolean GetValueLogical(const TableAttribute* attribute) const;
+    // Puts the field's text without leading and trailing blanks into `text` (reusing its
+    // storage); false, with `text` empty, as above.
+    bool ReadValueText(const TableAttribute* attribute, std::string& text) const;
     // Stores a text into the named attribute's field, formatted for its type and width, and
     // tells the listeners. 0 stored; 1 no such attribute or no buffer; 2 a text that is not a
     // number for a number attribute, or that does not fit the width.

@@ -363,6 +363,9 @@ DWORD SetBitmapDimension(HBITMAP bitmap, int x, int y);
 DWORD GetBitmapDimension(HBITMAP bitmap);
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc, DWORD rop);
+// Stretching repeats the nearest source pixels; shrinking keeps the nearest in COLORONCOLOR
+// mode and combines the pixels it drops with AND (BLACKONWHITE, the default) or OR
+// (WHITEONBLACK), in the destination's pixel values.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc,
                 int src_width, int src_height, DWORD rop);
 
@@ -510,7 +513,8 @@ inline constexpr WORD META_CREATEREGION = 0x06FF;
 // sizes. Scalable faces (font type 0): "Arial", "Times New Roman", "Courier New", "Modern",
 // "Roman", "Script" and "Tms Rmn". The mapper takes the named face when it exists, else the
 // face of the family asked for; raster faces come in the nearest size, and a font with an
-// escapement always gets a scalable face, which is rotated.
+// escapement always gets a scalable face, which is rotated. Scalable sizes stop at 2048 pixels
+// an em.
 
 inline constexpr int LF_FACESIZE = 32;
 

@@ -39,13 +39,20 @@ bool RunUntilIdle(int maxMessages = 100000);
 // scripts what happens next and returns false when it has nothing more.
 void OnIdle(std::function<bool()> handler);
 
-// The screen.
+// The screen. ResizeScreen changes its size as a person resizing the real window would: the
+// desktop follows and maximised windows fill it again.
+void ResizeScreen(int width, int height);
 COLORREF ScreenPixel(int x, int y);
 COLORREF ClientPixel(HWND hwnd, int x, int y);
 // Writes the screen, or a window's whole rectangle, as a 24-bit PNG; 0 on failure.
 BOOL SaveScreenPng(const std::string& path);
 BOOL SaveWindowPng(HWND hwnd, const std::string& path);
 BOOL SaveRectPng(const RECT& screen, const std::string& path);
+
+// Shows the desktop in a real SDL2 window from now on (the input stays scripted); FALSE when
+// no window can be opened (no display). ShownPixel reads back what the window shows.
+BOOL UseRealDisplay();
+COLORREF ShownPixel(int x, int y);
 
 // The current cursor's standard IDC number (IDC_ARROW is 32512), 0 for another cursor.
 int CurrentCursorId();

@@ -24,15 +24,6 @@ inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 inline constexpr LRESULT DLGC_STATIC = 0x0100;
 inline constexpr LRESULT DLGC_BUTTON = 0x2000;
 
-// WM_CTLCOLOR kinds.
-inline constexpr WORD CTLCOLOR_MSGBOX = 0;
-inline constexpr WORD CTLCOLOR_EDIT = 1;
-inline constexpr WORD CTLCOLOR_LISTBOX = 2;
-inline constexpr WORD CTLCOLOR_BTN = 3;
-inline constexpr WORD CTLCOLOR_DLG = 4;
-inline constexpr WORD CTLCOLOR_SCROLLBAR = 5;
-inline constexpr WORD CTLCOLOR_STATIC = 6;
-
 // Owner-drawn controls: WM_DRAWITEM (lParam a DRAWITEMSTRUCT*) and WM_MEASUREITEM.
 inline constexpr UINT ODT_MENU = 1;
 inline constexpr UINT ODT_LISTBOX = 2;
@@ -103,7 +94,7 @@ inline constexpr WORD BN_DOUBLECLICKED = 5;
 inline constexpr DWORD SS_LEFT = 0x00;
 inline constexpr DWORD SS_CENTER = 0x01;
 inline constexpr DWORD SS_RIGHT = 0x02;
-inline constexpr DWORD SS_ICON = 0x03;  // the text names a system icon (IDI_ ordinal, "#32513")
+inline constexpr DWORD SS_ICON = 0x03;  // the text names an icon: "#32513" or a resource name
 inline constexpr DWORD SS_BLACKRECT = 0x04;
 inline constexpr DWORD SS_GRAYRECT = 0x05;
 inline constexpr DWORD SS_WHITERECT = 0x06;
@@ -113,13 +104,6 @@ inline constexpr DWORD SS_WHITEFRAME = 0x09;
 inline constexpr DWORD SS_SIMPLE = 0x0B;
 inline constexpr DWORD SS_LEFTNOWORDWRAP = 0x0C;
 inline constexpr DWORD SS_NOPREFIX = 0x80;
-
-// The system icons a static control and a message box draw.
-inline const LPCSTR IDI_APPLICATION = reinterpret_cast<LPCSTR>(32512);
-inline const LPCSTR IDI_HAND = reinterpret_cast<LPCSTR>(32513);
-inline const LPCSTR IDI_QUESTION = reinterpret_cast<LPCSTR>(32514);
-inline const LPCSTR IDI_EXCLAMATION = reinterpret_cast<LPCSTR>(32515);
-inline const LPCSTR IDI_ASTERISK = reinterpret_cast<LPCSTR>(32516);
 
 // ---------------------------------------------------------------------------------------------
 // "EDIT": at most 32766 characters; lines of a multi-line control end with "\r\n".
@@ -261,11 +245,7 @@ inline constexpr WORD CBN_EDITUPDATE = 6;
 inline constexpr WORD CBN_DROPDOWN = 7;
 
 // ---------------------------------------------------------------------------------------------
-// "SCROLLBAR": a bar of its own, set with SetScrollRange/SetScrollPos(SB_CTL); it tells its
-// parent WM_HSCROLL or WM_VSCROLL with wParam the SB_ code and lParam MAKELPARAM(position, its
-// window).
-inline constexpr DWORD SBS_HORZ = 0x0000;
-inline constexpr DWORD SBS_VERT = 0x0001;
+// "SCROLLBAR" (USER's, with SBS_HORZ and SBS_VERT): the alignment styles of a template.
 inline constexpr DWORD SBS_TOPALIGN = 0x0002;
 inline constexpr DWORD SBS_LEFTALIGN = 0x0002;
 inline constexpr DWORD SBS_BOTTOMALIGN = 0x0004;

@@ -146,6 +146,20 @@ inline constexpr UINT WM_PALETTEISCHANGING = 0x0310;
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT WM_USER = 0x0400;
 
+// WM_CTLCOLOR kinds (lParam's high word).
+inline constexpr WORD CTLCOLOR_MSGBOX = 0;
+inline constexpr WORD CTLCOLOR_EDIT = 1;
+inline constexpr WORD CTLCOLOR_LISTBOX = 2;
+inline constexpr WORD CTLCOLOR_BTN = 3;
+inline constexpr WORD CTLCOLOR_DLG = 4;
+inline constexpr WORD CTLCOLOR_SCROLLBAR = 5;
+inline constexpr WORD CTLCOLOR_STATIC = 6;
+
+// ExitWindows asks every window with WM_QUERYENDSESSION; when all agree they get
+// WM_ENDSESSION(TRUE), every window is destroyed and the queue gets WM_QUIT. Otherwise those
+// asked get WM_ENDSESSION(FALSE) and it returns FALSE.
+BOOL ExitWindows(DWORD reserved, UINT returnCode);
+
 // WM_ACTIVATE states.
 inline constexpr WPARAM WA_INACTIVE = 0;
 inline constexpr WPARAM WA_ACTIVE = 1;

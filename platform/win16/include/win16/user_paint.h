@@ -36,12 +36,23 @@ int ReleaseDC(HWND hwnd, HDC dc);
 
 // Drawing helpers of USER (FillRect, FrameRect and InvertRect are GDI's here).
 void DrawFocusRect(HDC dc, const RECT* rect);
+// Icons: the standard ones with a null instance, or a module's icon resources.
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+inline const LPCSTR IDI_APPLICATION = reinterpret_cast<LPCSTR>(32512);
+inline const LPCSTR IDI_HAND = reinterpret_cast<LPCSTR>(32513);
+inline const LPCSTR IDI_QUESTION = reinterpret_cast<LPCSTR>(32514);
+inline const LPCSTR IDI_EXCLAMATION = reinterpret_cast<LPCSTR>(32515);
+inline const LPCSTR IDI_ASTERISK = reinterpret_cast<LPCSTR>(32516);
 
 // Scroll bars.
 inline constexpr int SB_HORZ = 0;
 inline constexpr int SB_VERT = 1;
 inline constexpr int SB_CTL = 2;
 inline constexpr int SB_BOTH = 3;
+// Scroll-bar control styles (class "ScrollBar").
+inline constexpr DWORD SBS_HORZ = 0x0000;
+inline constexpr DWORD SBS_VERT = 0x0001;
 inline constexpr WPARAM SB_LINEUP = 0;
 inline constexpr WPARAM SB_LINEDOWN = 1;
 inline constexpr WPARAM SB_PAGEUP = 2;

@@ -216,3 +216,39 @@ TEST(Bitmaps, LoadBitmapFromTheModulesResources) {
     EXPECT_FALSE(LoadBitmap(module, "MISSING"));
     DetachResources(module);
 }
+
+// Shrinking four pixels (black, white, white, white) to one, by stretch mode.
+TEST(Blits, ShrinkingFollowsTheStretchMode) {
+    Canvas src(4, 1);
+    SetPixel(src.dc(), 0, 0, RGB(0, 0, 0));
+    struct Case {
+        int mode;
+        COLORREF want;
+    };
+    Case cases[] = {{BLACKONWHITE, RGB(0, 0, 0)}, {WHITEONBLACK, RGB(255, 255, 255)}};
+    for (const Case& k : cases) {
+        Canvas dst(1, 1);
+        SetStretchBltMode(dst.dc(), k.mode);
+        StretchBlt(dst.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 4, 1, SRCCOPY);
+        EXPECT_EQ(GetPixel(dst.dc(), 0, 0), k.want) << k.mode;
+    }
+    Canvas dst(2, 1);
+    SetStretchBltMode(dst.dc(), COLORONCOLOR);
+    StretchBlt(dst.dc(), 0, 0, 2, 1, src.dc(), 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(GetPixel(dst.dc(), 0, 0), RGB(255, 255, 255));  // the nearest of (0, 1) is 1
+}
+
+TEST(Bitmaps, HugeBitmapsAreRefused) {
+    EXPECT_FALSE(CreateBitmap(32767, 32767, 1, 24, nullptr));
+    Canvas c(2, 2);
+    EXPECT_FALSE(CreateCompatibleBitmap(c.dc(), 30000, 30000));
+    std::vector<BYTE> info(40 + 8);
+    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+    bi->bmiHeader.biSize = 40;
+    bi->bmiHeader.biWidth = 32000;
+    bi->bmiHeader.biHeight = 32000;
+    bi->bmiHeader.biPlanes = 1;
+    bi->bmiHeader.biBitCount = 1;
+    BYTE bits[4] = {};
+    EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, bits, bi, DIB_RGB_COLORS, SRCCOPY), 0);
+}

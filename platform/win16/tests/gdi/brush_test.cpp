@@ -11,7 +11,7 @@ TEST(Brushes, HatchGapsFollowTheBackgroundMode) {
         RECT r{0, 0, 8, 8};
         FillRect(c.dc(), &r, brush);
         EXPECT_EQ(GetPixel(c.dc(), 4, 0), RGB(0, 0, 0));
-        EXPECT_EQ(GetPixel(c.dc(), 0, 4), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(c.dc(), 0, 3), RGB(0, 0, 0));
         EXPECT_EQ(GetPixel(c.dc(), 1, 1), mode == OPAQUE ? RGB(0, 0, 255) : RGB(255, 255, 255));
         DeleteObject(brush);
     }
@@ -19,11 +19,11 @@ TEST(Brushes, HatchGapsFollowTheBackgroundMode) {
 
 TEST(Brushes, SixHatchStyles) {
     const char* want[] = {
-        "........\n........\n........\n........\n########\n........\n........\n........\n",
+        "........\n........\n........\n########\n........\n........\n........\n........\n",
         "....#...\n....#...\n....#...\n....#...\n....#...\n....#...\n....#...\n....#...\n",
         "#.......\n.#......\n..#.....\n...#....\n....#...\n.....#..\n......#.\n.......#\n",
         ".......#\n......#.\n.....#..\n....#...\n...#....\n..#.....\n.#......\n#.......\n",
-        "....#...\n....#...\n....#...\n....#...\n########\n....#...\n....#...\n....#...\n",
+        "....#...\n....#...\n....#...\n########\n....#...\n....#...\n....#...\n....#...\n",
         "#......#\n.#....#.\n..#..#..\n...##...\n...##...\n..#..#..\n.#....#.\n#......#\n",
     };
     for (int style = HS_HORIZONTAL; style <= HS_DIAGCROSS; ++style) {

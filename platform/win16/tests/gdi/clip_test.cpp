@@ -96,3 +96,16 @@ TEST(ScreenDc, OriginVisibleRegionAndDirtyRectangle) {
     DeleteObject(update);
     SetScreenSize(1024, 768);
 }
+
+TEST(ScreenDc, ScrollingBlitReadsTheOldPixels) {
+    using namespace win16::gdi;
+    HDC dc = CreateScreenDC({300, 200}, HRGN());
+    for (int y = 0; y < 10; ++y) {
+        SetPixel(dc, 5, y, RGB(BYTE(y * 20), 0, 0));
+    }
+    BitBlt(dc, 0, 0, 10, 9, dc, 0, 1, SRCCOPY);  // up by one line
+    for (int y = 0; y < 9; ++y) {
+        EXPECT_EQ(ScreenPixel(305, 200 + y), RGB(BYTE((y + 1) * 20), 0, 0)) << y;
+    }
+    DeleteDC(dc);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <win16/kernel_testing.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,10 @@ void draw_scene(HDC dc) {
     HGDIOBJ old_font = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     TextOut(dc, 20, 120, "Korva", 5);
+    RECT lines{20, 150, 200, 200};
+    SetTextAlign(dc, TA_BASELINE);
+    DrawText(dc, "one\ntwo", -1, &lines, DT_RIGHT);
+    SetTextAlign(dc, TA_TOP);
     SelectObject(dc, old_font);
     std::vector<BYTE> info(40 + 8);
     auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
@@ -212,4 +218,23 @@ TEST(Metafiles, FileThatOtherProgramsRead) {
         std::remove((dir + base + ".wmf").c_str());
     }
     DeleteMetaFile(mf);
+}
+
+TEST(Metafiles, AFailedWriteKeepsTheOldFile) {
+    win16::testing::ResetKernel();
+    const std::string file =
+        ::testing::TempDir() + "korva_gdi_keep_" + std::to_string(::getpid()) + ".wmf";
+    std::ofstream(file) << "old";
+    // A directory where the new file would be written first makes the write fail.
+    const std::string blocker = file + ".korva-new";
+    ::mkdir(blocker.c_str(), 0755);
+    HDC meta = CreateMetaFile(("C:" + file).c_str());
+    Rectangle(meta, 0, 0, 5, 5);
+    EXPECT_FALSE(CloseMetaFile(meta));
+    std::ifstream in(file);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "old");
+    ::rmdir(blocker.c_str());
+    std::remove(file.c_str());
 }

@@ -124,6 +124,35 @@ TEST_F(Printing, AbortedJobsWriteNothing) {
     DeleteDC(dc);
 }
 
+namespace {
+
+int count_raster(const LOGFONT*, const TEXTMETRIC*, int type, LPARAM data) {
+    *reinterpret_cast<int*>(data) += (type & RASTER_FONTTYPE) ? 1 : 0;
+    return 1;
+}
+
+}  // namespace
+
+// Screen raster faces do not suit a 300 dpi device: it gets scalable faces only.
+TEST_F(Printing, PrinterFontsAreScalable) {
+    HDC ic = CreateIC("KORVAPDF", "Korva PDF", "LPT1:", nullptr);
+    ASSERT_TRUE(ic);
+    int raster = 0;
+    EnumFonts(ic, nullptr, count_raster, LPARAM(&raster));
+    EXPECT_EQ(raster, 0);
+    HFONT helv = CreateFont(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+    SelectObject(ic, helv);
+    char name[32];
+    GetTextFace(ic, sizeof name, name);
+    EXPECT_STREQ(name, "Arial");
+    TEXTMETRIC tm;
+    GetTextMetrics(ic, &tm);
+    EXPECT_NEAR(tm.tmHeight, 13, 1);
+    SelectObject(ic, GetStockObject(SYSTEM_FONT));
+    DeleteObject(helv);
+    DeleteDC(ic);
+}
+
 TEST_F(Printing, DriverModuleAnswersExtDeviceMode) {
     HINSTANCE drv = LoadLibrary("KORVAPDF.DRV");
     ASSERT_GE(drv.value, 32u);

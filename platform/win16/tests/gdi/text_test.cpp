@@ -150,6 +150,9 @@ TEST(Text, DrawTextLinesAndAlignment) {
     EXPECT_EQ(h, 2 * tm.tmHeight);
     EXPECT_EQ(r.bottom, 2 * tm.tmHeight);
     EXPECT_EQ(r.right, LOWORD(GetTextExtent(c.dc(), "two three", 9)));
+    RECT three{0, 0, 10, 10};
+    EXPECT_EQ(DrawText(c.dc(), "a\rb\r\nc", -1, &three, DT_CALCRECT | DT_NOPREFIX),
+              3 * tm.tmHeight);
     SetBkMode(c.dc(), TRANSPARENT);
     RECT box{0, 0, 200, 80};
     DrawText(c.dc(), "R", 1, &box, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
@@ -215,4 +218,31 @@ TEST(Text, LogFontComesBackFromGetObject) {
     EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20);
     SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
+}
+
+TEST(Text, RasterItalicLeansWithinItsOverhang) {
+    Canvas up(100, 30);
+    Canvas lean(100, 30);
+    HFONT upright = CreateFont(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+    HFONT italic = CreateFont(16, 0, 0, 0, FW_NORMAL, 1, 0, 0, 0, 0, 0, 0, 0, "Helv");
+    SelectObject(up.dc(), upright);
+    SelectObject(lean.dc(), italic);
+    SetBkMode(up.dc(), TRANSPARENT);
+    SetBkMode(lean.dc(), TRANSPARENT);
+    TextOut(up.dc(), 0, 0, "lll", 3);
+    TextOut(lean.dc(), 0, 0, "lll", 3);
+    TEXTMETRIC tm;
+    GetTextMetrics(lean.dc(), &tm);
+    EXPECT_EQ(tm.tmItalic, 1);
+    EXPECT_EQ(tm.tmOverhang, (tm.tmHeight - 1) / 2);
+    EXPECT_EQ(GetTextExtent(lean.dc(), "lll", 3), GetTextExtent(up.dc(), "lll", 3));
+    Box a = ink_box(up, RGB(0, 0, 0));
+    Box b = ink_box(lean, RGB(0, 0, 0));
+    EXPECT_GT(b.right, a.right);
+    EXPECT_LE(b.right, a.right + tm.tmOverhang);
+    for (Canvas* c : {&up, &lean}) {
+        SelectObject(c->dc(), GetStockObject(SYSTEM_FONT));
+    }
+    DeleteObject(upright);
+    DeleteObject(italic);
 }

@@ -111,3 +111,31 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
 
 }  // namespace
 }  // namespace win16::test
+
+namespace win16::test {
+namespace {
+
+TEST_F(ScrollBarTest, AScrollBarControlTellsItsParentAndNamesItself) {
+    HWND ctl = CreateWindow("ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 17, 100,
+                            frame, HMENU(DWORD{5}), HINSTANCE(), nullptr);
+    ASSERT_TRUE(ctl);
+    SetScrollRange(ctl, SB_CTL, 0, 10, FALSE);
+    SetScrollPos(ctl, SB_CTL, 4, TRUE);
+    EXPECT_EQ(GetScrollPos(ctl, SB_CTL), 4);
+    RunUntilIdle();
+    Rec().log.clear();
+    Click(ClientPoint(ctl, 8, 95));  // the down arrow
+    RunUntilIdle();
+    std::vector<std::pair<WPARAM, WORD>> got;
+    for (const Logged& l : Rec().log)
+        if (l.message == WM_VSCROLL && l.hwnd == frame)
+            got.emplace_back(l.wParam, HIWORD(static_cast<DWORD>(l.lParam)));
+    std::vector<std::pair<WPARAM, WORD>> want{{SB_LINEDOWN, static_cast<WORD>(ctl.value)},
+                                              {SB_ENDSCROLL, static_cast<WORD>(ctl.value)}};
+    EXPECT_EQ(got, want);
+    ShowScrollBar(ctl, SB_CTL, FALSE);
+    EXPECT_FALSE(IsWindowVisible(ctl));
+}
+
+}  // namespace
+}  // namespace win16::test

@@ -1,0 +1,56 @@
+// The program's numbered messages: the table of their texts and the warning box that shows one.
+//
+// Every failure the program reports to the user is a number looked up in MessageTable. The
+// warning box (caption "Korva", exclamation icon, one OK button) comes with the dialog layer of
+// our Windows layer; until MessageBox exists ShowMessage composes the text, hands it to the
+// observer (if one is set) and answers MESSAGE_ANSWER_OK, the only button the box has.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+inline constexpr int MESSAGE_SLOTS = 66;
+inline constexpr int MESSAGE_ANSWER_OK = 1;  // the value of IDOK
+inline constexpr int MESSAGE_TEXT_SIZE = 60;
+
+struct MessageSlot {
+    WORD number;
+    char text[MESSAGE_TEXT_SIZE];
+};
+
+// 66 slots: the numbered texts, then six empty slots of number 0.
+extern const MessageSlot MessageTable[MESSAGE_SLOTS];
+
+// The numbers the program passes most often.
+inline constexpr int MSG_INTERNAL_ERROR = 1;
+inline constexpr int MSG_NO_MEMORY = 2;
+inline constexpr int MSG_BAD_NAME = 15;
+inline constexpr int MSG_BAD_ATTRIBUTE_FORMAT = 16;
+inline constexpr int MSG_BAD_ATTRIBUTE_LENGTH = 28;
+inline constexpr int MSG_MEMORY_LOW = 60;
+
+// Context codes: where a failure happened (only message 1 shows it).
+inline constexpr int CONTEXT_NONE = 0;
+inline constexpr int CONTEXT_LOCK = 301;
+inline constexpr int CONTEXT_ALLOCATE = 302;
+inline constexpr int CONTEXT_FREE = 303;
+
+// The text of the first slot with that number (0 gives the empty text of an empty slot); an
+// unknown number gives "Internal Application Error : <number>".
+std::string MessageText(int number);
+
+// Shows the message in the warning box owned by `owner`; message 1 is followed by
+// " : <digit 0-8>X00<context>F". Returns the box's answer.
+int ShowMessage(HWND owner, int number, int context = CONTEXT_NONE, int unused = 0);
+
+// What ShowMessage shows, for whoever watches (the tests).
+struct ShownMessage {
+    HWND owner;
+    int number;
+    int context;
+    std::string text;
+};
+using MessageObserver = void (*)(const ShownMessage& message, void* context);
+// Sets the one observer (null: none) and returns the one it replaces.
+MessageObserver SetMessageObserver(MessageObserver observer, void* context);

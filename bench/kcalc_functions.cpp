@@ -1,0 +1,81 @@
+// The function library's costs: SORT and MEDIAN of long lists, sorted ones included (the input
+// that makes a last-element quicksort quadratic), a comparison and a reduction over a column of
+// 60,000 records, and DDB with a period far beyond its step-by-step range.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "document_fixture.h"
+#include "fn_finance.h"
+#include "fn_operations.h"
+#include "kcalc/formula.h"
+
+namespace {
+
+std::vector<double> Values(std::size_t count, bool sorted) {
+    std::vector<double> values(count);
+    std::iota(values.begin(), values.end(), 0.0);
+    if (!sorted) {
+        std::shuffle(values.begin(), values.end(), std::mt19937(1));
+    }
+    return values;
+}
+
+void SortList(benchmark::State& state) {
+    KcfFloatL list(Values(std::size_t(state.range(0)), state.range(1) != 0));
+    for (auto _ : state) {
+        std::unique_ptr<KcfUnit> sorted(kcalc::op::Sort(&list));
+        benchmark::DoNotOptimize(sorted->getSize());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(SortList)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"n", "sorted"})
+    ->Unit(benchmark::kMillisecond);
+
+void MedianOfList(benchmark::State& state) {
+    KcfFloatL list(Values(std::size_t(state.range(0)), state.range(1) != 0));
+    for (auto _ : state) {
+        std::unique_ptr<KcfUnit> median(kcalc::op::Median(&list));
+        benchmark::DoNotOptimize(median->getSize());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(MedianOfList)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"n", "sorted"})
+    ->Unit(benchmark::kMillisecond);
+
+struct Column {
+    explicit Column(int records) {
+        KceTable* table = doc.AddTable("Parts");
+        doc.AddAttribute(table, "Price", 'N', 8);
+        doc.AddNumberRecords(table, records);
+    }
+    TestDocument doc;
+};
+
+void FormulaOverColumn(benchmark::State& state, const char* text) {
+    Column column(60000);
+    KcfFormula formula(text, column.doc.document, nullptr);
+    for (auto _ : state) {
+        std::unique_ptr<KcfUnit> result(formula.evaluate());
+        benchmark::DoNotOptimize(result->getSize());
+    }
+}
+BENCHMARK_CAPTURE(FormulaOverColumn, compare, "Parts.Price < 50")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FormulaOverColumn, median, "MEDIAN(Parts.Price)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FormulaOverColumn, stdev, "STD(Parts.Price)")->Unit(benchmark::kMillisecond);
+
+void DecliningBalanceHugePeriod(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kcalc::finance::Ddb(1000, 10, 1e300, 2));
+    }
+}
+BENCHMARK(DecliningBalanceHugePeriod)->Unit(benchmark::kMillisecond);
+
+}  // namespace

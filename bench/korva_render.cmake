@@ -1,0 +1,2 @@
+# The rendering benchmark paints through the program's library.
+target_link_libraries(${target} PRIVATE korva_core)

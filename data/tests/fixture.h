@@ -1,0 +1,90 @@
+// A document with the program's table chain for the table layer's tests, and a recorder of the
+// numbered messages shown.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <kstore/kstore.h>
+#include <win16/kernel_testing.h>
+
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "data/tables.h"
+
+namespace data_test {
+
+class TablesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        win16::testing::ResetKernel();
+        document = new KceDocument(&firstTable, &currentTable, &drawing, &dimensions, &rulers);
+        document->SetCanvasWindow(&canvas);
+        SetMessageObserver(&TablesTest::Record, this);
+    }
+    void TearDown() override {
+        SetMessageObserver(nullptr, nullptr);
+        while (firstTable) {
+            KceTable* table = firstTable;
+            UnlinkTable(firstTable, table);
+            FreeTable(table);
+        }
+        delete document;
+    }
+
+    static void Record(const ShownMessage& message, void* context) {
+        static_cast<TablesTest*>(context)->shown.push_back(message.number);
+    }
+
+    static void FreeTable(KceTable* table) {
+        while (KceObject* record = table->firstRecord) {
+            table->firstRecord = record->next;
+            if (record->fieldBuffer) {
+                GlobalFree(record->fieldBuffer);
+                record->fieldBuffer = HGLOBAL{};
+            }
+            ReleaseRecord(record);
+        }
+        while (TableAttribute* attribute = table->firstAttribute) {
+            table->firstAttribute = attribute->next;
+            DisposeAttribute(attribute);
+        }
+        if (table->displayRecord) {
+            GlobalFree(table->displayRecord);
+        }
+        ReleaseTable(table);
+    }
+
+    // The record's whole field buffer as text.
+    static std::string Fields(const KceObject* record) {
+        if (!record->fieldBuffer) {
+            return "<none>";
+        }
+        const char* p = static_cast<const char*>(GlobalLock(record->fieldBuffer));
+        std::string text(p, strnlen(p, GlobalSize(record->fieldBuffer)));
+        GlobalUnlock(record->fieldBuffer);
+        return text;
+    }
+
+    KceTable* MakeTable(const char* name) {
+        KceTable* table = NewTable(document, name);
+        currentTable = table;
+        return table;
+    }
+
+    KceObject* AddRecord(KceTable* table, const char* name, const char* fields = nullptr) {
+        const std::string_view text = fields ? fields : "";
+        return CreateRecord(table, fields ? &text : nullptr, RECORD_SHOWN, name, nullptr, true);
+    }
+
+    KceTable* firstTable = nullptr;
+    KceTable* currentTable = nullptr;
+    ObjectList drawing{};
+    DimensionRecord dimensions{};
+    RulerGridSettings rulers{};
+    WindowHolder canvas{HWND(DWORD(5))};
+    KceDocument* document = nullptr;
+    std::vector<int> shown;
+};
+
+}  // namespace data_test

@@ -1,0 +1,100 @@
+#include "data/oldrecords.h"
+
+#include <vector>
+
+#include "data/display.h"
+#include "data/tests/fixture.h"
+
+namespace data_test {
+namespace {
+
+std::vector<BYTE> Bytes(const std::string& text) {
+    return std::vector<BYTE>(text.begin(), text.end());
+}
+
+std::string AttributeBody(const char* name, char type, char position, const char* width,
+                          const char* decimals, const char* length, const std::string& rest) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%-20s%c%c%3s%3s%3s  ", name, type, position, width, decimals,
+                  length);
+    return std::string(head) + rest;
+}
+
+class OldRecords : public TablesTest {
+  protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        table = MakeTable("Pumps");
+    }
+    KceTable* table = nullptr;
+};
+
+TEST_F(OldRecords, AttributesAndRecordsAreRead) {
+    EXPECT_EQ(ReadAttributeRecord(document,
+                                  Bytes(AttributeBody("Code", 'C', 'T', "4", "0", "2", "ab--"))),
+              0);
+    EXPECT_EQ(
+        ReadAttributeRecord(document, Bytes(AttributeBody("Ok", 'L', ' ', "1", "0", "Y  ", ""))),
+        0);
+    EXPECT_EQ(
+        ReadAttributeRecord(document, Bytes(AttributeBody("Qty", 'N', ' ', " 5", " 1", "  0", ""))),
+        0);
+    ASSERT_EQ(table->attributeCount, 3);
+    EXPECT_STREQ(table->firstAttribute->name, "Code");
+    EXPECT_EQ(DefaultValueText('C', table->firstAttribute->defaultText), "ab");
+    EXPECT_EQ(table->firstAttribute->next->defaultText.value, 1u);
+    EXPECT_EQ(table->firstAttribute->next->next->width, 5);
+    EXPECT_EQ(table->firstAttribute->next->next->decimals, 1);
+    EXPECT_EQ(DisplayPositionOf(0, 4, table->displayRecord), 'T');
+
+    const std::string record =
+        std::string("Pump one            ") + "1" + "--" + "abcdT 12.5" + "--";
+    EXPECT_EQ(ReadRecordChunk(document, Bytes(record)), 0);
+    ASSERT_NE(table->firstRecord, nullptr);
+    EXPECT_STREQ(table->firstRecord->name, "Pump one");
+    EXPECT_EQ(table->firstRecord->state, '1');
+    EXPECT_EQ(Fields(table->firstRecord), "abcdT 12.5");
+}
+
+TEST_F(OldRecords, MalformedBodiesAreRefused) {
+    const std::vector<std::string> attributes = {
+        "",
+        "Code",
+        AttributeBody("Code", 'C', ' ', "4", "0", "2", "").substr(0, 32),  // head cut short
+        AttributeBody("Code", 'C', ' ', "4", "0", "9", "ab"),              // default beyond
+        AttributeBody("Code", 'C', ' ', "4", "0", "999", "ab"),
+        AttributeBody("Code", 'X', ' ', "4", "0", "0", ""),    // no such type
+        AttributeBody("Code", 'C', ' ', "0", "0", "0", ""),    // no width
+        AttributeBody("Code", 'C', ' ', "999", "0", "0", ""),  // too wide
+        AttributeBody("Code", 'C', ' ', "4", "0", "2", std::string("a\0", 2)),
+        AttributeBody("2Bad", 'C', ' ', "4", "0", "0", ""),
+    };
+    for (const std::string& body : attributes) {
+        EXPECT_EQ(ReadAttributeRecord(document, Bytes(body)), 1) << body;
+    }
+    EXPECT_EQ(table->attributeCount, 0);
+
+    ASSERT_EQ(
+        ReadAttributeRecord(document, Bytes(AttributeBody("Code", 'C', ' ', "4", "0", "0", ""))),
+        0);
+    const std::vector<std::string> records = {
+        "",
+        "Pump",
+        std::string(20, 'P') + "1-",          // head cut short
+        std::string(20, 'P') + "1--" + "ab",  // fields cut short
+        std::string(20, 'P') + "1--" + std::string("ab\0d", 4),
+    };
+    for (const std::string& body : records) {
+        EXPECT_EQ(ReadRecordChunk(document, Bytes(body)), 1) << body.size();
+    }
+    EXPECT_EQ(table->firstRecord, nullptr);
+
+    currentTable = nullptr;
+    EXPECT_EQ(ReadRecordChunk(document, Bytes(std::string(20, 'P') + "1--abcd--")), 1);
+    EXPECT_EQ(
+        ReadAttributeRecord(document, Bytes(AttributeBody("More", 'C', ' ', "4", "0", "0", ""))),
+        1);
+}
+
+}  // namespace
+}  // namespace data_test

@@ -1,0 +1,506 @@
+#include "draw/render.h"
+
+#include "draw/curves.h"
+#include "draw/dib.h"
+#include "draw/fill.h"
+#include "draw/fonts.h"
+#include "draw/geometry.h"
+#include "draw/paths.h"
+#include "draw/transform.h"
+
+#include <bit>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kWhite = 0x00FFFFFF;
+
+std::int16_t s16(int v) {
+    return static_cast<std::int16_t>(v);
+}
+
+HBRUSH StockBrush(int index) {
+    return HBRUSH(GetStockObject(index));
+}
+
+HPEN StockPen(int index) {
+    return HPEN(GetStockObject(index));
+}
+
+void ResetRopIfChanged(DrawContext& context) {
+    if (context.ropChanged) {
+        SetROP2(OutputDC(context), R2_COPYPEN);
+        context.ropChanged = false;
+    }
+}
+
+void DrawPoints(HDC dc, const DrawingObject& object, const std::vector<POINT>& points,
+                bool closed) {
+    if (points.empty()) {
+        return;
+    }
+    const int count = static_cast<int>(points.size());
+    if (closed) {
+        SetObjectFillMode(dc, object);
+        Polygon(dc, points.data(), count);
+    } else {
+        Polyline(dc, points.data(), count);
+    }
+}
+
+void DrawArcObject(DrawContext& context, const DrawingObject& object) {
+    const ArcArea& arc = object.area.arc;
+    const POINT origin = DrawingOrigin(object);
+    RECT box{s16(arc.ellipse.left + origin.x), s16(arc.ellipse.top + origin.y),
+             s16(arc.ellipse.right + origin.x), s16(arc.ellipse.bottom + origin.y)};
+    if (object.angle != 0) {
+        TurnRect(box, box, origin.x + object.centerX, origin.y + object.centerY, object.angle);
+    }
+    POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    StretchPoints(object, corners);
+    box = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    POINT ends[2] = {arc.start, arc.end};
+    TransformPoints(object, ends);
+    POINT first = ends[0], second = ends[1];
+    if (std::popcount(unsigned(context.flipFlags & 3)) == 1) {
+        std::swap(first, second);
+    }
+    const HDC dc = OutputDC(context);
+    switch (object.kind) {
+        case KIND_ARC:
+            Arc(dc, box.left, box.top, box.right, box.bottom, first.x, first.y, second.x, second.y);
+            break;
+        case KIND_PIE:
+            Pie(dc, box.left, box.top, box.right, box.bottom, first.x, first.y, second.x, second.y);
+            break;
+        case KIND_CHORD:
+            Arc(dc, box.left, box.top, box.right, box.bottom, first.x, first.y, second.x, second.y);
+            MoveTo(dc, first.x, first.y);
+            LineTo(dc, second.x, second.y);
+            break;
+        case KIND_ARC_REVERSED:
+            Arc(dc, box.left, box.top, box.right, box.bottom, second.x, second.y, first.x, first.y);
+            break;
+        default:
+            break;
+    }
+}
+
+void DrawLineObject(DrawContext& context, DrawingObject& object) {
+    PrepareObjectPenBrush(context, object, 0, 0);
+    POINT ends[2] = {object.area.line.first, object.area.line.second};
+    TransformPoints(object, ends);
+    const HDC dc = OutputDC(context);
+    MoveTo(dc, ends[0].x, ends[0].y);
+    LineTo(dc, ends[1].x, ends[1].y);
+}
+
+// The mapping of a DC, kept while a flipped symbol mirrors it.
+struct Mapping {
+    int mode;
+    DWORD windowOrg, windowExt, viewportOrg, viewportExt;
+};
+
+Mapping SaveMapping(HDC dc) {
+    return {GetMapMode(dc), GetWindowOrg(dc), GetWindowExt(dc), GetViewportOrg(dc),
+            GetViewportExt(dc)};
+}
+
+void RestoreMapping(HDC dc, const Mapping& m) {
+    SetMapMode(dc, m.mode);
+    if (m.mode == MM_ISOTROPIC || m.mode == MM_ANISOTROPIC) {
+        SetWindowExt(dc, std::int16_t(LOWORD(m.windowExt)), std::int16_t(HIWORD(m.windowExt)));
+        SetViewportExt(dc, std::int16_t(LOWORD(m.viewportExt)),
+                       std::int16_t(HIWORD(m.viewportExt)));
+    }
+    SetWindowOrg(dc, std::int16_t(LOWORD(m.windowOrg)), std::int16_t(HIWORD(m.windowOrg)));
+    SetViewportOrg(dc, std::int16_t(LOWORD(m.viewportOrg)), std::int16_t(HIWORD(m.viewportOrg)));
+}
+
+void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
+    const HDC dc = OutputDC(context);
+    const Mapping saved = SaveMapping(dc);
+    const bool flipped = ApplyFlipToDC(dc, symbol.rect, context.flipFlags) != 0;
+    DrawGroupChildren(context, symbol);
+    if (flipped) {
+        RestoreMapping(dc, saved);
+    }
+}
+
+void DrawBitmapObject(DrawContext& context, const DrawingObject& object) {
+    if (context.alternateDC) {
+        return;  // metafile pictures leave bitmaps out
+    }
+    const RECT& r = object.rect;
+    DrawDib(context.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, object.area.bitmap.dib,
+            (object.flags & OBJECT_OPAQUE) ? SRCCOPY : SRCAND);
+}
+
+// A rectangle with a solid fill (or none) and a 1-pixel solid outline in `outline`.
+void FramedRectangle(HDC dc, const RECT& r, HBRUSH fill, COLORREF outline) {
+    HPEN pen = CreatePen(PS_SOLID, 1, outline);
+    HGDIOBJ oldPen = SelectObject(dc, pen ? HGDIOBJ(pen) : GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, fill);
+    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    if (pen) {
+        DeleteObject(pen);
+    }
+}
+
+// The object's text, at most as long as its block holds.
+std::string_view LockedText(const DrawingObject& object) {
+    const TextArea& t = object.area.text;
+    const auto* text = static_cast<const char*>(GlobalLock(t.text));
+    if (!text) {
+        return {};
+    }
+    const DWORD held = GlobalSize(t.text);
+    return {text, t.length < held ? t.length : held};
+}
+
+void DrawTextObject(DrawContext& context, const DrawingObject& object) {
+    const TextArea& area = object.area.text;
+    if (area.length == 0 || !area.text) {
+        return;
+    }
+    ResetRopIfChanged(context);
+    const HDC dc = OutputDC(context);
+    const RECT& rect = object.rect;
+    int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (object.angle == 90 || object.angle == 270) {
+        std::swap(width, height);
+    }
+    RECT display;
+    TextBoxForAngle(display, rect, object.angle);
+    if (!TextFitsScale(context.dc, width, height)) {
+        DrawTextBar(dc, object.penColor, rect);
+        return;
+    }
+    const std::string_view text = LockedText(object);
+    if (text.empty()) {
+        GlobalUnlock(area.text);
+        return;
+    }
+    SaveDC(dc);
+    LOGFONT logFont;
+    MakeTextObjectLogFont(logFont, context.settings.fonts, object);
+    SetLogFontAngle(logFont, object.angle);
+    HFONT font = CreateFontIndirect(&logFont);
+    if (font) {
+        SelectObject(dc, font);
+        const bool opaque = (object.flags & OBJECT_OPAQUE) != 0;
+        SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
+        if (opaque) {
+            SetBkColor(dc, object.backgroundColor);
+        }
+        SetTextColor(dc, object.penColor);
+        if (object.kind == KIND_TEXT_BLOCK && opaque) {
+            HBRUSH fill = CreateSolidBrush(object.backgroundColor);
+            FramedRectangle(dc, rect, fill, object.penColor);
+            DeleteObject(fill);
+        }
+        TEXTMETRIC metrics;
+        GetTextMetrics(dc, &metrics);
+        DrawTextLines(dc, text, {display.left, display.top}, object.angle, metrics.tmHeight);
+        if (object.kind == KIND_TEXT_BLOCK) {
+            FramedRectangle(dc, rect, StockBrush(NULL_BRUSH), object.penColor);
+        }
+        RestoreDC(dc, -1);
+        DeleteObject(font);
+    } else {
+        DrawTextBar(dc, object.penColor, display);
+        RestoreDC(dc, -1);
+    }
+    GlobalUnlock(area.text);
+}
+
+}  // namespace
+
+void SetObjectFillMode(HDC dc, const DrawingObject& object) {
+    SetPolyFillMode(dc, (object.flags & OBJECT_WINDING_FILL) ? WINDING : ALTERNATE);
+}
+
+void DrawCurvePolygon(HDC dc, const DrawingObject& object) {
+    DrawPoints(dc, object, BuildBezierPoints(object), object.kind == KIND_CLOSED_BEZIER);
+}
+
+void DrawSplinePolygon(HDC dc, const DrawingObject& object) {
+    DrawPoints(dc, object, BuildSplinePoints(object), object.kind == KIND_CLOSED_CURVE);
+}
+
+HDC OutputDC(const DrawContext& context) {
+    return context.alternateDC ? context.alternateDC : context.dc;
+}
+
+BOOL DrawObjectAt(DrawingObject& object, HDC dc, const DrawSettings& settings) {
+    DrawContext context;
+    InitDrawContext(context, dc, settings);
+    DrawObject(context, object);
+    ResetDrawTools(context);
+    return TRUE;
+}
+
+void InitDrawContext(DrawContext& context, HDC dc, const DrawSettings& settings) {
+    context = DrawContext{};
+    context.dc = dc;
+    context.settings = settings;
+    SelectContextBrush(context, StockBrush(WHITE_BRUSH), 0, 0, 0);
+    SelectContextPen(context, StockPen(BLACK_PEN), 0, 0, 0);
+}
+
+void ResetDrawTools(DrawContext& context) {
+    SelectContextBrush(context, StockBrush(WHITE_BRUSH), 0, 0, 0);
+    SelectContextPen(context, StockPen(BLACK_PEN), 0, 0, 0);
+    ResetRopIfChanged(context);
+}
+
+HPEN SelectContextPen(DrawContext& context, HPEN pen, int style, int width, COLORREF color) {
+    bool borrowed = static_cast<bool>(pen);
+    if (!pen) {
+        pen = CreatePen(style & 0xFF, width, color);
+        if (!pen) {
+            pen = StockPen(NULL_PEN);
+            borrowed = true;
+        }
+    }
+    SelectObject(OutputDC(context), pen);
+    if (context.pen && !context.penBorrowed) {
+        DeleteObject(context.pen);
+    }
+    context.pen = pen;
+    context.penBorrowed = borrowed;
+    return pen;
+}
+
+HBRUSH SelectContextBrush(DrawContext& context, HBRUSH brush, BYTE fillStyle, COLORREF fill,
+                          COLORREF background) {
+    const HDC dc = OutputDC(context);
+    bool borrowed = static_cast<bool>(brush);
+    if (!brush) {
+        brush = CreateFillBrush(dc, fillStyle, fill, background);
+    }
+    SelectObject(dc, brush ? brush : StockBrush(NULL_BRUSH));
+    if (context.brush && !context.brushBorrowed) {
+        DeleteFillBrush(context.brush);
+    }
+    context.brush = brush;
+    context.brushBorrowed = borrowed;
+    return brush;
+}
+
+void SetContextRop2(DrawContext& context, int mode) {
+    SetROP2(OutputDC(context), mode);
+    context.ropChanged = true;
+}
+
+void PrepareObjectPenBrush(DrawContext& context, const DrawingObject& object, BYTE fillStyle,
+                           COLORREF fillColor) {
+    ResetRopIfChanged(context);
+    const HDC dc = OutputDC(context);
+    const bool opaque = (object.flags & OBJECT_OPAQUE) != 0;
+    SelectContextPen(context, HPEN(), object.flags & OBJECT_PEN_STYLE_MASK, object.penWidth,
+                     object.penColor);
+    if (context.settings.preferences & PREF_DRAW_PATTERNS) {
+        if (fillStyle != 0) {
+            SelectContextBrush(context, HBRUSH(), fillStyle, fillColor, object.backgroundColor);
+            SetTextColor(dc, fillColor);
+            SetBkColor(dc, object.backgroundColor);
+        } else {
+            SelectContextBrush(context, StockBrush(WHITE_BRUSH), 0, 0, 0);
+        }
+        if (opaque) {
+            SetBkMode(dc, OPAQUE);
+        } else {
+            SetBkMode(dc, TRANSPARENT);
+            if (fillStyle != 0) {
+                SetContextRop2(context, R2_MASKPEN);
+                SetBkColor(dc, kWhite);
+            } else {
+                SelectContextBrush(context, StockBrush(NULL_BRUSH), 0, 0, 0);
+            }
+        }
+    } else {
+        SelectContextBrush(context, StockBrush(WHITE_BRUSH), 0, 0, 0);
+        if (opaque) {
+            SetBkMode(dc, OPAQUE);
+        } else {
+            SetContextRop2(context, R2_MASKPEN);
+            SetBkColor(dc, kWhite);
+        }
+    }
+}
+
+BOOL DrawObject(DrawContext& context, DrawingObject& object) {
+    const HDC dc = OutputDC(context);
+    SetBkColor(dc, object.backgroundColor);
+    const FilledArea& filled = object.area.filled;
+    const RECT& r = object.rect;
+    switch (object.kind) {
+        case KIND_ARC:
+        case KIND_PIE:
+        case KIND_CHORD:
+        case KIND_ARC_REVERSED:
+            PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
+            DrawArcObject(context, object);
+            break;
+        case KIND_POLYGON:
+        case KIND_POLYLINE:
+            PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
+            DrawPoints(dc, object, BuildPolylinePoints(object), object.kind == KIND_POLYGON);
+            break;
+        case KIND_GROUP:
+        case KIND_LINK_SYMBOL:
+        case KIND_FORMULA_SYMBOL:
+            DrawGroupChildren(context, object);
+            break;
+        case KIND_ELLIPSE:
+        case KIND_RECTANGLE:
+        case KIND_ROUND_RECTANGLE:
+            PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
+            if (object.kind == KIND_ELLIPSE) {
+                Ellipse(dc, r.left, r.top, r.right, r.bottom);
+            } else if (object.kind == KIND_RECTANGLE) {
+                Rectangle(dc, r.left, r.top, r.right, r.bottom);
+            } else {
+                RoundRect(dc, r.left, r.top, r.right, r.bottom, object.area.box.cornerWidth,
+                          object.area.box.cornerHeight);
+            }
+            break;
+        case KIND_TEXT_BLOCK:
+        case KIND_TEXT:
+            if (!(context.settings.preferences & PREF_TEXT_HIDE)) {
+                DrawTextObject(context, object);
+            }
+            break;
+        case KIND_LINE:
+            DrawLineObject(context, object);
+            break;
+        case KIND_CLOSED_PARABOLA:
+        case KIND_PARABOLA:
+            PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
+            DrawPoints(dc, object, BuildParabolaPoints(object),
+                       object.kind == KIND_CLOSED_PARABOLA);
+            break;
+        case KIND_CLOSED_CURVE:
+        case KIND_CURVE:
+            PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
+            DrawSplinePolygon(dc, object);
+            break;
+        case KIND_CLOSED_PATH:
+        case KIND_OPEN_PATH:
+            DrawConnectedPath(context, object);
+            break;
+        case KIND_BITMAP:
+            DrawBitmapObject(context, object);
+            break;
+        case KIND_RECORD_SYMBOL:
+            context.flipFlags = object.area.record.flip;
+            DrawRecordSymbol(context, object);
+            context.flipFlags = 0;
+            break;
+        case KIND_BEZIER:
+        case KIND_CLOSED_BEZIER:
+            PrepareObjectPenBrush(context, object, filled.fillStyle, filled.fillColor);
+            DrawCurvePolygon(dc, object);
+            break;
+        default:
+            break;
+    }
+    return TRUE;
+}
+
+void DrawGroupChildren(DrawContext& context, DrawingObject& group) {
+    ForEachPlacedMember(group, [&context](DrawingObject& member) { DrawObject(context, member); });
+}
+
+bool TextFitsScale(HDC dc, int width, int height) {
+    return LogicalToDeviceLength(dc, width, 0) > 4 && LogicalToDeviceLength(dc, height, 1) > 4;
+}
+
+void DrawTextBar(HDC dc, COLORREF color, const RECT& rect) {
+    // The outline takes the text colour too, so the bar does not depend on what pen and mix
+    // mode the previous object left selected.
+    HBRUSH brush = CreateSolidBrush(color);
+    FramedRectangle(dc, rect, brush, color);
+    DeleteObject(brush);
+}
+
+void DrawTextLines(HDC dc, std::string_view text, POINT topLeft, int angle, int step) {
+    int x = topLeft.x, y = topLeft.y;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            end = text.find('\r');
+        }
+        if (end == std::string_view::npos) {
+            TextOut(dc, x, y, text.data(), static_cast<int>(text.size()));
+            return;
+        }
+        if (end > 0) {
+            TextOut(dc, x, y, text.data(), static_cast<int>(end));
+        }
+        switch (angle) {
+            case 0:
+                y += step;
+                break;
+            case 90:
+                x -= step;
+                break;
+            case 180:
+                y -= step;
+                break;
+            case 270:
+                x += step;
+                break;
+            default:
+                break;
+        }
+        text.remove_prefix(end + 1);
+    }
+}
+
+int CountTextLines(std::string_view text) {
+    int lines = 1;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            end = text.find('\r');
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        ++lines;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+void MakeTextObjectLogFont(LOGFONT& out, const FontTable* table, const DrawingObject& object) {
+    const TextArea& t = object.area.text;
+    if (table) {
+        GetFontLogFont(*table, t.fontIndex, out);
+    } else {
+        out = LOGFONT{};
+    }
+    FontStyleToLogFont(object.flags & 0x0F, out);
+    const int h = t.charHeight ? t.charHeight : out.lfHeight;
+    const int w = t.charWidth ? t.charWidth : out.lfWidth;
+    const int width = object.rect.right - object.rect.left;
+    const int height = object.rect.bottom - object.rect.top;
+    const double sx =
+        width + object.stretchX == 0 ? 1.0 : double(width) / (width + object.stretchX);
+    const double sy =
+        height + object.stretchY == 0 ? 1.0 : double(height) / (height + object.stretchY);
+    if (object.angle == 90 || object.angle == 270) {
+        out.lfHeight = s16(int(h * sx));
+        out.lfWidth = s16(int(w * sy));
+    } else {
+        out.lfWidth = s16(int(w * sx));
+        out.lfHeight = s16(int(h * sy));
+    }
+    out.lfEscapement = 0;
+    out.lfOrientation = 0;
+}
