@@ -103,10 +103,15 @@ void Refresh(HWND dlg, FileDialog& d) {
     SendMessage(dirs, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>("*.*"));
     std::string here = win16::GetDosCurrentDirectory();
     SetDlgItemText(dlg, stc1, Lower(here).c_str());
+    // The drives as "c:", the current one chosen.
     HWND drives = GetDlgItem(dlg, cmb2);
     SendMessage(drives, CB_RESETCONTENT, 0, 0);
-    SendMessage(drives, CB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>("*.*"));
-    std::string mine = std::string("[-") + static_cast<char>(std::tolower(here[0])) + "-]";
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+        if (!win16::GetDriveMapping(letter).empty()) {
+            std::string name = std::string(1, letter) + ":";
+            SendMessage(drives, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        }
+    std::string mine = std::string(1, static_cast<char>(std::tolower(here[0]))) + ":";
     SendMessage(drives, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                 reinterpret_cast<LPARAM>(mine.c_str()));
 }
@@ -327,7 +332,7 @@ BOOL FileDlgProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
             if (code == CBN_SELCHANGE) {
                 std::string entry = ListSelection(GetDlgItem(dlg, cmb2), CB_GETCURSEL, CB_GETLBTEXT,
                                                   CB_GETLBTEXTLEN);
-                if (entry.size() == 5 && win16::SetCurrentDrive(entry[2]))
+                if (entry.size() == 2 && win16::SetCurrentDrive(entry[0]))
                     ShowPattern(dlg, d, d.pattern);
             }
             return TRUE;

@@ -74,6 +74,8 @@ TEST_F(FileDialogs, OpenListsTheDirectoryAndReturnsTheChosenPath) {
         files = Entries(dlg, lst1);
         dirs = Entries(dlg, lst2);
         where = Item(dlg, stc1);
+        EXPECT_EQ(Item(dlg, cmb2), "d:");  // the current drive
+        EXPECT_EQ(Item(dlg, cmb1), "Drawings (*.krv)");
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, chx1)));  // OFN_HIDEREADONLY
         t::SelectListItem(dlg, lst1, 1);
         t::PressEnter();
