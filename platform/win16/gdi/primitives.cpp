@@ -278,12 +278,28 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     if (sweep <= 0) {
         sweep += 2 * std::numbers::pi;
     }
-    auto in_sweep = [&](int x, int y) {
-        double rel = angle(x + 0.5, y + 0.5) - a0;
+    auto in_sweep_exactly = [&](double px, double py) {
+        double rel = angle(px, py) - a0;
         if (rel < 0) {
             rel += 2 * std::numbers::pi;
         }
         return rel <= sweep;
+    };
+    // Pixels clearly off both boundary rays are placed by the sides of those rays they lie
+    // on; only pixels next to a ray need the angle itself.
+    const double d0x = std::cos(a0), d0y = std::sin(a0);
+    const double d1x = std::cos(a0 + sweep), d1y = std::sin(a0 + sweep);
+    const bool narrow = sweep <= std::numbers::pi;
+    auto in_sweep = [&](int x, int y) {
+        const double px = x + 0.5, py = y + 0.5;
+        const double vx = px - cx, vy = cy - py;
+        const double c0 = d0x * vy - d0y * vx;  // > 0: counter-clockwise of the start ray
+        const double c1 = d1x * vy - d1y * vx;  // > 0: counter-clockwise of the end ray
+        const double near = 1e-14 * (vx * vx + vy * vy);
+        if (c0 * c0 <= near || c1 * c1 <= near) {
+            return in_sweep_exactly(px, py);
+        }
+        return narrow ? (c0 > 0 && c1 < 0) : !(c1 > 0 && c0 < 0);
     };
     // Where a ray from the centre meets the ellipse.
     const double ra = (box.right - box.left) / 2.0;
