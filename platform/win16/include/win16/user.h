@@ -12,3 +12,5 @@
 #include <win16/user_message.h>
 #include <win16/user_paint.h>
 #include <win16/user_window.h>
+#include <win16/user_controls.h>
+#include <win16/user_dialog.h>
