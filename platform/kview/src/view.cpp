@@ -257,20 +257,28 @@ void View::RouteCommand(WPARAM wParam, LPARAM lParam) {
         else if (IsClass(control, "edit"))
             kind = Kind::Edit;
     }
+    // A control object that answers 0 leaves the notification to this view.
     switch (kind) {
         case Kind::Button:
-            if (code == 0)  // clicked
-                target->ButtonHandler(id);
+            if (code == 0 && !target->ButtonHandler(id) && target != this)  // clicked
+                ButtonHandler(id);
             break;
         case Kind::List:
         case Kind::Combo:
-            target->ListBoxHandler(code, id);
+            if (code == 1 || code == 2) {  // selection changed, double click
+                if (!target->ListBoxHandler(code, id) && target != this)
+                    ListBoxHandler(code, id);
+            } else if (!target->CommandHandler(id, code) && target != this) {
+                CommandHandler(id, code);
+            }
             break;
         case Kind::Edit:
-            target->EditBoxHandler(code, id);
+            if (!target->EditBoxHandler(code, id) && target != this)
+                EditBoxHandler(code, id);
             break;
         default:
-            target->CommandHandler(id, code);
+            if (!target->CommandHandler(id, code) && target != this)
+                CommandHandler(id, code);
             break;
     }
 }
@@ -280,10 +288,10 @@ void View::RouteScroll(UINT message, WPARAM wParam, LPARAM lParam) {
     const short position = static_cast<short>(LOWORD(static_cast<DWORD>(lParam)));
     const HWND bar{DWORD{HIWORD(static_cast<DWORD>(lParam))}};
     View* object = bar ? FromHandle(bar) : nullptr;
-    if (object && object != this && object->GetKind() == Kind::ScrollBar)
-        object->ScrollHandler(message, code, object, position);
-    else
-        ScrollHandler(message, code, object, position);
+    if (object && object != this && object->GetKind() == Kind::ScrollBar &&
+        object->ScrollHandler(message, code, object, position))
+        return;
+    ScrollHandler(message, code, object, position);
 }
 
 namespace {
@@ -309,41 +317,41 @@ bool EnsureClass(HINSTANCE instance, const char* className, bool& ours) {
 
 }  // namespace
 
-Boolean View::Create(const char* className, DWORD style, const char* title) {
+Boolean View::MakeWindow(const char* className, const char* title, DWORD style, short x, short y,
+                         short width, short height, HWND parent, HMENU idOrMenu) {
     bool ours = false;
     if (!className || !EnsureClass(instance_, className, ours))
         return 0;
     Unbind();
     creating = ours ? this : nullptr;
-    HWND hwnd = CreateWindow(className, title ? title : "", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, HWND(), HMENU(), instance_, this);
-    creating = nullptr;
-    if (!hwnd)
-        return 0;
-    if (hwnd_ != hwnd) {  // a class of the system: subclass it
-        Bind(hwnd, true);
-        if (!ours)
-            oldProc_ = SetWindowLong(hwnd, GWL_WNDPROC, WndProcToLong(&KviewSubclassProc));
-    }
-    return 1;
-}
-
-Boolean View::CreateChild(const char* className, DWORD style, short id, View* parent) {
-    bool ours = false;
-    if (!className || !parent || !parent->hwnd_ || !EnsureClass(instance_, className, ours))
-        return 0;
-    Unbind();
-    creating = ours ? this : nullptr;
-    HWND hwnd = CreateWindow(className, "", style | WS_CHILD, 0, 0, 0, 0, parent->hwnd_,
-                             HMENU{DWORD{static_cast<WORD>(id)}}, instance_, this);
+    HWND hwnd = CreateWindow(className, title ? title : "", style, x, y, width, height, parent,
+                             idOrMenu, instance_, this);
     creating = nullptr;
     if (!hwnd)
         return 0;
     if (hwnd_ != hwnd) {
         Bind(hwnd, true);
-        if (!ours)
-            oldProc_ = SetWindowLong(hwnd, GWL_WNDPROC, WndProcToLong(&KviewSubclassProc));
+        if (!ours)  // a class of the system: its messages reach this object first
+            Subclass();
     }
+    return 1;
+}
+
+void View::Subclass() {
+    oldProc_ = SetWindowLong(hwnd_, GWL_WNDPROC, WndProcToLong(&KviewSubclassProc));
+}
+
+Boolean View::Create(const char* className, DWORD style, const char* title) {
+    return MakeWindow(className, title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, HWND(), HMENU());
+}
+
+Boolean View::CreateChild(const char* className, DWORD style, short id, View* parent) {
+    if (!parent || !parent->hwnd_)
+        return 0;
+    if (!MakeWindow(className, "", style | WS_CHILD, 0, 0, 0, 0, parent->hwnd_,
+                    HMENU{DWORD{static_cast<WORD>(id)}}))
+        return 0;
     owner_ = parent;
     return 1;
 }
@@ -355,7 +363,7 @@ Boolean View::AttachToDialogItem(View* dialog, short id) {
     if (!item)
         return 0;
     Bind(item, false);
-    oldProc_ = SetWindowLong(item, GWL_WNDPROC, WndProcToLong(&KviewSubclassProc));
+    Subclass();
     owner_ = dialog;
     return 1;
 }

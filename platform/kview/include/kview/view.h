@@ -144,6 +144,10 @@ class View : public KcgPersistent {
   private:
     friend LRESULT KviewWindowProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT KviewSubclassProc(HWND, UINT, WPARAM, LPARAM);
+    Boolean MakeWindow(const char* className, const char* title, DWORD style, short x, short y,
+                       short width, short height, HWND parent, HMENU idOrMenu);
+    // Puts the toolkit's procedure in front of the bound window's own.
+    void Subclass();
     void RouteCommand(WPARAM wParam, LPARAM lParam);
     void RouteScroll(UINT message, WPARAM wParam, LPARAM lParam);
 
