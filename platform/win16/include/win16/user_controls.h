@@ -24,14 +24,7 @@ inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 inline constexpr LRESULT DLGC_STATIC = 0x0100;
 inline constexpr LRESULT DLGC_BUTTON = 0x2000;
 
-// WM_CTLCOLOR kinds.
-inline constexpr WORD CTLCOLOR_MSGBOX = 0;
-inline constexpr WORD CTLCOLOR_EDIT = 1;
-inline constexpr WORD CTLCOLOR_LISTBOX = 2;
-inline constexpr WORD CTLCOLOR_BTN = 3;
-inline constexpr WORD CTLCOLOR_DLG = 4;
-inline constexpr WORD CTLCOLOR_SCROLLBAR = 5;
-inline constexpr WORD CTLCOLOR_STATIC = 6;
+// WM_CTLCOLOR kinds are in user_message.h.
 
 // Owner-drawn controls: WM_DRAWITEM (lParam a DRAWITEMSTRUCT*) and WM_MEASUREITEM.
 inline constexpr UINT ODT_MENU = 1;
@@ -114,12 +107,7 @@ inline constexpr DWORD SS_SIMPLE = 0x0B;
 inline constexpr DWORD SS_LEFTNOWORDWRAP = 0x0C;
 inline constexpr DWORD SS_NOPREFIX = 0x80;
 
-// The system icons a static control and a message box draw.
-inline const LPCSTR IDI_APPLICATION = reinterpret_cast<LPCSTR>(32512);
-inline const LPCSTR IDI_HAND = reinterpret_cast<LPCSTR>(32513);
-inline const LPCSTR IDI_QUESTION = reinterpret_cast<LPCSTR>(32514);
-inline const LPCSTR IDI_EXCLAMATION = reinterpret_cast<LPCSTR>(32515);
-inline const LPCSTR IDI_ASTERISK = reinterpret_cast<LPCSTR>(32516);
+// The system icons a static control and a message box draw are in user_paint.h.
 
 // ---------------------------------------------------------------------------------------------
 // "EDIT": at most 32766 characters; lines of a multi-line control end with "\r\n".
@@ -264,8 +252,6 @@ inline constexpr WORD CBN_DROPDOWN = 7;
 // "SCROLLBAR": a bar of its own, set with SetScrollRange/SetScrollPos(SB_CTL); it tells its
 // parent WM_HSCROLL or WM_VSCROLL with wParam the SB_ code and lParam MAKELPARAM(position, its
 // window).
-inline constexpr DWORD SBS_HORZ = 0x0000;
-inline constexpr DWORD SBS_VERT = 0x0001;
 inline constexpr DWORD SBS_TOPALIGN = 0x0002;
 inline constexpr DWORD SBS_LEFTALIGN = 0x0002;
 inline constexpr DWORD SBS_BOTTOMALIGN = 0x0004;
