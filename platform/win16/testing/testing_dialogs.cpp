@@ -1,6 +1,7 @@
 // The testing API of dialogs and message boxes.
 #include <win16/testing_dialogs.h>
 
+#include "user/ctl_common.h"
 #include "user/dlg_internal.h"
 
 #include <strings.h>
@@ -20,14 +21,6 @@ struct Scripts {
 Scripts& S() {
     static Scripts scripts;
     return scripts;
-}
-
-std::string TextOf(HWND h) {
-    int n = GetWindowTextLength(h);
-    std::string s(static_cast<std::size_t>(n) + 1, '\0');
-    GetWindowText(h, s.data(), n + 1);
-    s.resize(static_cast<std::size_t>(n));
-    return s;
 }
 
 std::string ClassOf(HWND h) {
@@ -80,7 +73,7 @@ void Walk(HWND parent, HWND first, int depth, std::vector<OpenWindow>& out) {
         w.parent = parent;
         w.depth = depth;
         w.className = ClassOf(h);
-        w.text = TextOf(h);
+        w.text = user::WindowTextOf(h);
         w.id = parent ? GetDlgCtrlID(h) : 0;
         w.visible = IsWindowVisible(h) != 0;
         w.enabled = IsWindowEnabled(h) != 0;
@@ -181,7 +174,7 @@ std::string DescribeOpenWindows() {
 
 HWND FindTopWindow(const std::string& text) {
     for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-        if (IsWindowVisible(h) && TextOf(h) == text)
+        if (IsWindowVisible(h) && user::WindowTextOf(h) == text)
             return h;
     return HWND();
 }

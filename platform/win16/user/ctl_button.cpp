@@ -39,18 +39,6 @@ bool IsRadio(DWORD kind) {
     return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
 }
 
-std::string TextOf(HWND h) {
-    int n = GetWindowTextLength(h);
-    std::string s(static_cast<std::size_t>(n) + 1, '\0');
-    GetWindowText(h, s.data(), n + 1);
-    s.resize(static_cast<std::size_t>(n));
-    return s;
-}
-
-std::int16_t I16(int v) {
-    return static_cast<std::int16_t>(v);
-}
-
 // The text's rectangle when drawn in r with the given alignment, for the focus rectangle.
 RECT TextBox(HDC dc, const RECT& r, const std::string& text, UINT align) {
     RECT calc{0, 0, 0, 0};
@@ -111,7 +99,7 @@ void PaintPush(HWND h, HDC dc, const Button& b, bool isDefault) {
     RECT text = face;
     if (b.highlight)
         OffsetRect(&text, 1, 1);
-    std::string s = TextOf(h);
+    std::string s = WindowTextOf(h);
     DrawText1(dc, text, s, DT_CENTER, IsWindowEnabled(h), COLOR_BTNTEXT);
     if (b.focus && !s.empty()) {
         RECT fr = TextBox(dc, text, s, DT_CENTER);
@@ -162,7 +150,7 @@ void PaintBox(HWND h, HDC dc, const Button& b, DWORD kind, bool leftText) {
         text.right = I16(box.left - 4);
     else
         text.left = I16(box.right + 4);
-    std::string s = TextOf(h);
+    std::string s = WindowTextOf(h);
     DrawText1(dc, text, s, DT_LEFT, IsWindowEnabled(h), COLOR_WINDOWTEXT);
     if (b.focus && !s.empty()) {
         RECT fr = TextBox(dc, text, s, leftText ? DT_RIGHT : DT_LEFT);
@@ -174,7 +162,7 @@ void PaintGroup(HWND h, HDC dc) {
     RECT r;
     GetClientRect(h, &r);
     HBRUSH back = ControlColors(h, dc, CTLCOLOR_BTN);
-    std::string s = TextOf(h);
+    std::string s = WindowTextOf(h);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     int mid = r.top + tm.tmHeight / 2;

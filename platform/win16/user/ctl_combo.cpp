@@ -28,10 +28,6 @@ ControlStore<Combo>& Combos() {
     return store;
 }
 
-std::int16_t I16(int v) {
-    return static_cast<std::int16_t>(v);
-}
-
 DWORD Kind(HWND h) {
     return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & 0x3;
 }
@@ -221,8 +217,13 @@ LRESULT ComboListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT ComboBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE)
+    if (message == WM_NCCREATE) {
         Combos().Make(h);
+        // The scroll bar and border styles are the list's and the field's, not the frame's.
+        DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+        SetWindowLong(h, GWL_STYLE,
+                      static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER)));
+    }
     Combo* c = Combos().Get(h);
     if (!c)
         return DefWindowProc(h, message, wParam, lParam);

@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 namespace win16::user {
 
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
@@ -110,6 +112,36 @@ SIZE FontCellSize(HFONT font) {
     ReleaseDC(HWND(), dc);
     return SIZE{static_cast<std::int16_t>(tm.tmAveCharWidth),
                 static_cast<std::int16_t>(tm.tmHeight)};
+}
+
+std::string WindowTextOf(HWND hwnd) {
+    int n = GetWindowTextLength(hwnd);
+    std::string s(static_cast<std::size_t>(n) + 1, '\0');
+    int got = GetWindowText(hwnd, s.data(), n + 1);
+    s.resize(static_cast<std::size_t>(std::max(0, got)));
+    return s;
+}
+
+std::optional<int> ScrolledTop(WPARAM code, int top, int page, int pos, int last) {
+    switch (code) {
+        case SB_LINEUP:
+            return top - 1;
+        case SB_LINEDOWN:
+            return top + 1;
+        case SB_PAGEUP:
+            return top - page;
+        case SB_PAGEDOWN:
+            return top + page;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            return pos;
+        case SB_TOP:
+            return 0;
+        case SB_BOTTOM:
+            return last;
+        default:
+            return std::nullopt;
+    }
 }
 
 int TextWidth(HDC dc, std::string_view text) {

@@ -8,6 +8,7 @@
 #include <win16/user_dialog.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +59,17 @@ HGDIOBJ SelectControlFont(HDC dc, HFONT font);
 SIZE FontCellSize(HFONT font);
 // Width in pixels of `text` in the font of `dc`.
 int TextWidth(HDC dc, std::string_view text);
+
+inline std::int16_t I16(int v) {
+    return static_cast<std::int16_t>(v);
+}
+
+// A window's text (through WM_GETTEXT).
+std::string WindowTextOf(HWND hwnd);
+
+// Where a WM_VSCROLL code moves the first line shown: from `top`, a page of `page` lines, the
+// thumb at `pos`, the last first line `last`; nothing for a code that does not scroll.
+std::optional<int> ScrolledTop(WPARAM code, int top, int page, int pos, int last);
 
 // The window procedures, registered at start-up.
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);

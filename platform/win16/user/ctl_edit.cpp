@@ -44,10 +44,6 @@ ControlStore<Edit>& Edits() {
     return store;
 }
 
-std::int16_t I16(int v) {
-    return static_cast<std::int16_t>(v);
-}
-
 DWORD StyleOf(HWND h) {
     return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
 }
@@ -537,34 +533,10 @@ int LineIndex(const Edit& e, int line, int caretLine) {
 
 void OnVScroll(HWND h, Edit& e, WPARAM code, int pos) {
     int maxTop = std::max(0, static_cast<int>(e.lines.size()) - 1);
-    int page = VisibleLines(h, e);
-    int top = e.topLine;
-    switch (code) {
-        case SB_LINEUP:
-            --top;
-            break;
-        case SB_LINEDOWN:
-            ++top;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-            top = pos;
-            break;
-        case SB_TOP:
-            top = 0;
-            break;
-        case SB_BOTTOM:
-            top = maxTop;
-            break;
-        default:
-            return;
-    }
+    std::optional<int> moved = ScrolledTop(code, e.topLine, VisibleLines(h, e), pos, maxTop);
+    if (!moved)
+        return;
+    int top = *moved;
     top = std::clamp(top, 0, maxTop);
     if (top == e.topLine)
         return;

@@ -32,10 +32,6 @@ ControlStore<ListBox>& Lists() {
     return store;
 }
 
-std::int16_t I16(int v) {
-    return static_cast<std::int16_t>(v);
-}
-
 DWORD StyleOf(HWND h) {
     return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
 }
@@ -103,10 +99,25 @@ int Insert(HWND h, ListBox& l, int index, LPCSTR text) {
     return index;
 }
 
+// Sorting puts names before "[directories]" and those before "[-drives-]", as Windows' collation
+// orders a directory listing; within each, without regard to case.
+int SortRank(const char* s) {
+    if (s[0] != '[')
+        return 0;
+    return s[1] == '-' ? 2 : 1;
+}
+
+int Compare(const char* a, const char* b) {
+    int ra = SortRank(a), rb = SortRank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    return strcasecmp(a, b);
+}
+
 int SortedIndex(const ListBox& l, LPCSTR text) {
+    const char* t = text ? text : "";
     int i = 0;
-    while (i < Count(l) &&
-           strcasecmp(l.items[static_cast<std::size_t>(i)].text.c_str(), text ? text : "") <= 0)
+    while (i < Count(l) && Compare(l.items[static_cast<std::size_t>(i)].text.c_str(), t) <= 0)
         ++i;
     return i;
 }
@@ -306,35 +317,10 @@ void OnChar(HWND h, ListBox& l, int ch) {
 }
 
 void OnVScroll(HWND h, ListBox& l, WPARAM code, int pos) {
-    int page = Visible(h, l);
-    int top = l.top;
-    switch (code) {
-        case SB_LINEUP:
-            --top;
-            break;
-        case SB_LINEDOWN:
-            ++top;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-            top = pos;
-            break;
-        case SB_TOP:
-            top = 0;
-            break;
-        case SB_BOTTOM:
-            top = Count(l);
-            break;
-        default:
-            return;
-    }
-    l.top = top;
+    std::optional<int> top = ScrolledTop(code, l.top, Visible(h, l), pos, Count(l));
+    if (!top)
+        return;
+    l.top = *top;
     Changed(h, l);
 }
 

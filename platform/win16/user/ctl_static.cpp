@@ -15,10 +15,6 @@ ControlStore<Static>& Statics() {
     return store;
 }
 
-std::int16_t I16(int v) {
-    return static_cast<std::int16_t>(v);
-}
-
 // "#32513" or an ordinal text names a system icon.
 WORD IconOrdinal(const std::string& text) {
     if (text.size() > 1 && text[0] == '#')
@@ -34,10 +30,7 @@ void Paint(HWND h, Static& s) {
     GetClientRect(h, &r);
     DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
     DWORD kind = style & 0x0F;
-    int len = GetWindowTextLength(h);
-    std::string text(static_cast<std::size_t>(len) + 1, '\0');
-    GetWindowText(h, text.data(), len + 1);
-    text.resize(static_cast<std::size_t>(len));
+    std::string text = WindowTextOf(h);
     switch (kind) {
         case SS_BLACKRECT:
             FillSys(dc, r, COLOR_WINDOWFRAME);

@@ -1,6 +1,7 @@
 // Directory lists in list boxes and combo boxes over the kernel's DOS names: LB_DIR, CB_DIR,
 // DlgDirList, DlgDirSelect and their combo box forms.
 #include "user/ctl_common.h"
+#include "user/dlg_internal.h"
 
 #include <win16/kernel_files.h>
 
@@ -68,7 +69,7 @@ int FillDirectory(HWND dialog, LPSTR pathSpec, int boxId, int staticId, UINT att
         return 0;
     std::string dir, pattern;
     SplitSpec(pathSpec, dir, pattern);
-    if (!dir.empty() && !SetDosCurrentDirectory(dir)) {
+    if (!dir.empty() && !EnterDosDirectory(dir)) {
         // "C:" alone names the drive's current directory.
         if (!(dir.size() == 2 && dir[1] == ':' && SetCurrentDrive(dir[0])))
             return 0;
@@ -118,6 +119,14 @@ BOOL SelectFrom(HWND dialog, LPSTR out, int boxId, UINT curSel, UINT getText, UI
 }
 
 }  // namespace
+
+bool EnterDosDirectory(std::string_view dir) {
+    if (!SetDosCurrentDirectory(dir))
+        return false;
+    if (dir.size() >= 2 && dir[1] == ':')
+        SetCurrentDrive(dir[0]);
+    return true;
+}
 
 LRESULT ListDirectory(HWND box, UINT attributes, std::string_view spec, UINT addMessage) {
     std::string dir, pattern;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace win16::user {
 
@@ -23,6 +24,9 @@ void SetDialogStartHook(std::function<void(HWND)> hook);
 }  // namespace win16::user
 
 namespace win16::user {
+
+// Makes a DOS directory the current one, and its drive (when it names one) the current drive.
+bool EnterDosDirectory(std::string_view dir);
 
 // What a message box was asked to show.
 struct MessageBoxFacts {

@@ -40,10 +40,6 @@ std::function<void(HWND)>& StartHook() {
     return hook;
 }
 
-std::int16_t I16(int v) {
-    return static_cast<std::int16_t>(v);
-}
-
 // A control that can take the focus once its dialog shows (the dialog may still be hidden).
 bool IsUsable(HWND c) {
     DWORD style = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));
@@ -115,11 +111,7 @@ void PressButton(HWND button) {
 bool HasMnemonic(HWND control, char ch) {
     if ((StyleOf(control) & 0x0F) == SS_NOPREFIX && (CodeOf(control) & DLGC_STATIC))
         return false;
-    int n = GetWindowTextLength(control);
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    GetWindowText(control, text.data(), n + 1);
-    text.resize(static_cast<std::size_t>(n));
-    char m = MnemonicOf(text);
+    char m = MnemonicOf(WindowTextOf(control));
     return m && m == static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
 }
 
@@ -239,7 +231,6 @@ HWND MakeDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC
         menu = t.menu->is_ordinal ? LoadMenu(instance, MAKEINTRESOURCE(t.menu->ordinal))
                                   : LoadMenu(instance, t.menu->name.c_str());
     LPCSTR cls = t.class_name.empty() ? "#32770" : t.class_name.c_str();
-    Dialog* made = d.get();
     pending = d.release();
     HWND dlg = CreateWindow(cls, t.caption.c_str(), style, origin.x + px(t.x), origin.y + py(t.y),
                             px(t.cx), py(t.cy), owner, menu, instance, nullptr);
@@ -258,8 +249,9 @@ HWND MakeDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC
     int frameX = (wr.right - wr.left) - cr.right, frameY = (wr.bottom - wr.top) - cr.bottom;
     SetWindowPos(dlg, HWND(), 0, 0, px(t.cx) + frameX, py(t.cy) + frameY,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (made->font)
-        SendMessage(dlg, WM_SETFONT, made->font.value, 0);
+    // The dialog's state now lives in the store (the pending copy is gone).
+    if (Dialog* dd = Dialogs().Get(dlg); dd && dd->font)
+        SendMessage(dlg, WM_SETFONT, dd->font.value, 0);
     for (const DialogItemTemplate& item : t.items) {
         std::string text = ItemText(item.text);
         void* data =

@@ -201,8 +201,9 @@ TEST_F(DialogManager, ModalDialogDisablesItsOwnerAndReturnsEndDialogsValue) {
         typed = GetDlgItem(dlg, kField);
         char text[32];
         GetDlgItemText(dlg, kField, text, sizeof text);
-        if (id == IDOK)
+        if (id == IDOK) {
             EXPECT_STREQ(text, "Plan");
+        }
         EndDialog(dlg, id == IDOK ? 42 : 7);
     };
     EXPECT_EQ(DialogBoxParam(kModule, "SETTINGS", owner, RecordingDialog, 1234), 42);
@@ -348,6 +349,39 @@ TEST_F(DialogManager, DialogUnitsComeFromTheDialogFont) {
     EXPECT_TRUE(font);
     EXPECT_EQ(SendDlgItemMessage(f, kField, WM_GETFONT, 0, 0), static_cast<LRESULT>(font.value));
     DestroyWindow(f);
+}
+
+}  // namespace
+}  // namespace win16::test
+
+namespace win16::test {
+namespace {
+
+TEST_F(DialogManager, LooksLikeWindows30) {
+    HWND dlg = CreateDialog(kModule, "SETTINGS", Frame(), RecordingDialog);
+    ASSERT_TRUE(dlg);
+    CheckDlgButton(dlg, kCase, 1);
+    CheckRadioButton(dlg, kUp, kDown, kDown);
+    win16::testing::RunUntilIdle();
+    RECT wr;
+    GetWindowRect(dlg, &wr);
+    // A modal frame: black outside, then a band in the active caption's colour.
+    EXPECT_EQ(win16::testing::ScreenPixel(wr.left, wr.top + 40), RGB(0, 0, 0));
+    EXPECT_EQ(win16::testing::ScreenPixel(wr.left + 2, wr.top + 40),
+              GetSysColor(COLOR_ACTIVECAPTION));
+    // A white face; the default button's outline is two pixels of black.
+    EXPECT_EQ(win16::testing::ClientPixel(dlg, 2, 2), GetSysColor(COLOR_WINDOW));
+    HWND ok = GetDlgItem(dlg, IDOK);
+    RECT r;
+    GetClientRect(ok, &r);
+    EXPECT_EQ(win16::testing::ClientPixel(ok, r.right / 2, 0), RGB(0, 0, 0));
+    EXPECT_EQ(win16::testing::ClientPixel(ok, r.right / 2, 1), RGB(0, 0, 0));
+    EXPECT_EQ(win16::testing::ClientPixel(ok, r.right / 2, 2), RGB(255, 255, 255));
+    EXPECT_EQ(win16::testing::ClientPixel(ok, 0, 0), GetSysColor(COLOR_WINDOW));  // round corner
+    HWND cancel = GetDlgItem(dlg, IDCANCEL);
+    EXPECT_EQ(win16::testing::ClientPixel(cancel, r.right / 2, 1), RGB(255, 255, 255));
+    EXPECT_TRUE(win16::testing::SaveWindowPng(dlg, ::testing::TempDir() + "settings_dialog.png"));
+    DestroyWindow(dlg);
 }
 
 }  // namespace
