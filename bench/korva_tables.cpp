@@ -69,6 +69,29 @@ void BM_CreateRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same records made by the table layer alone (buffer of defaults, name), not entered in the
+// table: what creating costs apart from the engine's entering of each record.
+void BM_CreateRecordsNotEntered(benchmark::State& state) {
+    Drawing drawing;
+    std::vector<KceObject*> records;
+    records.reserve(kRecords);
+    for (auto _ : state) {
+        for (int r = 0; r < kRecords; ++r) {
+            records.push_back(CreateRecord(drawing.table, nullptr, RECORD_SHOWN,
+                                           "Record" + std::to_string(r), nullptr, false));
+        }
+        state.PauseTiming();
+        for (KceObject* record : records) {
+            GlobalFree(record->fieldBuffer);
+            ReleaseRecord(record);
+        }
+        records.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_CreateRecordsNotEntered)->Unit(benchmark::kMillisecond);
+
 void BM_WidenAttribute(benchmark::State& state) {
     Drawing drawing;
     drawing.Fill();

@@ -243,17 +243,13 @@ std::string TwoDigits(long value) {
 
 }  // namespace
 
-int TwoDigitYear(int twoDigits) {
-    return twoDigits >= 69 ? 1900 + twoDigits : 2000 + twoDigits;
-}
-
 double ValidateDateText(std::string& text) {
     long year = 0;
     if (text.size() == 10) {
         year = ReadWholeNumber(std::string_view(text).substr(6, 4));
     } else {
         text = FitLeft(text, 8);
-        year = TwoDigitYear(int(ReadWholeNumber(std::string_view(text).substr(6, 2))));
+        year = kcalc::TwoDigitYear(int(ReadWholeNumber(std::string_view(text).substr(6, 2))));
     }
     text[2] = '/';
     text[5] = '/';

@@ -52,8 +52,6 @@ int FormatNumberField(HWND owner, std::string& text, int width, int decimals, bo
 // The length (point included) and decimals of a number text without its trailing zeros.
 void CountDigits(std::string_view text, int& length, int& decimals);
 
-// The year of two digits read through the program's one pivot.
-int TwoDigitYear(int twoDigits);
 // Normalizes a date text in place (places 2 and 5 become '/') and gives its day number, or
 // makes it the blank date and gives 0 when it is no date.
 double ValidateDateText(std::string& text);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -374,6 +375,44 @@ struct ExpectedDialog {
     std::vector<ExpectedControl> controls;
 };
 
+// The assembly kit shared by the formula dialogs and the Based On dialog.
+std::vector<ExpectedControl> WithKit(std::vector<ExpectedControl> controls) {
+    const std::vector<ExpectedControl> kit = {
+        {IDC_KIT_GROUP, "Button", "&Assembly Kit"},
+        {-1, "Static", "Fu&nctions:"},
+        {IDC_KIT_FUNCTIONS, "ListBox", nullptr},
+        {-1, "Static", "Use &Table:"},
+        {IDC_KIT_TABLES, "ComboBox", nullptr},
+        {-1, "Static", "Attri&butes:"},
+        {IDC_KIT_ATTRIBUTES, "ListBox", nullptr},
+        {-1, "Static", "Use &Formula:"},
+        {IDC_KIT_FORMULAS, "ComboBox", nullptr},
+        {IDC_KIT_PROVIDE_PARAMS, "Button", "&Provide Params."},
+        {IDC_KIT_OPERATORS, "Button", "&Operator / Functions"},
+        {IDC_KIT_PLUS, "Button", "+"},
+        {IDC_KIT_MINUS, "Button", "-"},
+        {IDC_KIT_TIMES, "Button", "*"},
+        {IDC_KIT_DIVIDE, "Button", "/"},
+        {IDC_KIT_POWER, "Button", "^"},
+        {IDC_KIT_CONCAT, "Button", "&&"},  // shows "&"
+        {IDC_KIT_AND, "Button", "AND"},
+        {IDC_KIT_OR, "Button", "OR"},
+        {IDC_KIT_NOT, "Button", "NOT"},
+        {IDC_KIT_PARENS, "Button", "( )"},
+        {IDC_KIT_EQ, "Button", "="},
+        {IDC_KIT_NE, "Button", "<>"},
+        {IDC_KIT_GT, "Button", ">"},
+        {IDC_KIT_LT, "Button", "<"},
+        {IDC_KIT_GE, "Button", ">="},
+        {IDC_KIT_LE, "Button", "<="},
+        {IDC_KIT_SUM, "Button", "SUM"},
+        {IDC_KIT_AVG, "Button", "AVG"},
+        {IDC_KIT_COUNT, "Button", "CNT"},
+    };
+    controls.insert(controls.end(), kit.begin(), kit.end());
+    return controls;
+}
+
 // The dialogs with the controls their procedures address.
 const std::vector<ExpectedDialog>& Dialogs() {
     static const std::vector<ExpectedDialog> dialogs = {
@@ -494,6 +533,39 @@ const std::vector<ExpectedDialog>& Dialogs() {
           {IDC_MARGIN_BOTTOM_SPIN, "ScrollBar", nullptr},
           {kIdOk, "Button", "Ok"},
           {kIdCancel, "Button", "Cancel"}}},
+        {"BLDATTR",
+         "Korva - Define Table",
+         {{IDC_ATTR_HEADER, "Static", "Attribute Name      | Disp | Default Value"},
+          {IDC_ATTR_LIST, "ListBox", nullptr},
+          {IDC_ATTR_NAME, "Edit", nullptr},
+          {IDC_ATTR_DEFAULT, "Edit", nullptr},
+          {IDC_ATTR_LENGTH, "Edit", nullptr},
+          {IDC_ATTR_LENGTH_SPIN, "ScrollBar", nullptr},
+          {IDC_ATTR_PREC, "Edit", nullptr},
+          {IDC_ATTR_PREC_SPIN, "ScrollBar", nullptr},
+          {IDC_ATTR_TYPE, "ListBox", nullptr},
+          {IDC_ATTR_DISPLAY, "ListBox", nullptr},
+          {IDC_ATTR_ADD, "Button", "Add"},
+          {IDC_ATTR_DELETE, "Button", "Delete"},
+          {IDC_ATTR_MODIFY, "Button", "Modify"},
+          {IDC_ATTR_SET_LOOK, "Button", "Set..."},
+          {IDC_OK_1003, "Button", "Ok"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"BASESIZE",
+         "Korva - Size Based",
+         {{IDC_SIZE_GROUP, "Button", "Si&ze"},
+          {IDC_SIZE_WIDTH, "Button", "Width"},
+          {IDC_SIZE_HEIGHT, "Button", "Height"},
+          {IDC_SIZE_BOTH, "Button", "Both"},
+          {IDC_SIZE_FIXED, "Button", "&Fixed "},
+          {IDC_SIZE_VARIABLE, "Button", "&Variable"},
+          {IDC_SIZE_FACTOR_LABEL, "Static", "&Original *  "},
+          {IDC_SIZE_FACTOR, "Edit", nullptr},
+          {IDC_SIZE_DIVISOR_LABEL, "Static", "Salary /"},
+          {IDC_SIZE_DIVISOR, "Edit", nullptr},
+          {IDC_SIZE_STAY_UP, "Button", "&Stay Up"},
+          {kIdOk, "Button", "Ok"},
+          {kIdCancel, "Button", "Cancel"}}},
         {"BLDFORMULA",
          "Korva - Formula",
          {{-1, "Static", "New Formula Name:"},
@@ -543,6 +615,51 @@ const std::vector<ExpectedDialog>& Dialogs() {
           {IDC_GOBACK_STEP, "ScrollBar", nullptr},
           {IDC_GOBACK_OK, "Button", "OK"},
           {IDC_GOBACK_CANCEL, "Button", "Cancel"}}},
+        {"INDEPEND_FORMULA", "Korva - Define Formula",
+         WithKit({{IDC_DEFINE_FORMULA_FOCUS, "Button", "Formula:"},
+                  {IDC_DEFINE_FORMULA_TEXT, "Edit", nullptr},
+                  {IDC_DEFINE_CONDITION_FOCUS, "Button", "Condition:"},
+                  {IDC_DEFINE_CONDITION_TEXT, "Edit", nullptr},
+                  {IDC_DEFINE_TYPE_GROUP, "Button", "Type"},
+                  {IDC_DEFINE_SCOPE_ALL, "Button", "All"},
+                  {IDC_DEFINE_SCOPE_INDIVIDUAL, "Button", "Indiv."},
+                  {IDC_DEFINE_SCOPE_AREA, "Button", "Area"},
+                  {IDC_DEFINE_VIEW_GROUP, "Button", "View"},
+                  {IDC_DEFINE_PREC_LABEL, "Static", "Dec. Prec.:"},
+                  {IDC_DEFINE_PREC, "Edit", nullptr},
+                  {IDC_DEFINE_PREC_SPIN, "ScrollBar", nullptr},
+                  {IDC_DEFINE_VALUE_LABEL, "Static", "Value:"},
+                  {IDC_DEFINE_VALUE, "Static", nullptr},
+                  {IDC_DEFINE_RECALC, "Button", "Recalc->"},
+                  {IDC_DEFINE_DISPLAY, "Button", "Display..."},
+                  {kIdOk, "Button", "OK"},
+                  {IDC_FORMULA_CANCEL, "Button", "Cancel"}})},
+        {"SEARCH_FORMULA", "Korva - Search",
+         WithKit({{IDC_SEARCH_LABEL, "Static", "Search:"},
+                  {IDC_SEARCH_CONDITION, "Edit", nullptr},
+                  {kIdOk, "Button", "OK"},
+                  {IDC_FORMULA_CANCEL, "Button", "Cancel"}})},
+        {"BASEDON", "Korva - Based On",
+         WithKit({{-1, "Static", "Condition:"},
+                  {IDC_BASED_CONDITION, "Edit", nullptr},
+                  {IDC_BASED_APPEND, "Button", "Appnd"},
+                  {IDC_BASED_INSERT, "Button", "Insert"},
+                  {IDC_BASED_PREVIOUS, "Button", "<<"},
+                  {IDC_BASED_NEXT, "Button", ">>"},
+                  {IDC_BASED_DELETE, "Button", "Del"},
+                  {IDC_BASED_MODIFY, "Button", "Modify"},
+                  {IDC_BASED_SAMPLE, "Edit", nullptr},
+                  {IDC_BASED_FONT, "Button", "Font..."},
+                  {IDC_BASED_COLOR, "Button", "Color..."},
+                  {IDC_BASED_PEN, "Button", "Pen..."},
+                  {IDC_BASED_SIZE, "Button", "Size..."},
+                  {IDC_BASED_USE_FONT, "Button", nullptr},
+                  {IDC_BASED_USE_COLOR, "Button", nullptr},
+                  {IDC_BASED_USE_PEN, "Button", nullptr},
+                  {IDC_BASED_USE_SIZE, "Button", nullptr},
+                  {IDC_BASED_HIDE, "Button", "  &Hide"},
+                  {kIdOk, "Button", "OK"},
+                  {IDC_FORMULA_CANCEL, "Button", "Cancel"}})},
         {"IMPORTFILE",
          "Korva - File Import",
          {{IDC_NAME_EDIT, "Edit", nullptr},
@@ -590,6 +707,44 @@ const std::vector<ExpectedDialog>& Dialogs() {
           {IDC_PRINTING_PRINTER, "Static", nullptr},
           {IDC_PRINTING_PAGES, "Static", nullptr},
           {IDC_PRINTING_PAGE, "Static", nullptr},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"PAT",
+         "Korva - Pen",
+         {{IDC_PEN_LINES, "KRV_LINE_PALETTE", nullptr},
+          {IDC_PEN_PATTERNS, "KRV_PATTERN_PALETTE", nullptr},
+          {IDC_PEN_SAMPLE, "Static", nullptr},
+          {IDC_PEN_LABEL, "Static", nullptr},
+          {IDC_PEN_PATTERN_SAMPLE, "Static", nullptr},
+          {IDC_PEN_OPAQUE, "Button", "Opaque"},
+          {IDC_PEN_TRANSPARENT, "Button", "Transparent"},
+          {IDC_PEN_STAY_UP, "Button", "Stay Up"},
+          {kIdOk, "Button", "OK"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"COLPAL",
+         "Korva -- Color",
+         {{IDC_COLOR_STRIP, "KRV_COL_PALETTE", nullptr},
+          {IDC_COLOR_TABLES, "ListBox", nullptr},
+          {IDC_COLOR_LINE, "Button", "Line"},
+          {IDC_COLOR_PATTERN, "Button", "Pattern"},
+          {IDC_COLOR_SCREEN, "Button", "Screen"},
+          {IDC_COLOR_BACKGROUND, "Button", "BkGnd"},
+          {IDC_COLOR_TEXT, "Button", "Text"},
+          {IDC_COLOR_TEXT_BACKGROUND, "Button", "T-Bkgnd"},
+          {IDC_COLOR_STAY_UP, "Button", "Stay Up"},
+          {kIdOk, "Button", "OK"},
+          {kIdCancel, "Button", "Cancel"}}},
+        {"FONTDIALOG",
+         "Korva - Fonts",
+         {{IDC_FONT_FACES, "ListBox", nullptr},
+          {IDC_FONT_SIZES, "ListBox", nullptr},
+          {IDC_FONT_BOLD, "Button", "Bold"},
+          {IDC_FONT_ITALIC, "Button", "Italic"},
+          {IDC_FONT_UNDERLINE, "Button", "UnderLine"},
+          {IDC_FONT_STRIKEOUT, "Button", "StrikeOut"},
+          {IDC_FONT_OPAQUE, "Button", "Opaque"},
+          {IDC_FONT_TRANSPARENT, "Button", "Transp"},
+          {IDC_FONT_STAY_UP, "Button", "Stay Up"},
+          {kIdOk, "Button", "OK"},
           {kIdCancel, "Button", "Cancel"}}},
         {"REPSELECT",
          "Replace - Selection",
@@ -825,6 +980,22 @@ TEST_F(KorvaResources, DialogsHoldTheirControls) {
     }
 }
 
+TEST_F(KorvaResources, EveryDialogIsChecked) {
+    std::set<std::string> compiled, listed;
+    for (const win16::ResourceEntry& entry : korva_resources.entries) {
+        if (entry.type.name == nullptr && entry.type.ordinal == 5 && entry.name.name != nullptr) {
+            compiled.insert(entry.name.name);
+        }
+    }
+    for (const ExpectedDialog& expected : Dialogs()) {
+        std::string name = expected.name;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        listed.insert(name);
+    }
+    EXPECT_EQ(compiled, listed);
+}
+
 // Dialog layout: no control covers another, and a control lies wholly inside or wholly outside
 // each group box.
 TEST_F(KorvaResources, DialogControlsDoNotOverlap) {
@@ -873,16 +1044,56 @@ TEST_F(KorvaResources, DialogControlsDoNotOverlap) {
     }
 }
 
-TEST_F(KorvaResources, DialogButtonsLeaveTheirChecksToTheProcedures) {
-    // The procedures work on copies of the settings and set every check mark themselves; an
-    // automatic check box or radio button would flip a second time.
-    constexpr DWORD kAutoCheckBox = 0x03, kAutoRadioButton = 0x09;
-    for (const ExpectedDialog& expected : Dialogs()) {
-        for (const win16::DialogItemTemplate& item : Dialog(expected.name).items) {
-            if (item.class_name == "Button") {
-                EXPECT_NE(item.style & 0x0F, kAutoCheckBox) << expected.name << " " << item.id;
-                EXPECT_NE(item.style & 0x0F, kAutoRadioButton) << expected.name << " " << item.id;
+TEST_F(KorvaResources, AssemblyKitButtonsHaveTheirSizes) {
+    for (const char* name : {"INDEPEND_FORMULA", "SEARCH_FORMULA", "BASEDON"}) {
+        for (const win16::DialogItemTemplate& item : Dialog(name).items) {
+            bool wide = item.id == IDC_KIT_AND || item.id == IDC_KIT_OR || item.id == IDC_KIT_NOT;
+            bool widest =
+                item.id == IDC_KIT_SUM || item.id == IDC_KIT_AVG || item.id == IDC_KIT_COUNT;
+            bool plain = item.id >= IDC_KIT_PLUS && item.id <= IDC_KIT_LE && item.id % 10 == 0;
+            if (wide || widest || plain) {
+                EXPECT_EQ(item.cx, widest ? 20 : wide ? 16 : 10) << name << " " << item.id;
+                EXPECT_EQ(item.cy, 10) << name << " " << item.id;
             }
+        }
+    }
+}
+
+// Most dialog procedures keep working copies of their settings and set every check mark
+// themselves: an automatic check box or radio button would flip a second time. These controls are
+// the exceptions, whose procedures read the state the control keeps.
+TEST_F(KorvaResources, OnlyButtonsLeftToThemselvesAreAutomatic) {
+    const std::map<std::string, std::set<WORD>> automatic = {
+        {"PRINT", {IDC_PRINT_DRAFT}},
+        {"REPSELECT", {IDC_REPLACE_TABLE_ICON, IDC_REPLACE_SYMBOL}},
+        {"SORTFORM", {IDC_SORT_ASCEND, IDC_SORT_DESCEND}},
+        {"REPORT",
+         {IDC_REPORT_PAGE_NUMBER, IDC_REPORT_DATE, IDC_REPORT_TIME, IDC_REPORT_DOUBLE,
+          IDC_REPORT_TOTAL, IDC_REPORT_AVERAGE}},
+        {"TNESTING",
+         {IDC_NEST_LINK_FILE, IDC_NEST_EXEC_PROGRAM, IDC_NEST_GO_BACK, IDC_NEST_GO_BACK_LEVELS,
+          IDC_NEST_USE_SELECTED, IDC_NEST_ATTRIBUTE_NAME, IDC_NEST_TABLE_NAME}},
+        {"INDEPEND_FORMULA",
+         {IDC_DEFINE_SCOPE_ALL, IDC_DEFINE_SCOPE_INDIVIDUAL, IDC_DEFINE_SCOPE_AREA,
+          IDC_KIT_PROVIDE_PARAMS}},
+        {"SEARCH_FORMULA", {IDC_KIT_PROVIDE_PARAMS}},
+        {"BASEDON", {IDC_KIT_PROVIDE_PARAMS}},
+        {"MGXVERSION", {IDC_MGX_VERSION_1, IDC_MGX_VERSION_2}},
+        {"LINKBLDNEW", {IDC_LINK_NAMES_ROW}},
+    };
+    constexpr DWORD kCheckBox = 0x02, kAutoCheckBox = 0x03, kRadioButton = 0x04;
+    constexpr DWORD kAutoRadioButton = 0x09;
+    for (const ExpectedDialog& expected : Dialogs()) {
+        auto it = automatic.find(expected.name);
+        for (const win16::DialogItemTemplate& item : Dialog(expected.name).items) {
+            DWORD kind = item.style & 0x0F;
+            if (item.class_name != "Button" || (kind != kCheckBox && kind != kAutoCheckBox &&
+                                                kind != kRadioButton && kind != kAutoRadioButton)) {
+                continue;
+            }
+            bool want_auto = it != automatic.end() && it->second.count(item.id) != 0;
+            bool is_auto = kind == kAutoCheckBox || kind == kAutoRadioButton;
+            EXPECT_EQ(is_auto, want_auto) << expected.name << " control " << item.id;
         }
     }
 }

@@ -150,7 +150,7 @@ TEST_F(FieldFormat, FormatDateIsTheInverseOfTheDayNumber) {
     for (const Case& c : cases) {
         EXPECT_EQ(FormatDate(kcalc::DayNumber(c.year, c.month, c.day), c.width), c.text);
         std::string back = c.text;
-        const long year = c.width == 10 ? c.year : TwoDigitYear(int(c.year % 100));
+        const long year = c.width == 10 ? c.year : kcalc::TwoDigitYear(int(c.year % 100));
         EXPECT_EQ(ValidateDateText(back), kcalc::DayNumber(year, c.month, c.day)) << c.text;
     }
     EXPECT_EQ(FormatDate(0, 10), "  /  /    ");

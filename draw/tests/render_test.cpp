@@ -639,3 +639,36 @@ TEST(Render, MetafileOutputPlaysBackAsPainted) {
         EXPECT_EQ(played.pixels(), direct.pixels()) << int(kind);
     }
 }
+
+// An arc object turned by 180 degrees, or squeezed to half its width, is drawn as the arc of
+// its turned or squeezed box and points.
+TEST(Render, RotatedAndStretchedArcs) {
+    struct Case {
+        std::int16_t angle, stretchX;
+        RECT rect;
+        RECT box;
+        POINT first, second;
+    };
+    const Case cases[] = {
+        {180, 0, {10, 10, 50, 50}, {10, 10, 50, 50}, {10, 30}, {30, 50}},
+        {0, 20, {10, 10, 30, 50}, {10, 10, 30, 50}, {30, 30}, {20, 10}},
+    };
+    for (const Case& k : cases) {
+        Canvas c(64, 64), want(64, 64);
+        Shapes shapes;
+        DrawingObject& pie = shapes.Make(KIND_PIE, k.rect);
+        pie.angle = k.angle;
+        pie.stretchX = k.stretchX;
+        pie.centerX = 20;
+        pie.centerY = 20;
+        pie.area.arc.ellipse = {0, 0, 40, 40};
+        pie.area.arc.start = {40, 20};
+        pie.area.arc.end = {20, 0};
+        DrawObjectAt(pie, c.dc(), {});
+        SelectObject(want.dc(), GetStockObject(NULL_BRUSH));
+        Pie(want.dc(), k.box.left, k.box.top, k.box.right, k.box.bottom, k.first.x, k.first.y,
+            k.second.x, k.second.y);
+        SelectObject(want.dc(), GetStockObject(WHITE_BRUSH));
+        EXPECT_EQ(c.picture(), want.picture()) << k.angle;
+    }
+}

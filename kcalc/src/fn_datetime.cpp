@@ -73,6 +73,10 @@ double IntoBuffer(Routine routine, char* out, std::size_t size) {
 
 }  // namespace
 
+int TwoDigitYear(int twoDigits) {
+    return twoDigits >= 69 ? 1900 + twoDigits : 2000 + twoDigits;
+}
+
 bool IsLeapYear(long year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
@@ -104,7 +108,7 @@ double DateTextToSerial(std::string& text) {
     }
     const long month = NumberAt(copy, 1, 2);
     const long day = NumberAt(copy, 4, 2);
-    const long year = length == 10 ? NumberAt(copy, 7, 4) : NumberAt(copy, 7, 2) + 1900;
+    const long year = length == 10 ? NumberAt(copy, 7, 4) : kcalc::TwoDigitYear(int(NumberAt(copy, 7, 2)));
     // The slashes go only where the text has places; a short text is not written beyond.
     for (const std::size_t place : {2u, 5u}) {
         if (place < text.size()) {

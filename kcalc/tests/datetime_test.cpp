@@ -23,11 +23,14 @@ TEST(DateText, DayNumbers) {
         {"01/01/91", 1991 * 365.2525 + 1, "01/01/91"},
         {"12/31/5000", 5000 * 365.2525 + 334 + 31, "12/31/5000"},
         {"02/00/91", 1991 * 365.2525 + 31, "02/00/91"},
-        // Nine and eleven places read a two-digit year from places 7-8.
-        {"01/02/1990x", 1919 * 365.2525 + 2, "01/02/1990x"},
-        {"01/02/199", 1919 * 365.2525 + 2, "01/02/199"},
-        // Read at the fixed places: month 1, day 0 from "/9", year 1900 from appended blanks.
-        {"1/5/90", 693979.75, "1///9/"},
+        // Nine and eleven places read a two-digit year from places 7-8 ("19" is 2019).
+        {"01/02/1990x", 2019 * 365.2525 + 2, "01/02/1990x"},
+        {"01/02/199", 2019 * 365.2525 + 2, "01/02/199"},
+        // Read at the fixed places: month 1, day 0 from "/9", year 2000 from appended blanks.
+        {"1/5/90", 2000 * 365.2525, "1///9/"},
+        // Two-digit years pivot at 69.
+        {"03/01/68", 2068 * 365.2525 + 61, "03/01/68"},
+        {"03/01/69", 1969 * 365.2525 + 60, "03/01/69"},
         {"01-01-90", 726853.475, "01/01/90"},
     };
     for (const DateCase& c : cases) {
@@ -73,9 +76,9 @@ TEST(DateText, GregorianLeapYears) {
 }
 
 TEST(DateText, ShortTextsAreReadPaddedAndNotWrittenBeyondTheirEnd) {
-    // "1/5" reads as "1/5     ": month 1, day 0 from the blanks, year 1900.
+    // "1/5" reads as "1/5     ": month 1, day 0 from the blanks, year 2000.
     char buffer[9] = "1/5\0WXYZ";
-    EXPECT_DOUBLE_EQ(DateTextToSerial(buffer, sizeof buffer), 693979.75);
+    EXPECT_DOUBLE_EQ(DateTextToSerial(buffer, sizeof buffer), 2000 * 365.2525);
     EXPECT_STREQ(buffer, "1//");
     EXPECT_EQ(std::memcmp(buffer + 4, "WXYZ", 4), 0);
 

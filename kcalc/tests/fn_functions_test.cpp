@@ -240,7 +240,7 @@ TEST(DateFunctions, KindsAndTheArgumentStaysAsItIs) {
                           EXPECT_STREQ(argument, "1/5/90");
                           return result.release();
                       }),
-              "693980");
+              "730505");
     EXPECT_EQ(Applied(op::Timeval, Strs({"23:59:59", "9:30", "24:00:00"})), "(86399,32400,0)");
     for (auto* operation : {op::Dateval, op::Timeval}) {
         EXPECT_EQ(Applied(operation, Num(1)), "!509");

@@ -5,7 +5,7 @@
 // counts, across a year boundary they carry the fraction of the factor. A time is the count of
 // seconds since midnight, 0 to 86399. Years follow the Gregorian calendar.
 //
-// Date texts are MM/DD/YY (the year counted from 1900) or MM/DD/YYYY; time texts are HH:MM:SS on
+// Date texts are MM/DD/YY (two-digit years through TwoDigitYear's pivot) or MM/DD/YYYY; time texts are HH:MM:SS on
 // the 24-hour clock. The routines read these at fixed places (month in characters 1-2, day in
 // 4-5, year in 7-8 or 7-10) and never read or write beyond the text they are given. Every number
 // is read and written the same way whatever the program's locale.
@@ -21,6 +21,9 @@ namespace kcalc {
 inline constexpr const char* kEmptyDateText = "  /  /  ";
 inline constexpr const char* kInvalidTimeText = "00:00:00";
 
+// The year of two digits, read through the program's one pivot: 69-99 are 1969-1999 and 00-68
+// are 2000-2068, so that dates written with two digits after 1999 read back as they were.
+int TwoDigitYear(int twoDigits);
 // Whether February of `year` has 29 days (the Gregorian rule).
 bool IsLeapYear(long year);
 // The days of `month` (1 to 12) in `year`.

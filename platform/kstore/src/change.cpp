@@ -10,23 +10,44 @@ KSTORE_TYPE_IDENTITY(IdleListener, KceListener)
 KSTORE_TYPE_IDENTITY(ChangeNotifier, KcgObject)
 
 namespace {
+
 constexpr int kMaxIdleRounds = 8;
+constexpr int kFirstClassBit = 8;  // CHANGE_TABLE
+
+// The index of the class bit of a class word that holds exactly one of the six class bits and
+// nothing else; -1 otherwise.
+int ClassIndex(WORD changeClass) {
+    for (int i = 0; i < 6; ++i) {
+        if (changeClass == WORD(1u << (kFirstClassBit + i))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Whether a listener's mask holds the class bit of that index.
+bool ChangeNotifier::HearsClass(const ChangeListener& listener, std::size_t index) {
+    return (listener.mask_ & (ChangeMask{1} << (kFirstClassBit + index))) != 0;
 }
 
 KceListener::KceListener(ChangeNotifier* notifier, void* context, void* second)
     : context_(context), second_(second), notifier_(notifier) {}
 
-KceListener::~KceListener() {
-    if (notifier_) {
-        notifier_->Unregister(this);
-    }
-}
+KceListener::~KceListener() = default;
 
 ChangeListener::ChangeListener(ChangeNotifier* notifier, ChangeCallback callback, ChangeMask mask,
                                void* context, void* second)
     : KceListener(notifier, context, second), callback_(callback), mask_(mask) {
     if (notifier) {
         notifier->Register(this);
+    }
+}
+
+ChangeListener::~ChangeListener() {
+    if (ChangeNotifier* notifier = GetNotifier()) {
+        notifier->Unregister(this);
     }
 }
 
@@ -46,6 +67,12 @@ IdleListener::IdleListener(ChangeNotifier* notifier, IdleCallback callback, void
     }
 }
 
+IdleListener::~IdleListener() {
+    if (ChangeNotifier* notifier = GetNotifier()) {
+        notifier->Unregister(this);
+    }
+}
+
 ChangeNotifier::~ChangeNotifier() {
     for (ChangeListener* listener : changeListeners_) {
         if (listener) {
@@ -61,31 +88,48 @@ ChangeNotifier::~ChangeNotifier() {
 
 void ChangeNotifier::Register(ChangeListener* listener) {
     changeListeners_.push_back(listener);
+    for (std::size_t i = 0; i < listenersByClass_.size(); ++i) {
+        if (HearsClass(*listener, i)) {
+            listenersByClass_[i].push_back(listener);
+        }
+    }
 }
 void ChangeNotifier::Register(IdleListener* listener) {
     idleListeners_.push_back(listener);
 }
 
-// During a broadcast the entry is only cleared, so that the running loops keep their places.
-void ChangeNotifier::Unregister(KceListener* listener) {
-    auto clear = [&](auto& listeners) {
-        for (auto& entry : listeners) {
-            if (entry == listener) {
-                entry = nullptr;
-            }
-        }
-    };
-    clear(changeListeners_);
-    clear(idleListeners_);
+template <class Listener>
+void ChangeNotifier::Remove(std::vector<Listener*>& listeners, const Listener* listener) {
+    const auto entry = std::find(listeners.begin(), listeners.end(), listener);
+    if (entry == listeners.end()) {
+        return;
+    }
     if (sendDepth_ == 0 && !runningIdle_) {
-        Compact();
+        listeners.erase(entry);
     } else {
+        *entry = nullptr;
         removedDuringSend_ = true;
     }
 }
 
+void ChangeNotifier::Unregister(ChangeListener* listener) {
+    Remove(changeListeners_, listener);
+    for (std::size_t i = 0; i < listenersByClass_.size(); ++i) {
+        if (HearsClass(*listener, i)) {
+            Remove(listenersByClass_[i], listener);
+        }
+    }
+}
+
+void ChangeNotifier::Unregister(IdleListener* listener) {
+    Remove(idleListeners_, listener);
+}
+
 void ChangeNotifier::Compact() {
     std::erase(changeListeners_, nullptr);
+    for (auto& listeners : listenersByClass_) {
+        std::erase(listeners, nullptr);
+    }
     std::erase(idleListeners_, nullptr);
     removedDuringSend_ = false;
 }
@@ -96,10 +140,12 @@ void ChangeNotifier::Send(const KcgChangeIds& change) {
     }
     changedInBatch_ = true;
     ++sendDepth_;
-    // Listeners added by a callback join at the end and are not called for this change.
-    const std::size_t count = changeListeners_.size();
+    // Listeners added by a callback join at the end and are not called for this change. The
+    // list is indexed afresh each time: a callback may add listeners and so move its storage.
+    const std::vector<ChangeListener*>& listeners = ListenersFor(change.changeClass);
+    const std::size_t count = listeners.size();
     for (std::size_t i = 0; i < count; ++i) {
-        ChangeListener* listener = changeListeners_[i];
+        ChangeListener* listener = listeners[i];
         if (listener && listener->callback_ && listener->Admits(change)) {
             listener->callback_(change, listener->context_, listener->second_);
         }
@@ -111,6 +157,11 @@ void ChangeNotifier::Send(const KcgChangeIds& change) {
     if (sendDepth_ == 0 && batchDepth_ == 0) {
         RunIdleListeners();
     }
+}
+
+const std::vector<ChangeListener*>& ChangeNotifier::ListenersFor(WORD changeClass) const {
+    const int index = ClassIndex(changeClass);
+    return index < 0 ? changeListeners_ : listenersByClass_[index];
 }
 
 void ChangeNotifier::BeginBatch() {

@@ -1,5 +1,7 @@
 // Change notification: the reports, masks, re-entrant broadcasts and idle listeners.
 #include <functional>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,71 @@ TEST_F(ChangeTest, MasksAdmitOnlyTheirClassesAndOperations) {
     ASSERT_EQ(deletions.changes.size(), 1u);
     EXPECT_EQ(deletions.changes[0].operation, CHANGE_DELETED);
     EXPECT_EQ(recorder.changes.size(), 4u);
+}
+
+// Listeners are kept by class, yet each change reaches exactly the listeners whose mask admits
+// it, in the order they were registered, also for a class word of no or several classes.
+TEST_F(ChangeTest, EachChangeReachesItsListenersInRegistrationOrder) {
+    ChangeNotifier* notifier = drawing.document->GetNotifier();
+    std::string heard;
+    struct Named {
+        std::string* heard;
+        char name;
+        static void Change(const KcgChangeIds&, void* context, void*) {
+            auto* self = static_cast<Named*>(context);
+            *self->heard += self->name;
+        }
+    };
+    const ChangeMask masks[] = {
+        CHANGE_RECORD | CHANGE_CHANGED,                   // a
+        CHANGE_FORMULA | CHANGE_MASK_ALL >> 28,           // b
+        CHANGE_RECORD | CHANGE_FORMULA | CHANGE_CHANGED,  // c
+        CHANGE_MASK_ALL,                                  // d
+        CHANGE_TABLE | CHANGE_ADDED,                      // e
+        CHANGE_RECORD | CHANGE_DELETED,                   // f
+    };
+    std::vector<Named> names;
+    names.reserve(std::size(masks));
+    std::vector<std::unique_ptr<ChangeListener>> listeners;
+    for (ChangeMask mask : masks) {
+        names.push_back(Named{&heard, char('a' + names.size())});
+        listeners.push_back(
+            std::make_unique<ChangeListener>(notifier, &Named::Change, mask, &names.back()));
+    }
+    struct Case {
+        WORD changeClass, operation;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {CHANGE_RECORD, CHANGE_CHANGED, "acd"},
+        {CHANGE_RECORD, CHANGE_DELETED, "df"},
+        {CHANGE_FORMULA, CHANGE_CHANGED, "bcd"},
+        {CHANGE_TABLE, CHANGE_ADDED, "de"},
+        {CHANGE_SELECTION, CHANGE_OTHER, "d"},
+        {CHANGE_RECORD | CHANGE_FORMULA, CHANGE_CHANGED, "abcd"},
+        {CHANGE_TABLE | CHANGE_RECORD, CHANGE_ADDED | CHANGE_DELETED, "def"},
+        {0, CHANGE_CHANGED, ""},
+        {0x4000, CHANGE_CHANGED, "d"},  // no class of ours
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        KcgChangeIds change;
+        change.changeClass = c.changeClass;
+        change.operation = c.operation;
+        notifier->Send(change);
+        EXPECT_EQ(heard, c.heard) << c.changeClass << '/' << c.operation;
+    }
+    // Taking listeners out leaves the others in their order.
+    listeners[2].reset();
+    listeners[0].reset();
+    heard.clear();
+    drawing.document->ObjectValuesChanged(table, record);
+    EXPECT_EQ(heard, "d");
+    listeners.push_back(
+        std::make_unique<ChangeListener>(notifier, &Named::Change, masks[0], &names[0]));
+    heard.clear();
+    drawing.document->ObjectValuesChanged(table, record);
+    EXPECT_EQ(heard, "da");
 }
 
 TEST_F(ChangeTest, AListenerMaySendAddAndRemoveDuringABroadcast) {

@@ -60,6 +60,11 @@ void add_raster(Catalogue& c, const char* name, std::vector<std::string> aliases
             continue;
         }
         FT_Select_Size(ft, 0);
+        // A raster face's only character map has no declared encoding, and FreeType leaves it
+        // unselected: without it every character maps to the default glyph.
+        if (ft->charmap == nullptr && ft->num_charmaps > 0) {
+            FT_Set_Charmap(ft, ft->charmaps[0]);
+        }
         face.files.push_back({ft, ft->available_sizes[0].height, false, false});
     }
     std::sort(face.files.begin(), face.files.end(),

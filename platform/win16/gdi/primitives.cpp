@@ -187,8 +187,8 @@ Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
     }
     if (pen.width == 1) {
         Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, lim);
-        parts.frame = outline(all);
-        parts.fill = subtract(all, parts.frame);
+        parts.fill = erode(all);
+        parts.frame = subtract(all, parts.fill);
         return parts;
     }
     int w = pen.width;
@@ -207,12 +207,52 @@ RECT device_box(DC& dc, int left, int top, int right, int bottom) {
     return to_device_rect(dc.s, left, top, right, bottom);
 }
 
+// Paints a one-pixel frame with the pen. A styled pen runs its dashes along the frame
+// counter-clockwise from the angle `start` around (cx, cy), one style step a pixel.
+void paint_frame(DC& dc, Pen& pen, const Rows& frame, double cx, double cy, double start) {
+    if (pen.runs.empty()) {
+        paint_rows(dc, frame, pen.ink);
+        return;
+    }
+    struct Pixel {
+        double angle;
+        int x;
+        int y;
+    };
+    std::vector<Pixel> pixels;
+    for (std::size_t i = 0; i < frame.rows.size(); ++i) {
+        int y = frame.top + int(i);
+        for (const Span& sp : frame.rows[i]) {
+            for (int x = sp.x0; x < sp.x1; ++x) {
+                double a = std::atan2(-(y + 0.5 - cy), x + 0.5 - cx) - start;
+                while (a < 0) {
+                    a += 2 * std::numbers::pi;
+                }
+                pixels.push_back({a, x, y});
+            }
+        }
+    }
+    std::sort(pixels.begin(), pixels.end(), [](const Pixel& a, const Pixel& b) {
+        return a.angle != b.angle ? a.angle < b.angle : (a.y != b.y ? a.y < b.y : a.x < b.x);
+    });
+    Painter painter(dc);
+    for (const Pixel& px : pixels) {
+        if (pen.on()) {
+            painter.pixel(px.x, px.y, pen.ink);
+        } else if (pen.draw_gaps) {
+            painter.pixel(px.x, px.y, pen.gap);
+        }
+        ++pen.phase;
+    }
+}
+
 // Fills and frames a rectangle with corners cw x ch (device units) with the DC's brush and pen.
-void draw_shape(DC& dc, const Pen& pen, RECT box, int cw, int ch) {
+void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
     Parts parts = shape_parts(dc, pen, box, cw, ch);
     fill_rows(dc, parts.fill);
     if (!pen.null) {
-        paint_rows(dc, parts.frame, pen.ink);
+        paint_frame(dc, pen, parts.frame, (box.left + box.right) / 2.0,
+                    (box.top + box.bottom) / 2.0, 0);
     }
 }
 
@@ -238,12 +278,28 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     if (sweep <= 0) {
         sweep += 2 * std::numbers::pi;
     }
-    auto in_sweep = [&](int x, int y) {
-        double rel = angle(x + 0.5, y + 0.5) - a0;
+    auto in_sweep_exactly = [&](double px, double py) {
+        double rel = angle(px, py) - a0;
         if (rel < 0) {
             rel += 2 * std::numbers::pi;
         }
         return rel <= sweep;
+    };
+    // Pixels clearly off both boundary rays are placed by the sides of those rays they lie
+    // on; only pixels next to a ray need the angle itself.
+    const double d0x = std::cos(a0), d0y = std::sin(a0);
+    const double d1x = std::cos(a0 + sweep), d1y = std::sin(a0 + sweep);
+    const bool narrow = sweep <= std::numbers::pi;
+    auto in_sweep = [&](int x, int y) {
+        const double px = x + 0.5, py = y + 0.5;
+        const double vx = px - cx, vy = cy - py;
+        const double c0 = d0x * vy - d0y * vx;  // > 0: counter-clockwise of the start ray
+        const double c1 = d1x * vy - d1y * vx;  // > 0: counter-clockwise of the end ray
+        const double near = 1e-14 * (vx * vx + vy * vy);
+        if (c0 * c0 <= near || c1 * c1 <= near) {
+            return in_sweep_exactly(px, py);
+        }
+        return narrow ? (c0 > 0 && c1 < 0) : !(c1 > 0 && c0 < 0);
     };
     // Where a ray from the centre meets the ellipse.
     const double ra = (box.right - box.left) / 2.0;
@@ -273,7 +329,7 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     if (pen.null) {
         return TRUE;
     }
-    paint_rows(*dc, filter(parts.frame, in_sweep), pen.ink);
+    paint_frame(*dc, pen, filter(parts.frame, in_sweep), cx, cy, a0);
     if (kind == ArcKind::pie) {
         DPoint c{int(std::floor(cx)), int(std::floor(cy))};
         draw_path(*dc, pen, {p1, c, p0});

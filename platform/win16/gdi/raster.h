@@ -64,6 +64,8 @@ class Painter {
 
   private:
     void raw_span(int y, int x0, int x1, const Ink& ink);
+    // Paints surface pixels [x0, x1) of row y, unclipped and unrecorded.
+    void fill_span(int y, int x0, int x1, const Ink& ink);
     Surface& surface_;
     const Region& clip_;
     int ox_;

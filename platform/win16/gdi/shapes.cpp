@@ -154,7 +154,7 @@ Rows subtract(const Rows& a, const Rows& b) {
     return out;
 }
 
-Rows outline(const Rows& shape) {
+Rows erode(const Rows& shape) {
     if (single_spans(shape)) {
         // Eroded row y: inside row y shrunk by one and inside the rows above and below.
         Rows inner;
@@ -173,18 +173,20 @@ Rows outline(const Rows& shape) {
                 inner.rows[i].push_back({x0, x1});
             }
         }
-        return subtract(shape, inner);
+        return inner;
     }
     Region all = to_region(shape);
-    // Eroded: in the shape and so are its four neighbours.
     Region left = all, right = all, up = all, down = all;
     left.offset(1, 0);
     right.offset(-1, 0);
     up.offset(0, 1);
     down.offset(0, -1);
     Region inner = combine(combine(all, left, RGN_AND), right, RGN_AND);
-    inner = combine(combine(inner, up, RGN_AND), down, RGN_AND);
-    return from_region(combine(all, inner, RGN_DIFF));
+    return from_region(combine(combine(inner, up, RGN_AND), down, RGN_AND));
+}
+
+Rows outline(const Rows& shape) {
+    return subtract(shape, erode(shape));
 }
 
 Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim) {

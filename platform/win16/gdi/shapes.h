@@ -33,6 +33,8 @@ struct Bounds {
 Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim);
 // Rows minus rows.
 Rows subtract(const Rows& a, const Rows& b);
+// The pixels of a shape whose four neighbours are all in it.
+Rows erode(const Rows& shape);
 // The pixels of a shape that have a 4-neighbour outside it: its one-pixel outline.
 Rows outline(const Rows& shape);
 // Polygons filled by pixel centres with ALTERNATE or WINDING.

@@ -259,8 +259,9 @@ int ChooseIconImage(const IconDirectory& directory, int width, int height, int b
     };
     // Lower is better: images at or under the wanted depth before those above it, deeper first
     // among the former and shallower first among the latter.
+    // Planes and bit counts are 16-bit words of the file: their product is taken in 64 bits.
     auto depth_rank = [&](const IconDirectoryEntry& e) {
-        int bits = e.bit_count * std::max<int>(e.planes, 1);
+        const std::int64_t bits = std::int64_t(e.bit_count) * std::max<int>(e.planes, 1);
         return bits <= bits_per_pixel ? bits_per_pixel - bits : 1000 + bits;
     };
     for (std::size_t i = 0; i < directory.entries.size(); ++i) {

@@ -13,6 +13,7 @@
 
 namespace win16::user {
 void SetInputScripted(bool on);
+void OnScreenResized();
 int StandardCursorId(HCURSOR cursor);
 bool CaretIsDrawn();
 }  // namespace win16::user
@@ -194,6 +195,11 @@ bool RunUntilIdle(int maxMessages) {
 
 void OnIdle(std::function<bool()> handler) {
     display::SetIdleHandler(std::move(handler));
+}
+
+void ResizeScreen(int width, int height) {
+    if (gdi::SetScreenSize(width, height))
+        user::OnScreenResized();
 }
 
 COLORREF ScreenPixel(int x, int y) {

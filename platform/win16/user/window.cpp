@@ -64,6 +64,9 @@ Window* MakeDesktop() {
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     w->window = w->client = RECT{0, 0, I16(cx), I16(cy)};
     w->created = true;
+    // The desktop paints its background first thing.
+    w->update.add(w->client);
+    w->erase = true;
     Window* raw = w.get();
     S().windows[raw->handle.value] = std::move(w);
     return raw;
@@ -204,7 +207,6 @@ void Reset() {
     s.postLimit = 8;
     s.input.clear();
     s.last = MSG{};
-    s.sendDepth = 0;
     s.timers.clear();
     s.nextTimerId = 1;
     s.keyboardHooks.clear();
@@ -633,11 +635,7 @@ WNDPROC LongToWndProc(LONG token) {
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!proc)
         return 0;
-    State& s = S();
-    ++s.sendDepth;
-    LRESULT r = proc(hwnd, message, wParam, lParam);
-    --s.sendDepth;
-    return r;
+    return proc(hwnd, message, wParam, lParam);
 }
 
 LRESULT CallWindowProc(LONG procToken, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -32,6 +32,15 @@ void Restack(Window& w, HWND after) {
     sib.erase(std::remove(sib.begin(), sib.end(), &w), sib.end());
     if (after == HWND_TOP) {
         sib.insert(sib.begin(), &w);
+        if (IsTopLevel(w)) {
+            // Windows a top-level window owns stay above it, in their own order.
+            std::vector<Window*> owned;
+            for (Window* t : sib)
+                if (t != &w && t->owner == w.handle)
+                    owned.push_back(t);
+            for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+                Restack(**it, HWND_TOP);
+        }
     } else if (after == HWND_BOTTOM) {
         sib.push_back(&w);
     } else {

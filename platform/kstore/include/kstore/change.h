@@ -11,6 +11,10 @@
 // own. After the outermost batch that carried at least one change ends, every idle listener
 // runs once; changes sent by idle listeners start one more idle round (at most eight rounds).
 //
+// The notifier keeps its change listeners by class bit as well: a change of one class visits
+// only the listeners whose mask holds that class (in registration order), so a send costs the
+// listeners that can hear it, not all of them.
+//
 // While the loading flag is set (an older drawing is being read) nothing is sent.
 //
 // Listeners end through their virtual destructor (`delete`), which unregisters them. When the
@@ -21,6 +25,7 @@
 #include <kbase/object.h>
 #include <windows.h>
 
+#include <array>
 #include <vector>
 
 class DrawingObject;
@@ -67,7 +72,8 @@ using IdleCallback = void (*)(void* context, void* second);
 
 class ChangeNotifier;
 
-// The base of every listener: registered on a notifier from construction to destruction.
+// The base of every listener: registered on a notifier from construction to destruction (each
+// kind's destructor unregisters it).
 class KceListener : public KcgObject {
   public:
     ~KceListener() override;
@@ -92,6 +98,7 @@ class ChangeListener : public KceListener {
   public:
     ChangeListener(ChangeNotifier* notifier, ChangeCallback callback, ChangeMask mask,
                    void* context, void* second = nullptr);
+    ~ChangeListener() override;
 
     ChangeMask GetMask() const { return mask_; }
     bool Admits(const KcgChangeIds& change) const;
@@ -121,6 +128,7 @@ class IdleListener : public KceListener {
   public:
     IdleListener(ChangeNotifier* notifier, IdleCallback callback, void* context,
                  void* second = nullptr);
+    ~IdleListener() override;
 
     const char* GetDynamicType() const override;
     Boolean IsA(const char* type) const override;
@@ -160,11 +168,23 @@ class ChangeNotifier : public KcgObject {
     friend class IdleListener;
     void Register(ChangeListener* listener);
     void Register(IdleListener* listener);
-    void Unregister(KceListener* listener);
+    void Unregister(ChangeListener* listener);
+    void Unregister(IdleListener* listener);
+    // Takes one listener out of a list: erased at once, or only cleared while a broadcast or
+    // the idle listeners run, so that the running loops keep their places.
+    template <class Listener>
+    void Remove(std::vector<Listener*>& listeners, const Listener* listener);
     void Compact();
     void RunIdleListeners();
+    // The listeners that can hear a change of that class word: those of its class bit when it
+    // has one class bit, else every change listener.
+    const std::vector<ChangeListener*>& ListenersFor(WORD changeClass) const;
+    static bool HearsClass(const ChangeListener& listener, std::size_t index);
 
+    // Every change listener in registration order, and the same listeners by class bit (the
+    // bits 8-13 of their masks). Entries are cleared, not erased, while a broadcast runs.
     std::vector<ChangeListener*> changeListeners_;
+    std::array<std::vector<ChangeListener*>, 6> listenersByClass_;
     std::vector<IdleListener*> idleListeners_;
     WORD batchDepth_ = 0;
     WORD sendDepth_ = 0;

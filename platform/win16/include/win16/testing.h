@@ -39,7 +39,9 @@ bool RunUntilIdle(int maxMessages = 100000);
 // scripts what happens next and returns false when it has nothing more.
 void OnIdle(std::function<bool()> handler);
 
-// The screen.
+// The screen. ResizeScreen changes its size as a person resizing the real window would: the
+// desktop follows and maximised windows fill it again.
+void ResizeScreen(int width, int height);
 COLORREF ScreenPixel(int x, int y);
 COLORREF ClientPixel(HWND hwnd, int x, int y);
 // Writes the screen, or a window's whole rectangle, as a 24-bit PNG; 0 on failure.

@@ -248,3 +248,36 @@ TEST(Pens, WidePenCoversItsWidth) {
     SelectObject(c.dc(), GetStockObject(BLACK_PEN));
     DeleteObject(pen);
 }
+
+// Styled pens dash the outlines of curved shapes as well, along the outline.
+TEST(Pens, StyledOutlinesOfShapesAreDashed) {
+    Canvas solid(60, 60);
+    Canvas dashed(60, 60);
+    HPEN line = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HPEN dash = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+    SelectObject(solid.dc(), line);
+    SelectObject(dashed.dc(), dash);
+    for (Canvas* c : {&solid, &dashed}) {
+        SelectObject(c->dc(), GetStockObject(NULL_BRUSH));
+        SetBkMode(c->dc(), TRANSPARENT);
+        Ellipse(c->dc(), 2, 2, 58, 50);
+    }
+    int on = 0, off = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            if (GetPixel(solid.dc(), x, y) == RGB(0, 0, 0)) {
+                (GetPixel(dashed.dc(), x, y) == RGB(0, 0, 0) ? on : off) += 1;
+            } else {
+                EXPECT_EQ(GetPixel(dashed.dc(), x, y), RGB(255, 255, 255));
+            }
+        }
+    }
+    // Dashes of 18 pixels and gaps of 6.
+    EXPECT_GT(on, 2 * off);
+    EXPECT_GT(off, 0);
+    for (Canvas* c : {&solid, &dashed}) {
+        SelectObject(c->dc(), GetStockObject(BLACK_PEN));
+    }
+    DeleteObject(line);
+    DeleteObject(dash);
+}

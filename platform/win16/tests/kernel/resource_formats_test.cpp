@@ -177,6 +177,12 @@ TEST_F(ResourceFormats, IconGroupChoosesTheImageThatSuitsTheDisplay) {
     EXPECT_EQ(win16::ChooseIconImage(group, 16, 16, 8), 0);
     EXPECT_EQ(win16::ChooseIconImage(win16::IconDirectory{}, 32, 32, 4), -1);
 
+    // Planes and bit counts come from the file: absurd ones rank last without overflowing.
+    win16::IconDirectory odd = group;
+    odd.entries[0] = {32, 32, 0, 65410, 65279, 0, 9};
+    odd.entries[1].width = 32;
+    EXPECT_EQ(win16::ChooseIconImage(odd, 32, 32, 4), 1);
+
     const win16::IconDirectoryEntry& chosen = group.entries[1];
     std::vector<BYTE> bytes = Bytes(MAKEINTRESOURCE(chosen.ordinal), RT_ICON);
     EXPECT_EQ(bytes.size(), chosen.bytes);

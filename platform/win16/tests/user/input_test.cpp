@@ -248,3 +248,29 @@ TEST_F(InputTest, SetCursorPosMovesTheMouseAndTheCursorFollowsTheClass) {
 
 }  // namespace
 }  // namespace win16::test
+
+namespace win16::test {
+namespace {
+
+TEST_F(InputTest, OwnedWindowsStayAboveTheirOwner) {
+    HWND frame = Frame();
+    HWND palette = CreateWindow("Rec", "Palette", WS_POPUP | WS_CAPTION | WS_VISIBLE, 400, 50, 100,
+                                100, frame, HMENU(), HINSTANCE(), nullptr);
+    HWND other = CreateWindow("Rec", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 350, 250, 200, 150,
+                              HWND(), HMENU(), HINSTANCE(), nullptr);
+    RunUntilIdle();
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), other);
+    Click(ClientPoint(frame, 10, 10));
+    RunUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), frame);
+    HWND first = GetWindow(GetDesktopWindow(), GW_CHILD);
+    EXPECT_EQ(first, palette);
+    EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), frame);
+    EXPECT_EQ(GetParent(palette), frame);  // a top-level window's parent is its owner
+    DestroyWindow(frame);
+    EXPECT_FALSE(IsWindow(palette));  // owned windows go with their owner
+    EXPECT_TRUE(IsWindow(other));
+}
+
+}  // namespace
+}  // namespace win16::test

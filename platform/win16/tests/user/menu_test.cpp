@@ -116,7 +116,6 @@ TEST_F(MenuTest, AltAndArrowsReachTheChosenCommand) {
     EXPECT_EQ(Rec().Last(WM_INITMENU)->wParam, bar.value);
     EXPECT_EQ(Rec().Count(WM_INITMENUPOPUP), 1);
     EXPECT_EQ(Rec().Last(WM_INITMENUPOPUP)->wParam, file.value);
-    EXPECT_GE(Rec().Count(WM_ENTERIDLE), 0);
     const Logged* closing = Rec().Last(WM_MENUSELECT);
     ASSERT_NE(closing, nullptr);
     EXPECT_EQ(LOWORD(static_cast<DWORD>(closing->lParam)), 0xFFFF);
@@ -235,6 +234,63 @@ TEST_F(MenuTest, AcceleratorsOfVirtualAndAsciiKeys) {
     EXPECT_EQ(HIWORD(static_cast<DWORD>(cmd->lParam)), 1);  // from an accelerator
     EXPECT_EQ(Rec().Count(WM_INITMENU), 3);  // brought up to date for each command in it
     EXPECT_TRUE(DestroyAcceleratorTable(accel));
+}
+
+TEST_F(MenuTest, TrackPopupMenuPostsTheChosenCommand) {
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 500, "&One");
+    AppendMenu(popup, MF_STRING, 501, "&Two");
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, 100, 100, 0, frame, nullptr));
+    EXPECT_EQ(Rec().Count(WM_INITMENUPOPUP), 1);
+    RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{501});
+    DestroyMenu(popup);
+}
+
+TEST_F(MenuTest, AnEnterPostedWhileTheMenuIdlesPicksTheHighlightedItem) {
+    // As the program's help mode does: on WM_ENTERIDLE with MSGF_MENU it posts Enter.
+    Rec().handler = [](HWND h, UINT m, WPARAM w, LPARAM, LRESULT& r) {
+        if (m != WM_ENTERIDLE || w != MSGF_MENU)
+            return false;
+        PostMessage(h, WM_KEYDOWN, VK_RETURN, 0);
+        r = 0;
+        return true;
+    };
+    Key(VK_MENU);
+    Key(VK_DOWN);
+    RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{100});
+    EXPECT_GE(Rec().Count(WM_ENTERIDLE), 1);
+}
+
+TEST_F(MenuTest, ABackspaceSetsTheAcceleratorTextAtTheRightLikeATab) {
+    // The screen while the File menu is pulled down, once for each way of writing the item.
+    auto pulledDown = [this](const char* text) {
+        ModifyMenu(file, 100, MF_BYCOMMAND | MF_STRING, 100, text);
+        std::vector<COLORREF> shown;
+        Rec().handler = [&shown](HWND h, UINT m, WPARAM w, LPARAM, LRESULT& r) {
+            if (m != WM_ENTERIDLE || w != MSGF_MENU || !shown.empty())
+                return false;
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 400; ++x)
+                    shown.push_back(ScreenPixel(x, y));
+            PostMessage(h, WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessage(h, WM_KEYDOWN, VK_ESCAPE, 0);
+            r = 0;
+            return true;
+        };
+        Key(VK_MENU);
+        Key(VK_DOWN);
+        RunUntilIdle();
+        Rec().handler = nullptr;
+        return shown;
+    };
+    const std::vector<COLORREF> withTab = pulledDown("&New\tCtrl+N");
+    ASSERT_FALSE(withTab.empty());
+    EXPECT_EQ(pulledDown("&New\bCtrl+N"), withTab);
 }
 
 TEST_F(MenuTest, MenuTemplatesBuildMenus) {

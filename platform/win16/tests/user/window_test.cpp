@@ -175,6 +175,20 @@ TEST_F(WindowTest, MinimiseMaximiseAndRestore) {
     EXPECT_EQ(back, normal);
 }
 
+TEST_F(WindowTest, AMaximisedWindowFollowsTheScreenSize) {
+    HWND h = Frame();
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    win16::testing::ResizeScreen(800, 600);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    RECT cr;
+    GetClientRect(h, &cr);
+    EXPECT_EQ(cr.right, 800);
+    EXPECT_EQ(Rec().Last(WM_SIZE)->wParam, SIZEFULLSCREEN);
+    RECT desk;
+    GetWindowRect(GetDesktopWindow(), &desk);
+    EXPECT_EQ(desk, (RECT{0, 0, 800, 600}));
+}
+
 TEST_F(WindowTest, WindowAndClassWordsStayInsideTheExtraBytes) {
     HWND h = Frame();
     EXPECT_EQ(SetWindowWord(h, 0, 0x1234), 0);
