@@ -332,3 +332,61 @@ TEST_F(ShellTest, MenusFollowTheViewHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Korva's first window as the user sees it: the frame with its caption and menu bar, the white
+// canvas filling the client area. KORVA_SCREENSHOT names a file to keep the picture in.
+using app_test::ShellTest;
+
+TEST_F(ShellTest, FirstWindowOnTheDesktop) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, 100, 100), RGB(255, 255, 255));
+    RECT canvas{};
+    GetWindowRect(Wnd->canvasWindow, &canvas);
+    RECT window{};
+    GetWindowRect(frame, &window);
+    EXPECT_GT(canvas.top, window.top + 30) << "caption and menu bar above the canvas";
+    const char* keep = std::getenv("KORVA_SCREENSHOT");
+    const std::string path = keep ? keep : PathOf("korva.png");
+    EXPECT_TRUE(win16::testing::SaveWindowPng(frame, path));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, TheCanvasPaintsTheDrawingUnderTheView) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    DrawingObject* box = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    box->kind = KIND_RECTANGLE;
+    box->rect = RECT{100, 100, 1000, 1000};
+    box->area.box.fillStyle = 0;  // no fill: the outline only
+    InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+    win16::testing::RunUntilIdle();
+    // 2820 logical units across 525 pixels: the left edge lies near x = 18.
+    int dark = 0;
+    for (int x = 0; x < 60; ++x) {
+        dark += win16::testing::ClientPixel(Wnd->canvasWindow, x, 100) == RGB(0, 0, 0);
+    }
+    EXPECT_GE(dark, 1);
+    EXPECT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, 100, 100), RGB(255, 255, 255));
+}
+
+TEST_F(ShellTest, CtrlTabIsSwallowedByTheKeyboardHook) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    SendMessage(frame, WM_ACTIVATEAPP, 1, 0);
+    win16::testing::KeyDown(VK_CONTROL);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(KRV_KEYBOARDHOOK(0, VK_TAB, 0), 1);
+    win16::testing::KeyUp(VK_CONTROL);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(KRV_KEYBOARDHOOK(0, VK_TAB, 0), 0) << "a plain Tab goes on";
+    SendMessage(frame, WM_ACTIVATEAPP, 0, 0);
+}
+
+}  // namespace
