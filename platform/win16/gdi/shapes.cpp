@@ -298,13 +298,35 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
         int y1 = std::min(int(std::ceil(std::max(ay, by) + r)) + 1, b);
         double dx = bx - ax, dy = by - ay;
         double len2 = dx * dx + dy * dy;
+        // Only pixels near the segment's line can be near the segment: each row is searched
+        // where the line's strip, a little wider than the pen, crosses it.
+        const double len = std::sqrt(len2);
+        const double reach = r + 1e-6;
         for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                double px = x + 0.5 - ax, py = y + 0.5 - ay;
+            const double py = y + 0.5 - ay;
+            int from = x0, to = x1;
+            if (len2 > 0 && dy == 0) {
+                if (std::abs(py) > reach) {
+                    continue;
+                }
+            } else if (len2 > 0) {
+                double a = (dx * py - reach * len) / dy, b = (dx * py + reach * len) / dy;
+                if (a > b) {
+                    std::swap(a, b);
+                }
+                from = std::max(from, int(std::floor(a + ax - 0.5)) - 1);
+                to = std::min(to, int(std::ceil(b + ax - 0.5)) + 2);
+            }
+            std::uint8_t* row = mask.bits.data() + std::size_t(y - t) * mask.width;
+            for (int x = from; x < to; ++x) {
+                if (row[x - l]) {
+                    continue;  // set by an earlier segment
+                }
+                double px = x + 0.5 - ax;
                 double u = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
                 double ex = px - u * dx, ey = py - u * dy;
                 if (ex * ex + ey * ey <= r * r) {
-                    mask.bits[std::size_t(y - t) * mask.width + (x - l)] = 1;
+                    row[x - l] = 1;
                 }
             }
         }
