@@ -12,3 +12,4 @@
 #include <win16/user_message.h>
 #include <win16/user_paint.h>
 #include <win16/user_window.h>
+#include <win16/user_clipboard.h>
