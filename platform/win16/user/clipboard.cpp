@@ -296,8 +296,8 @@ UINT RegisterClipboardFormat(LPCSTR name) {
 
 int GetClipboardFormatName(UINT format, LPSTR buffer, int size) {
     auto& names = C().names;
-    if (format < kFirstRegistered || format - kFirstRegistered >= names.size() || !buffer ||
-        size <= 0)
+    if (format < kFirstRegistered || std::size_t(format - kFirstRegistered) >= names.size() ||
+        !buffer || size <= 0)
         return 0;
     const std::string& name = names[format - kFirstRegistered];
     std::size_t n = std::min(name.size(), static_cast<std::size_t>(size - 1));
