@@ -385,6 +385,39 @@ bool IsWordChar(char c) {
     return c != ' ' && c != '\t' && c != '\r' && c != '\n';
 }
 
+// Puts the selection on the clipboard as CF_TEXT (a password field gives nothing away).
+void CopySelection(HWND h, const Edit& e) {
+    int start = SelStart(e), end = SelEnd(e);
+    if (start == end || (StyleOf(h) & ES_PASSWORD) || !OpenClipboard(h))
+        return;
+    EmptyClipboard();
+    std::size_t n = static_cast<std::size_t>(end - start);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(n + 1));
+    if (auto* p = block ? static_cast<char*>(GlobalLock(block)) : nullptr) {
+        std::memcpy(p, e.text.data() + start, n);
+        p[n] = 0;
+        GlobalUnlock(block);
+        SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+}
+
+// Replaces the selection with the clipboard's CF_TEXT, read no further than its block.
+void Paste(HWND h, Edit& e) {
+    if (!OpenClipboard(h))
+        return;
+    HGLOBAL block = HGLOBAL(GetClipboardData(CF_TEXT));
+    std::string text;
+    if (auto* p = block ? static_cast<const char*>(GlobalLock(block)) : nullptr) {
+        std::size_t room = GlobalSize(block);
+        text.assign(p, strnlen(p, room));
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    if (!text.empty())
+        ReplaceSelection(h, e, std::move(text));
+}
+
 void OnKeyDown(HWND h, Edit& e, int vk) {
     bool shift = GetKeyState(VK_SHIFT) < 0;
     int len = static_cast<int>(e.text.size());
@@ -425,9 +458,18 @@ void OnKeyDown(HWND h, Edit& e, int vk) {
                 MoveCaret(h, e, VerticalMove(h, e, vk == VK_PRIOR ? -page : page), shift);
             }
             break;
+        case VK_INSERT:
+            // Ctrl+Ins copies, Shift+Ins pastes.
+            if (GetKeyState(VK_CONTROL) < 0)
+                SendMessage(h, WM_COPY, 0, 0);
+            else if (shift)
+                SendMessage(h, WM_PASTE, 0, 0);
+            break;
         case VK_DELETE:
-            if (shift)
-                break;  // Shift+Del cuts, through the clipboard
+            if (shift) {
+                SendMessage(h, WM_CUT, 0, 0);
+                break;
+            }
             if (e.anchor == e.caret) {
                 if (e.caret >= len)
                     break;
@@ -673,6 +715,18 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLEAR:
             if (e->anchor != e->caret)
                 ReplaceSelection(h, *e, "");
+            return 0;
+        case WM_COPY:
+            CopySelection(h, *e);
+            return 0;
+        case WM_CUT:
+            if (e->anchor != e->caret && !(StyleOf(h) & ES_PASSWORD)) {
+                CopySelection(h, *e);
+                ReplaceSelection(h, *e, "");
+            }
+            return 0;
+        case WM_PASTE:
+            Paste(h, *e);
             return 0;
         case WM_UNDO:
         case EM_UNDO:

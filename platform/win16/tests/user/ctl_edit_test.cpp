@@ -1,6 +1,8 @@
 // "EDIT": typing, selection, the EM_ messages, the styles and the notifications.
 #include "dialog_fixture.h"
 
+#include <cstring>
+
 namespace win16::test {
 namespace {
 
@@ -195,6 +197,58 @@ TEST_F(Edits, MultiLineLines) {
     std::string big(40000, 'x');
     SetWindowText(wrap, big.c_str());
     EXPECT_EQ(GetWindowTextLength(wrap), 32766);
+}
+
+}  // namespace
+}  // namespace win16::test
+
+namespace win16::test {
+namespace {
+
+TEST_F(Edits, CutCopyAndPasteGoThroughTheClipboard) {
+    HWND e = Make(ES_AUTOHSCROLL, "Korva plan");
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, 5));
+    SendMessage(e, WM_COPY, 0, 0);
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    auto* text = static_cast<const char*>(GlobalLock(HGLOBAL(GetClipboardData(CF_TEXT))));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "Korva");
+    GlobalUnlock(HGLOBAL(GetClipboardData(CF_TEXT)));
+    CloseClipboard();
+    // Shift+Del cuts; Shift+Ins pastes at the caret.
+    win16::testing::KeyDown(VK_SHIFT);
+    Key(VK_DELETE);
+    win16::testing::KeyUp(VK_SHIFT);
+    RunUntilIdle();
+    EXPECT_EQ(Text(e), " plan");
+    Key(VK_END);
+    win16::testing::KeyDown(VK_SHIFT);
+    Key(VK_INSERT);
+    win16::testing::KeyUp(VK_SHIFT);
+    RunUntilIdle();
+    EXPECT_EQ(Text(e), " planKorva");
+    // A single line takes only the first line of what is pasted.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 12);
+    std::memcpy(GlobalLock(block), "two\r\nlines", 11);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    SetWindowText(e, "");
+    SendMessage(e, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(e), "two");
+    // A password field never gives its text away.
+    HWND pw = Make(ES_AUTOHSCROLL | ES_PASSWORD, "secret");
+    SendMessage(pw, EM_SETSEL, 0, MAKELPARAM(0, 6));
+    SendMessage(pw, WM_CUT, 0, 0);
+    EXPECT_EQ(Text(pw), "secret");
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    text = static_cast<const char*>(GlobalLock(HGLOBAL(GetClipboardData(CF_TEXT))));
+    EXPECT_STREQ(text, "two\r\nlines");
+    GlobalUnlock(HGLOBAL(GetClipboardData(CF_TEXT)));
+    CloseClipboard();
 }
 
 }  // namespace
