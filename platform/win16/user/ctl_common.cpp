@@ -32,7 +32,6 @@ const bool registered = [] {
     Register("ListBox", ListBoxProc, CS_DBLCLKS, 0, -1);
     Register("ComboBox", ComboBoxProc, CS_DBLCLKS, 0, -1);
     Register("ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, 2, -1);
-    Register("ScrollBar", ScrollBarCtlProc, CS_DBLCLKS, 0, -1);
     Register("#32770", DefDlgProc, CS_SAVEBITS, DLGWINDOWEXTRA, COLOR_WINDOW);
     return true;
 }();

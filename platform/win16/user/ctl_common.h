@@ -78,14 +78,11 @@ LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboListProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ScrollBarCtlProc(HWND, UINT, WPARAM, LPARAM);
 
 // The dialog manager: a push button that takes or loses the focus tells its dialog, which moves
 // the default-button look accordingly.
 void DialogButtonFocus(HWND button, bool gained);
 bool IsDialog(HWND hwnd);
-// Draws a system icon (IDI_ ordinal) 32 by 32 with its top-left at (x, y).
-bool DrawSystemIcon(HDC dc, int x, int y, WORD ordinal);
 // Fills a list box with the entries of a DOS pattern (LB_DIR); the count added, or LB_ERR.
 LRESULT ListDirectory(HWND listBox, UINT attributes, std::string_view pattern, UINT addMessage);
 

@@ -8,18 +8,26 @@ namespace win16::user {
 
 namespace {
 
-struct Static : ControlBase {};
+struct Static : ControlBase {
+    // An icon is loaded once for the text that names it.
+    std::string iconText;
+    HICON icon;
+};
 
 ControlStore<Static>& Statics() {
     static ControlStore<Static> store;
     return store;
 }
 
-// "#32513" or an ordinal text names a system icon.
-WORD IconOrdinal(const std::string& text) {
-    if (text.size() > 1 && text[0] == '#')
-        return static_cast<WORD>(std::strtoul(text.c_str() + 1, nullptr, 10));
-    return 0;
+// "#32513" names a standard icon by its IDI_ number; another text, an icon of the module.
+HICON IconOf(HWND h, const std::string& text) {
+    if (text.size() > 1 && text[0] == '#') {
+        unsigned long n = std::strtoul(text.c_str() + 1, nullptr, 10);
+        if (n >= 32512 && n <= 32516)
+            return LoadIcon(HINSTANCE(), MAKEINTRESOURCE(static_cast<WORD>(n)));
+    }
+    HINSTANCE module(static_cast<DWORD>(GetWindowWord(h, GWW_HINSTANCE)));
+    return module ? LoadIcon(module, text.c_str()) : HICON();
 }
 
 void Paint(HWND h, Static& s) {
@@ -52,7 +60,12 @@ void Paint(HWND h, Static& s) {
             break;
         case SS_ICON: {
             FillRect(dc, &r, ControlColors(h, dc, CTLCOLOR_STATIC));
-            DrawSystemIcon(dc, 0, 0, IconOrdinal(text));
+            if (s.iconText != text || !s.icon) {
+                s.iconText = text;
+                s.icon = IconOf(h, text);
+            }
+            if (s.icon)
+                DrawIcon(dc, 0, 0, s.icon);
             break;
         }
         default: {
@@ -79,83 +92,7 @@ void Paint(HWND h, Static& s) {
     EndPaint(h, &ps);
 }
 
-void Circle(HDC dc, int x, int y, int size, COLORREF fill) {
-    HBRUSH b = CreateSolidBrush(fill);
-    HGDIOBJ oldB = SelectObject(dc, b);
-    HGDIOBJ oldP = SelectObject(dc, GetStockObject(BLACK_PEN));
-    Ellipse(dc, x, y, x + size, y + size);
-    SelectObject(dc, oldP);
-    SelectObject(dc, oldB);
-    DeleteObject(b);
-}
-
-// A bold character centred in the icon's cell.
-void Glyph(HDC dc, int x, int y, char c, COLORREF color) {
-    HFONT f =
-        CreateFont(-22, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
-    HGDIOBJ old = SelectObject(dc, f);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, color);
-    RECT r{I16(x), I16(y), I16(x + 32), I16(y + 30)};
-    char s[2] = {c, 0};
-    DrawText(dc, s, 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
-    DeleteObject(f);
-}
-
 }  // namespace
-
-bool DrawSystemIcon(HDC dc, int x, int y, WORD ordinal) {
-    switch (ordinal) {
-        case 32513: {  // the hand: a red stop sign
-            POINT oct[8];
-            const int d[8][2] = {{10, 1},  {22, 1},  {31, 10}, {31, 22},
-                                 {22, 31}, {10, 31}, {1, 22},  {1, 10}};
-            for (int i = 0; i < 8; ++i)
-                oct[i] = POINT{I16(x + d[i][0]), I16(y + d[i][1])};
-            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-            HGDIOBJ oldB = SelectObject(dc, red);
-            HGDIOBJ oldP = SelectObject(dc, GetStockObject(BLACK_PEN));
-            Polygon(dc, oct, 8);
-            SelectObject(dc, oldP);
-            SelectObject(dc, oldB);
-            DeleteObject(red);
-            HPEN white = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
-            oldP = SelectObject(dc, white);
-            MoveTo(dc, x + 10, y + 10);
-            LineTo(dc, x + 22, y + 22);
-            MoveTo(dc, x + 22, y + 10);
-            LineTo(dc, x + 10, y + 22);
-            SelectObject(dc, oldP);
-            DeleteObject(white);
-            return true;
-        }
-        case 32514:  // the question mark in a white balloon
-            Circle(dc, x + 1, y + 1, 30, RGB(255, 255, 255));
-            Glyph(dc, x, y + 1, '?', RGB(0, 0, 0));
-            return true;
-        case 32515:  // the exclamation mark in a yellow balloon
-            Circle(dc, x + 1, y + 1, 30, RGB(255, 255, 0));
-            Glyph(dc, x, y + 1, '!', RGB(0, 0, 0));
-            return true;
-        case 32516:  // the information "i" in a white balloon
-            Circle(dc, x + 1, y + 1, 30, RGB(255, 255, 255));
-            Glyph(dc, x, y + 1, 'i', RGB(0, 0, 255));
-            return true;
-        case 32512: {  // the application: a white window with a blue caption
-            RECT r{I16(x + 1), I16(y + 3), I16(x + 31), I16(y + 29)};
-            FillRect(dc, &r, HBRUSH(GetStockObject(WHITE_BRUSH)));
-            FrameRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
-            RECT cap{I16(x + 2), I16(y + 4), I16(x + 30), I16(y + 9)};
-            HBRUSH blue = CreateSolidBrush(RGB(0, 0, 128));
-            FillRect(dc, &cap, blue);
-            DeleteObject(blue);
-            return true;
-        }
-        default:
-            return false;
-    }
-}
 
 LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE)

@@ -162,10 +162,6 @@ bool ValidBar(int bar) {
 
 }  // namespace
 
-void DrawScrollBarControl(Window& w) {
-    RedrawBar(w, SB_CTL, -1, std::nullopt);
-}
-
 void DrawScrollBars(Window& w, HDC dc, const FrameLayout& f) {
     if (!RectEmpty(f.vscroll))
         DrawBar(dc, Geometry(w.vscroll, f.vscroll, true), -1);

@@ -24,8 +24,6 @@ inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 inline constexpr LRESULT DLGC_STATIC = 0x0100;
 inline constexpr LRESULT DLGC_BUTTON = 0x2000;
 
-// WM_CTLCOLOR kinds are in user_message.h.
-
 // Owner-drawn controls: WM_DRAWITEM (lParam a DRAWITEMSTRUCT*) and WM_MEASUREITEM.
 inline constexpr UINT ODT_MENU = 1;
 inline constexpr UINT ODT_LISTBOX = 2;
@@ -96,7 +94,7 @@ inline constexpr WORD BN_DOUBLECLICKED = 5;
 inline constexpr DWORD SS_LEFT = 0x00;
 inline constexpr DWORD SS_CENTER = 0x01;
 inline constexpr DWORD SS_RIGHT = 0x02;
-inline constexpr DWORD SS_ICON = 0x03;  // the text names a system icon (IDI_ ordinal, "#32513")
+inline constexpr DWORD SS_ICON = 0x03;  // the text names an icon: "#32513" or a resource name
 inline constexpr DWORD SS_BLACKRECT = 0x04;
 inline constexpr DWORD SS_GRAYRECT = 0x05;
 inline constexpr DWORD SS_WHITERECT = 0x06;
@@ -106,8 +104,6 @@ inline constexpr DWORD SS_WHITEFRAME = 0x09;
 inline constexpr DWORD SS_SIMPLE = 0x0B;
 inline constexpr DWORD SS_LEFTNOWORDWRAP = 0x0C;
 inline constexpr DWORD SS_NOPREFIX = 0x80;
-
-// The system icons a static control and a message box draw are in user_paint.h.
 
 // ---------------------------------------------------------------------------------------------
 // "EDIT": at most 32766 characters; lines of a multi-line control end with "\r\n".
@@ -249,9 +245,7 @@ inline constexpr WORD CBN_EDITUPDATE = 6;
 inline constexpr WORD CBN_DROPDOWN = 7;
 
 // ---------------------------------------------------------------------------------------------
-// "SCROLLBAR": a bar of its own, set with SetScrollRange/SetScrollPos(SB_CTL); it tells its
-// parent WM_HSCROLL or WM_VSCROLL with wParam the SB_ code and lParam MAKELPARAM(position, its
-// window).
+// "SCROLLBAR" (USER's, with SBS_HORZ and SBS_VERT): the alignment styles of a template.
 inline constexpr DWORD SBS_TOPALIGN = 0x0002;
 inline constexpr DWORD SBS_LEFTALIGN = 0x0002;
 inline constexpr DWORD SBS_BOTTOMALIGN = 0x0004;

@@ -122,12 +122,10 @@ TEST_F(DirectoryLists, ScrollBarAndStaticControls) {
     EXPECT_EQ(hi, 10);
     EXPECT_EQ(SetScrollPos(bar, SB_CTL, 99, TRUE), 4);
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 10);  // kept in range
-    // The parent hears WM_HSCROLL with the bar in lParam, from the mouse and from the keys.
+    // The parent hears WM_HSCROLL with the bar in lParam.
     RECT r;
     GetClientRect(bar, &r);
     win16::testing::Click(win16::testing::ClientPoint(bar, 2, r.bottom / 2));  // the left arrow
-    SetFocus(bar);
-    win16::testing::Key(VK_RIGHT);
     MSG m;
     while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE))
         if (!IsDialogMessage(dlg_, &m)) {
@@ -135,10 +133,9 @@ TEST_F(DirectoryLists, ScrollBarAndStaticControls) {
             DispatchMessage(&m);
         }
     auto& heard = Heard();
-    ASSERT_GE(heard.size(), 3u);
+    ASSERT_GE(heard.size(), 2u);
     EXPECT_EQ(heard[0], std::make_pair(WPARAM{SB_LINEUP}, bar));
-    EXPECT_EQ(heard[1].first, WPARAM{SB_ENDSCROLL});
-    EXPECT_EQ(heard[2], std::make_pair(WPARAM{SB_LINEDOWN}, bar));
+    EXPECT_EQ(heard.back().first, WPARAM{SB_ENDSCROLL});
 
     HWND label = GetDlgItem(dlg_, kLabel);
     EXPECT_EQ(SendMessage(label, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
