@@ -147,7 +147,7 @@ void draw_path(DC& dc, Pen& pen, const std::vector<DPoint>& path) {
         return;
     }
     Rows rows = wide_path(path, pen.width, device_bounds(dc));
-    painter.rows(rows.top, rows.rows, pen.ink);
+    painter.rows(rows, pen.ink);
 }
 
 std::vector<DPoint> device_points(DC& dc, const POINT* points, int count) {
@@ -163,12 +163,12 @@ std::vector<DPoint> device_points(DC& dc, const POINT* points, int count) {
 void fill_rows(DC& dc, const Rows& rows) {
     Ink ink;
     if (brush_ink(dc, dc.s.brush, dc.s.rop2, ink)) {
-        Painter(dc).rows(rows.top, rows.rows, ink);
+        Painter(dc).rows(rows, ink);
     }
 }
 
 void paint_rows(DC& dc, const Rows& rows, const Ink& ink) {
-    Painter(dc).rows(rows.top, rows.rows, ink);
+    Painter(dc).rows(rows, ink);
 }
 
 // The fill and the outline of a rectangle with corners cw x ch (device units).
@@ -220,9 +220,9 @@ void paint_frame(DC& dc, Pen& pen, const Rows& frame, double cx, double cy, doub
         int y;
     };
     std::vector<Pixel> pixels;
-    for (std::size_t i = 0; i < frame.rows.size(); ++i) {
-        int y = frame.top + int(i);
-        for (const Span& sp : frame.rows[i]) {
+    for (int i = 0; i < frame.count(); ++i) {
+        int y = frame.top + i;
+        for (const Span& sp : frame.row(i)) {
             for (int x = sp.x0; x < sp.x1; ++x) {
                 double a = std::atan2(-(y + 0.5 - cy), x + 0.5 - cx) - start;
                 while (a < 0) {

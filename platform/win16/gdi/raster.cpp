@@ -199,32 +199,33 @@ void Painter::rect(int left, int top, int right, int bottom, const Ink& ink) {
     }
 }
 
-void Painter::rows(int top, const std::vector<std::vector<Span>>& rows, const Ink& ink) {
+void Painter::rows(const Rows& rows, const Ink& ink) {
     // A shape wholly inside the clip is painted without clipping each span.
     int left = INT32_MAX, right = INT32_MIN, first = -1, last = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (const Span& s : rows[i]) {
+    for (int i = 0; i < rows.count(); ++i) {
+        for (const Span& s : rows.row(i)) {
             if (s.x0 < s.x1) {
                 left = std::min(left, s.x0);
                 right = std::max(right, s.x1);
-                first = first < 0 ? int(i) : first;
-                last = int(i);
+                first = first < 0 ? i : first;
+                last = i;
             }
         }
     }
     if (first < 0) {
         return;
     }
+    const int top = rows.top;
     if (!unclipped(left, top + first, right, top + last + 1)) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            for (const Span& s : rows[i]) {
-                span(top + int(i), s.x0, s.x1, ink);
+        for (int i = first; i <= last; ++i) {
+            for (const Span& s : rows.row(i)) {
+                span(top + i, s.x0, s.x1, ink);
             }
         }
         return;
     }
     for (int i = first; i <= last; ++i) {
-        for (const Span& s : rows[std::size_t(i)]) {
+        for (const Span& s : rows.row(i)) {
             if (s.x0 < s.x1) {
                 fill_span(top + i + oy_, s.x0 + ox_, s.x1 + ox_, ink);
             }

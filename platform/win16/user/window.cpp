@@ -24,6 +24,8 @@ void ResetImages();
 void RegisterScrollBarClass();
 void SetPlacement(Window& w, int command);
 void DestroyCaretOf(HWND hwnd);
+void ResetClipboard();
+void ClipboardWindowDestroyed(HWND hwnd);
 
 namespace {
 
@@ -109,6 +111,7 @@ void DefaultPlacement(const Window& parentWindow, bool child, int& x, int& y, in
 }
 
 void SendDestroy(Window& w) {
+    ClipboardWindowDestroyed(w.handle);
     Send(w, WM_DESTROY, 0, 0);
     std::vector<Window*> kids = w.children;
     for (Window* c : kids)
@@ -192,6 +195,7 @@ POINT UnpackPoint(LPARAM lParam) {
 
 void Reset() {
     State& s = S();
+    ResetClipboard();
     if (s.desktop) {
         std::vector<Window*> tops = s.desktop->children;
         for (Window* w : tops)

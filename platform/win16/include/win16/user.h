@@ -14,3 +14,4 @@
 #include <win16/user_window.h>
 #include <win16/user_controls.h>
 #include <win16/user_dialog.h>
+#include <win16/user_clipboard.h>
