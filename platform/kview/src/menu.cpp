@@ -8,9 +8,8 @@ const char kMenuName[] = "Menu";
 Menu::Menu(HINSTANCE instance) noexcept : View(instance) {}
 
 Menu::~Menu() {
-    // Menus on no window belong to us; the active one goes with its window.
-    View* owner = GetOwner();
-    HMENU shown = owner && owner->GetHandle() ? GetMenu(owner->GetHandle()) : HMENU();
+    // The menu bar that a window still shows goes with that window; the rest are ours.
+    HMENU shown = IsWindow(activeWindow_) ? GetMenu(activeWindow_) : HMENU();
     for (auto& [id, menu] : menus_)
         if (menu != shown && !held_.contains(id) && IsMenu(menu))
             DestroyMenu(menu);
@@ -84,6 +83,7 @@ Boolean Menu::Activate(short menuId) {
     if (!SetMenu(owner->GetHandle(), menu))
         return 0;
     active_ = menu;
+    activeWindow_ = owner->GetHandle();
     return 1;
 }
 

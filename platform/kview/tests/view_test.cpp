@@ -143,6 +143,37 @@ TEST_F(KviewTest, InvalidateRepaintsAtOnceWithTheArea) {
     EXPECT_EQ(frame.painted[1].height, client.height);
 }
 
+TEST_F(KviewTest, APaintHandlerCanWidenItsAreaAndRepaintAtOnce) {
+    // As the unfocused grid does: the first call widens the area and invalidates it, relying on
+    // the repaint to re-enter the handler before Invalidate returns.
+    struct Widening : View {
+        bool painting = false;
+        std::vector<std::pair<bool, KRVS_PointSize>> calls;
+        short PaintHandler(KRVS_PointSize* area) override {
+            calls.emplace_back(painting, *area);
+            if (painting)
+                return 0;
+            painting = true;
+            KRVS_PointSize wide{0, 0, 50, 50};
+            Invalidate(&wide);
+            painting = false;
+            return 0;
+        }
+    } grid;
+    ASSERT_TRUE(grid.Create("KvWide", WS_POPUP));
+    grid.Move(0, 0, 100, 100, 0);
+    grid.Show();
+    win16::testing::RunUntilIdle();
+    grid.calls.clear();
+    KRVS_PointSize cell{10, 10, 5, 5};
+    grid.Invalidate(&cell);
+    ASSERT_EQ(grid.calls.size(), 2u);
+    EXPECT_FALSE(grid.calls[0].first);
+    EXPECT_TRUE(grid.calls[1].first);
+    EXPECT_EQ(grid.calls[1].second.width, 50);
+    EXPECT_EQ(grid.calls[1].second.height, 50);
+}
+
 TEST_F(KviewTest, ClosingAndDestroyingUnbindTheWindow) {
     HWND hwnd;
     {

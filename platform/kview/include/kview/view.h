@@ -211,6 +211,7 @@ class Menu : public View {
     std::map<short, HMENU> menus_;
     std::set<short> held_;  // pop-ups that another menu holds
     HMENU active_;
+    HWND activeWindow_;  // the window whose menu bar active_ became
 };
 
 // A one-shot timer on the layer's clock: after Start(ms) its TimerHandler runs once, from the
