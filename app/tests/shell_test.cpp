@@ -7,6 +7,7 @@
 
 #include "app/frame.h"
 #include "app/objects.h"
+#include "app/settings.h"
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
 #include "resources/korva_ids.h"
@@ -387,6 +388,67 @@ TEST_F(ShellTest, CtrlTabIsSwallowedByTheKeyboardHook) {
     win16::testing::RunUntilIdle();
     EXPECT_EQ(KRV_KEYBOARDHOOK(0, VK_TAB, 0), 0) << "a plain Tab goes on";
     SendMessage(frame, WM_ACTIVATEAPP, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, WithoutAProfileEverySettingKeepsItsStartValue) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(RulerGrid.flags, 0x02);
+    EXPECT_EQ(RulerGrid.rulerAcross, 16);
+    EXPECT_EQ(statusFlags, 0);
+    EXPECT_EQ(preferenceFlags, 0);
+    EXPECT_EQ(Settings.rotationAngle, 90);
+    EXPECT_FALSE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_STREQ(Dimensions.unitName, "in");
+}
+
+TEST_F(ShellTest, ProfileSettingsAreAppliedAtStartUpAndSavedBack) {
+    std::ofstream(wininiPath) << "[Korva]\nRulers=1  8 12 0 1\nGrids=1 10 20\nOptions=000\n"
+                                 "Status=\nPreferences=00110100180 816\nDimensions=100 2.5\n"
+                                 "DimensionName=cm\n";
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_TRUE(IsWindowVisible(Wnd->horizontalRuler));
+    EXPECT_EQ(RulerGrid.rulerAcross, 8);
+    EXPECT_EQ(RulerGrid.rulerDown, 12);
+    EXPECT_EQ(RulerGrid.flags & VIEW_INCHES, 0) << "centimetres";
+    EXPECT_EQ(RulerGrid.flags & VIEW_SHOW_POSITION, VIEW_SHOW_POSITION);
+    EXPECT_EQ(RulerGrid.flags & GRID_SHOWN, GRID_SHOWN);
+    EXPECT_EQ(RulerGrid.gridAcross, 10);
+    EXPECT_EQ(RulerGrid.gridDown, 20);
+    EXPECT_EQ(statusFlags, STATUS_FIELDS) << "an empty Status turns on its four fields";
+    EXPECT_EQ(preferenceFlags, 0x04 | 0x08 | PREF_TEXT_PROOF);
+    EXPECT_EQ(Settings.exportFlags, 0x02);
+    EXPECT_EQ(Settings.rotationAngle, 180);
+    EXPECT_EQ(Settings.cornerWidth, 8);
+    EXPECT_EQ(Settings.cornerHeight, 16);
+    EXPECT_DOUBLE_EQ(Dimensions.scale, 2.5);
+    EXPECT_STREQ(Dimensions.unitName, "cm");
+    // The canvas moved right of and below the rulers.
+    RECT canvas{};
+    GetWindowRect(Wnd->canvasWindow, &canvas);
+    POINT corner{canvas.left, canvas.top};
+    ScreenToClient(Wnd->frameWindow, &corner);
+    EXPECT_EQ(corner.x, RULER_WIDTH - 1);
+
+    SaveSettings();
+    char text[40] = {};
+    GetProfileString("Korva", "Rulers", "", text, sizeof text);
+    EXPECT_STREQ(text, "1  8 12 0 1");
+    GetProfileString("Korva", "Preferences", "", text, sizeof text);
+    EXPECT_STREQ(text, "00110100180 816");
+    GetProfileString("Korva", "Grids", "", text, sizeof text);
+    EXPECT_STREQ(text, "1 10 20");
+}
+
+TEST_F(ShellTest, ARulersValueStartingWithZeroLeavesTheRulersHidden) {
+    std::ofstream(wininiPath) << "[Korva]\nRulers=0 16 16 0 0\n";
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_EQ(RulerGrid.flags & VIEW_INCHES, 0);
 }
 
 }  // namespace
