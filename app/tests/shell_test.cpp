@@ -452,3 +452,81 @@ TEST_F(ShellTest, ARulersValueStartingWithZeroLeavesTheRulersHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+class MenuTest : public ShellTest {
+  protected:
+    bool Enabled(int item) {
+        return !(GetMenuState(GetMenu(Wnd->frameWindow), item, MF_BYCOMMAND) & MF_GRAYED);
+    }
+    DrawingObject* Select(BYTE kind) {
+        DrawingObject* object = ObjectListAppend(Wnd->objects, NewDrawingObject());
+        object->kind = kind;
+        CurrentDocument->GetSelection()->Add(object);
+        return object;
+    }
+    std::string Text(int item) {
+        char text[81] = {};
+        GetMenuString(GetMenu(Wnd->frameWindow), item, text, sizeof text, MF_BYCOMMAND);
+        return text;
+    }
+};
+
+TEST_F(MenuTest, NothingSelectedGraysTheDataCommandsButGoBack) {
+    ASSERT_TRUE(Start());
+    UpdateMenus(Wnd->frameWindow);
+    for (int item : {IDM_DEFINE_TABLE, IDM_DEFINE_FORMULA, IDM_DEFINE_LINK, IDM_MODIFY_OBJECT,
+                     IDM_CUT, IDM_CLEAR, IDM_COPY, IDM_PRINT, IDM_UNDO, IDM_PASTE, IDM_SORT_TABLE,
+                     IDM_SELECT_NEXT, IDM_UNGROUP}) {
+        EXPECT_FALSE(Enabled(item)) << item;
+    }
+    EXPECT_TRUE(Enabled(IDM_GO_BACK));
+    EXPECT_TRUE(Enabled(IDM_SHOW_OBJECT_PALETTE));
+}
+
+TEST_F(MenuTest, OneObjectByItsKind) {
+    ASSERT_TRUE(Start());
+    struct Case {
+        BYTE kind;
+        bool ungroup, open, closed;
+    };
+    for (const Case& c :
+         {Case{KIND_CLOSED_PATH, true, true, false}, Case{KIND_OPEN_PATH, true, false, true},
+          Case{KIND_GROUP, true, false, false}, Case{KIND_CURVE, false, false, true},
+          Case{KIND_POLYGON, false, true, false}, Case{KIND_RECTANGLE, false, false, false}}) {
+        CurrentDocument->GetSelection()->Clear();
+        Select(c.kind);
+        UpdateMenus(Wnd->frameWindow);
+        EXPECT_EQ(Enabled(IDM_UNGROUP), c.ungroup) << int(c.kind);
+        EXPECT_EQ(Enabled(IDM_CONNECT_OPEN), c.open) << int(c.kind);
+        EXPECT_EQ(Enabled(IDM_CONNECT_CLOSED), c.closed) << int(c.kind);
+        EXPECT_TRUE(Enabled(IDM_CUT));
+        EXPECT_TRUE(Enabled(IDM_PRINT));
+        EXPECT_TRUE(Enabled(IDM_DEFINE_TABLE));
+        EXPECT_FALSE(Enabled(IDM_GROUP));
+        EXPECT_EQ(Text(IDM_DEFINE_TABLE).substr(0, 6), "Define");
+    }
+}
+
+TEST_F(MenuTest, SeveralObjectsAndATableMode) {
+    ASSERT_TRUE(Start());
+    Select(KIND_LINE);
+    Select(KIND_RECTANGLE);
+    UpdateMenus(Wnd->frameWindow);
+    EXPECT_TRUE(Enabled(IDM_GROUP));
+    EXPECT_TRUE(Enabled(IDM_CONNECT_OPEN));
+    EXPECT_TRUE(Enabled(IDM_MOVE_TO_BACK));
+    EXPECT_FALSE(Enabled(IDM_SELECT_NEXT));
+    EXPECT_FALSE(Enabled(IDM_MODIFY_OBJECT)) << "no table exists";
+
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->GetSelection()->kind = SELECTION_TABLE;
+    UpdateMenus(Wnd->frameWindow);
+    EXPECT_TRUE(Enabled(IDM_COPY));
+    EXPECT_FALSE(Enabled(IDM_CUT));
+    EXPECT_TRUE(Enabled(IDM_RENAME_TABLE));
+    EXPECT_EQ(Text(IDM_DEFINE_TABLE).substr(0, 6), "Modify");
+}
+
+}  // namespace
