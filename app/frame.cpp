@@ -12,6 +12,7 @@
 #include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
+#include "draw/geometry.h"
 #include "resources/korva_ids.h"
 
 namespace {
@@ -201,6 +202,9 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
         case CommandRoute::Tool:
             Wnd->gesture.currentTool = static_cast<WORD>(command);
             break;
+        case CommandRoute::Graphics:
+            GraphicsCommand(hwnd, message, command, lParam);
+            break;
         case CommandRoute::Redraw:
             InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
             break;
@@ -258,6 +262,56 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         default:
             // Import, Export, Delete, printing, New Window and Browse Palette come with the
             // file dialogs, the printing and the interchange.
+            break;
+    }
+    return 0;
+}
+
+namespace {
+
+// Moves each selected object to the top (front) or bottom (back) of the drawing order and
+// repaints the area they cover.
+void MoveSelection(bool toFront) {
+    SetModified();
+    ObjectList& list = Wnd->objects;
+    const SelectionList& selection = *CurrentDocument->GetSelection();
+    RECT area{};
+    for (KcgListCursor_KcgObjectP cursor(selection); cursor.IsValid(); cursor = cursor.GetNext()) {
+        DrawingObject* object = selection.ElementAt(cursor);
+        RECT bounds{};
+        GetObjectRect(*object, bounds);
+        UnionRectSkipEmpty(area, area, bounds);
+        if (list.count <= 1) {
+            continue;
+        }
+        if (toFront) {
+            UnlinkObject(list, object);
+            LinkObjectAtEnd(list, object);
+        } else if (object != list.first) {
+            if (list.count == 2 || object == list.first->previous) {
+                list.first = object;  // the ring's order already puts it before the first
+            } else {
+                UnlinkObject(list, object);
+                LinkObjectAtEnd(list, object);
+                list.first = object;
+            }
+        }
+    }
+    InvalidateLogicalRect(Wnd->canvasWindow, area);
+}
+
+}  // namespace
+
+int GraphicsCommand(HWND, UINT, int command, LPARAM) {
+    switch (command) {
+        case IDM_MOVE_TO_FRONT:
+            MoveSelection(true);
+            break;
+        case IDM_MOVE_TO_BACK:
+            MoveSelection(false);
+            break;
+        default:
+            // The palettes, rotation, flips, groups and connections come with the editor.
             break;
     }
     return 0;

@@ -52,6 +52,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam);
 
 int FileCommand(HWND hwnd, UINT message, int command, LPARAM lParam);
+int GraphicsCommand(HWND hwnd, UINT message, int command, LPARAM lParam);
 int ViewCommand(HWND hwnd, UINT message, int command, LPARAM lParam);
 
 // Sets the items' enabled states from the drawing, the selection and the view history.

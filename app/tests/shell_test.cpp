@@ -530,3 +530,39 @@ TEST_F(MenuTest, SeveralObjectsAndATableMode) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<DrawingObject*> Order(const ObjectList& list) {
+    std::vector<DrawingObject*> order;
+    DrawingObject* object = list.first;
+    for (WORD i = 0; i < list.count; ++i, object = object->next) {
+        order.push_back(object);
+    }
+    return order;
+}
+
+TEST_F(MenuTest, MoveToFrontAndBackChangeTheDrawingOrder) {
+    ASSERT_TRUE(Start());
+    DrawingObject* a = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    DrawingObject* b = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    CurrentDocument->GetSelection()->Add(b);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MOVE_TO_BACK, 0);
+    EXPECT_EQ(Order(Wnd->objects), (std::vector<DrawingObject*>{b, a}));
+    EXPECT_EQ(b->next, a) << "two objects: only the first pointer moves";
+
+    DrawingObject* c = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->GetSelection()->Add(b);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MOVE_TO_FRONT, 0);
+    EXPECT_EQ(Order(Wnd->objects), (std::vector<DrawingObject*>{a, c, b}));
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->GetSelection()->Add(c);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MOVE_TO_BACK, 0);
+    EXPECT_EQ(Order(Wnd->objects), (std::vector<DrawingObject*>{c, a, b}));
+    EXPECT_EQ(b->next, c);
+    EXPECT_EQ(c->previous, b);
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+}
+
+}  // namespace
