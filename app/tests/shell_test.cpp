@@ -566,3 +566,56 @@ TEST_F(MenuTest, MoveToFrontAndBackChangeTheDrawingOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string promptedPath;
+bool Prompt(HWND, const char*, char* path, int size) {
+    std::snprintf(path, static_cast<std::size_t>(size), "%s", promptedPath.c_str());
+    return true;
+}
+
+TEST_F(ShellTest, AFailedOpenKeepsTheCurrentDrawing) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    const std::string good = PathOf("good.krv");
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_ELLIPSE;
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    ASSERT_EQ(SaveDrawing(good.c_str()), 6);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;  // modified again
+
+    const std::string junk = PathOf("junk.krv");
+    std::ofstream(junk) << "KSTORE\x1a garbage";
+    SetFileNamePrompt(Prompt);
+    promptedPath = junk;
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
+    EXPECT_EQ(Wnd->objects.count, 3);
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+    EXPECT_EQ(Title(), "Korva - " + good);
+
+    SetSaveQuestion(AnswerNo);
+    promptedPath = good;
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 1);
+    EXPECT_EQ(Wnd->objects.count, 2) << "the saved drawing, without the unsaved line";
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+    SetFileNamePrompt(nullptr);
+}
+
+TEST_F(ShellTest, SaveAsTakesTheAskedNameOnlyWhenSaved) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    SetFileNamePrompt(Prompt);
+    promptedPath = PathOf("missing-dir/x.krv");
+    EXPECT_EQ(SaveDrawing(nullptr), 6);
+    EXPECT_EQ(Title(), "Korva") << "a failed save keeps the name and title";
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+    promptedPath = PathOf("asked.krv");
+    SendMessage(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    EXPECT_EQ(Title(), "Korva - " + promptedPath);
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+    SetFileNamePrompt(nullptr);
+}
+
+}  // namespace
