@@ -71,12 +71,15 @@ void DestroyDocument(KceDocument* document) {
     delete document;
 }
 
-void FreeTables() {
-    while (KceTable* table = App->firstTable) {
-        UnlinkTable(App->firstTable, table);
+void FreeTableChain(KceTable*& firstTable) {
+    while (KceTable* table = firstTable) {
+        UnlinkTable(firstTable, table);
         FreeTable(table);
     }
-    App->firstTable = nullptr;
+}
+
+void FreeTables() {
+    FreeTableChain(App->firstTable);
     App->currentTable = nullptr;
 }
 
@@ -163,14 +166,81 @@ int OpenDocument(char* fileName) {
     }
 }
 
+namespace {
+
+bool NoFileName(HWND, const char*, char*, int) {
+    return false;
+}
+FileNamePrompt fileNamePrompt = NoFileName;
+
+bool AskFileName(const char* title) {
+    App->currentPath[0] = 0;
+    if (!fileNamePrompt(Wnd->frameWindow, title, App->currentPath, CURRENT_PATH_SIZE)) {
+        App->currentPath[0] = 0;
+        return false;
+    }
+    App->currentPath[CURRENT_PATH_SIZE - 1] = 0;
+    return App->currentPath[0] != 0;
+}
+
+// Whether the engine can open the file: it is read into a document of its own, which is then
+// thrown away, so that a file that cannot be opened never costs the current drawing.
+bool EngineCanOpen(const char* path) {
+    KceTable* firstTable = nullptr;
+    KceTable* currentTable = nullptr;
+    ObjectList objects;
+    DimensionRecord dimensions;
+    RulerGridSettings rulers;
+    ViewHistory views;
+    WORD viewIndex = 0;
+    FontTable fonts;
+    auto* scratch = new KceDocument(&firstTable, &currentTable, &objects, &dimensions, &rulers);
+    if (!scratch) {
+        ShowMessage(Wnd->frameWindow, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
+        return false;
+    }
+    scratch->SetViewHistory(&views, &viewIndex);
+    scratch->SetFontTable(&fonts);
+    std::string name = path;
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const bool opened = scratch->Open(name.c_str()) == 0;
+    const WORD state = DocumentState;  // freeing the scratch drawing is no edit of ours
+    FreeObjectList(objects);
+    FreeTableChain(firstTable);
+    DocumentState = state;
+    MemFree(fonts.entries);
+    delete scratch;
+    return opened;
+}
+
+}  // namespace
+
+FileNamePrompt SetFileNamePrompt(FileNamePrompt prompt) {
+    FileNamePrompt old = fileNamePrompt;
+    fileNamePrompt = prompt ? prompt : NoFileName;
+    return old;
+}
+
 int OpenDrawingCommand(HWND window, bool withDialog) {
     if (withDialog) {
-        return 0;  // the open dialog comes with the file dialogs of the dialog layer
+        if (!AskFileName("Korva - Open File")) {
+            return 0;
+        }
+        // A file that cannot be opened is refused before the current drawing is closed.
+        if (!EngineCanOpen(App->currentPath)) {
+            ShowMessage(window, MSG_NOT_KORVA_FILE);
+            return 0;
+        }
+        if (CloseDocument(nullptr) == 2) {
+            return 0;
+        }
     }
     int result = OpenDocument(App->currentPath);
     if (result == 1) {
         // Older drawing files are read by their own reader, which is not built yet.
-        ShowMessage(window, 21);
+        ShowMessage(window, MSG_NOT_KORVA_FILE);
     }
     if (result != 0) {
         ClearFileName();
@@ -193,9 +263,10 @@ int WriteDocumentFile(HWND /*window*/, const char* fileName) {
 
 bool SaveDrawingAs(const char* name) {
     if (!name || !*name) {
-        // Asking for a name comes with the save dialog of the dialog layer.
-        App->currentPath[0] = 0;
-        return false;
+        if (!AskFileName("Korva - Save File")) {
+            return false;
+        }
+        name = App->currentPath;
     }
     const std::string fileName = name;  // the name may be the current one itself
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
@@ -209,11 +280,10 @@ bool SaveDrawingAs(const char* name) {
 }
 
 int SaveDrawing(const char* name) {
-    if (!name || !*name) {
-        App->currentPath[0] = 0;
+    if ((!name || !*name) && !AskFileName("Korva - Save File")) {
         return 2;
     }
-    SaveDrawingAs(name);
+    SaveDrawingAs(name && *name ? name : App->currentPath);
     return 6;
 }
 

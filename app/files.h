@@ -19,8 +19,17 @@ KceDocument* CreateDocumentObject();
 // Hands the frame and canvas windows to the document.
 void BindDocumentWindows(KceDocument* document);
 void DestroyDocument(KceDocument* document);
-// Unlinks and frees every table with its attributes and remaining records.
+class KceTable;
+// Unlinks and frees every table of the chain with its attributes and remaining records.
+void FreeTableChain(KceTable*& firstTable);
+// The same for the drawing's own chain; first and current table become null.
 void FreeTables();
+
+// Asks for a file name (the common open and save dialogs): the title, the path buffer and its
+// size; false when cancelled. Until the file dialogs of the dialog layer are merged the
+// program's prompt answers false, so Open and Save As do nothing.
+using FileNamePrompt = bool (*)(HWND owner, const char* title, char* path, int size);
+FileNamePrompt SetFileNamePrompt(FileNamePrompt prompt);
 
 void SetFileName(const char* name);
 std::string GetFileName();
@@ -41,8 +50,9 @@ int AskSaveChanges(HWND window);
 // cancelled (nothing changed), else ANSWER_YES, ANSWER_NO, or 1 when there was nothing to ask.
 // `oldName` receives the file name of the closed drawing.
 int CloseDocument(std::string* oldName);
-// Opens the drawing named by currentPath (with the dialog: asked for first, then the current
-// drawing is closed). 0 when cancelled, else 1; a failure leaves an untitled drawing.
+// Opens the drawing named by currentPath. With the dialog the name is asked for first, and a
+// file the engine cannot open is refused (message 21) before the current drawing is closed:
+// 0 then, and when cancelled. Else 1; a failure leaves an untitled drawing.
 int OpenDrawingCommand(HWND window, bool withDialog);
 // 0 opened by the engine (the name becomes current), 1 not the engine's file, 2 failed.
 int OpenDocument(char* fileName);

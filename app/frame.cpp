@@ -11,6 +11,8 @@
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/tables.h"
+#include "draw/geometry.h"
 #include "resources/korva_ids.h"
 
 namespace {
@@ -200,6 +202,9 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
         case CommandRoute::Tool:
             Wnd->gesture.currentTool = static_cast<WORD>(command);
             break;
+        case CommandRoute::Graphics:
+            GraphicsCommand(hwnd, message, command, lParam);
+            break;
         case CommandRoute::Redraw:
             InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
             break;
@@ -262,6 +267,56 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
     return 0;
 }
 
+namespace {
+
+// Moves each selected object to the top (front) or bottom (back) of the drawing order and
+// repaints the area they cover.
+void MoveSelection(bool toFront) {
+    SetModified();
+    ObjectList& list = Wnd->objects;
+    const SelectionList& selection = *CurrentDocument->GetSelection();
+    RECT area{};
+    for (KcgListCursor_KcgObjectP cursor(selection); cursor.IsValid(); cursor = cursor.GetNext()) {
+        DrawingObject* object = selection.ElementAt(cursor);
+        RECT bounds{};
+        GetObjectRect(*object, bounds);
+        UnionRectSkipEmpty(area, area, bounds);
+        if (list.count <= 1) {
+            continue;
+        }
+        if (toFront) {
+            UnlinkObject(list, object);
+            LinkObjectAtEnd(list, object);
+        } else if (object != list.first) {
+            if (list.count == 2 || object == list.first->previous) {
+                list.first = object;  // the ring's order already puts it before the first
+            } else {
+                UnlinkObject(list, object);
+                LinkObjectAtEnd(list, object);
+                list.first = object;
+            }
+        }
+    }
+    InvalidateLogicalRect(Wnd->canvasWindow, area);
+}
+
+}  // namespace
+
+int GraphicsCommand(HWND, UINT, int command, LPARAM) {
+    switch (command) {
+        case IDM_MOVE_TO_FRONT:
+            MoveSelection(true);
+            break;
+        case IDM_MOVE_TO_BACK:
+            MoveSelection(false);
+            break;
+        default:
+            // The palettes, rotation, flips, groups and connections come with the editor.
+            break;
+    }
+    return 0;
+}
+
 int ViewCommand(HWND hwnd, UINT, int command, LPARAM) {
     switch (command) {
         case IDM_VIEW_ACTUAL:
@@ -298,32 +353,176 @@ void SetMenuItemPrefix(HWND window, int item, const char* word) {
     ChangeMenu(menu, item, text, item, MF_CHANGE | MF_BYCOMMAND);
 }
 
-void UpdateMenus(HWND) {
+void UpdateMenus(HWND hwnd) {
     const WORD k = SelectionKindNow();
+    const DrawingObject* first =
+        CurrentDocument ? CurrentDocument->GetSelection()->GetFirst() : nullptr;
+    const bool tableExists = App->firstTable != nullptr;
+    const bool formulas = CurrentDocument && CurrentDocument->GetFormulaList()->GetLength() > 0;
     Wnd->gesture.pasteMode = 0;
-    EnableItem(IDM_PRINT, false);  // printing comes with its own work
+    // 2. Print and Undo.
+    EnableItem(IDM_PRINT, Wnd->objects.count > 0);
     EnableItem(IDM_UNDO, UndoKind() != 0);
-    EnableItem(IDM_PASTE, false);  // the clipboard formats come with the interchange
+    // 3. The clipboard's formats come with the interchange: until then nothing can be pasted.
+    EnableItem(IDM_PASTE, false);
     EnableItem(IDM_PASTE_LINK, false);
-    EnableItem(IDM_MODIFY_SYMBOL_ID, false);
-    (void)k;  // the items that follow the selection kind come with the editing operations
-    for (int item : {IDM_SELECT_NEXT,   IDM_MOVE_TO_FRONT,  IDM_MOVE_TO_BACK,
-                     IDM_CLEAR,         IDM_COPY,           IDM_CUT,
-                     IDM_ARRAY,         IDM_ROTATE,         IDM_FLIP_HORIZ,
-                     IDM_FLIP_VERT,     IDM_UNGROUP,        IDM_CONNECT_CLOSED,
-                     IDM_CONNECT_OPEN,  IDM_GROUP,          IDM_DEFINE_TABLE,
-                     IDM_BASED_ON,      IDM_REPLACE_ICON,   IDM_DEFINE_FORMULA,
-                     IDM_MODIFY_OBJECT, IDM_DEFINE_LINK,    IDM_RENAME_TABLE,
-                     IDM_EXECUTE_LINK,  IDM_RECALCULATE,    IDM_SORT_TABLE,
-                     IDM_SELECT,        IDM_ATTACH_OBJECTS, IDM_SHOW_ATTACHED_OBJ,
-                     IDM_ATTACH_AREA,   IDM_SHOW_AREA,      IDM_REPORTS}) {
-        // Editing the selection and the data tools come with their own work: their items
-        // stay grayed until then.
+    // 4.
+    EnableItem(IDM_MODIFY_SYMBOL_ID, k == SELECTION_ONE && first && !HoldsDataSymbols(first));
+    // 5. and 6.
+    const bool single = k == 1 || k == 3 || k == 4 || k == 7;
+    EnableItem(IDM_SELECT_NEXT, single);
+    EnableItem(IDM_MOVE_TO_FRONT, single || k == 2);
+    EnableItem(IDM_MOVE_TO_BACK, single || k == 2);
+    const bool editable = k != 0 && k != 5 && k != 6;
+    for (int item :
+         {IDM_CLEAR, IDM_COPY, IDM_CUT, IDM_ARRAY, IDM_ROTATE, IDM_FLIP_HORIZ, IDM_FLIP_VERT}) {
+        EnableItem(item, editable);
+    }
+    // 7. UnGroup and Connect by the kind of the one selected object.
+    bool ungroup = false;
+    bool open = false;
+    bool closed = false;
+    if (k == SELECTION_ONE && first) {
+        switch (first->kind) {
+            case KIND_GROUP:
+                ungroup = true;
+                break;
+            case KIND_CLOSED_PATH:
+                ungroup = open = true;
+                break;
+            case KIND_POLYGON:
+            case KIND_CLOSED_PARABOLA:
+            case KIND_CLOSED_CURVE:
+            case KIND_CLOSED_BEZIER:
+                open = true;
+                break;
+            case KIND_OPEN_PATH:
+                ungroup = closed = true;
+                break;
+            case KIND_POLYLINE:
+            case KIND_PARABOLA:
+            case KIND_CURVE:
+            case KIND_BEZIER:
+                closed = true;
+                break;
+            default:
+                break;
+        }
+    }
+    EnableItem(IDM_UNGROUP, ungroup);
+    EnableItem(IDM_CONNECT_OPEN, open);
+    EnableItem(IDM_CONNECT_CLOSED, closed);
+    // 8.-12.
+    for (int item :
+         {IDM_GROUP, IDM_DEFINE_TABLE, IDM_BASED_ON, IDM_REPLACE_ICON, IDM_DEFINE_FORMULA,
+          IDM_MODIFY_OBJECT, IDM_DEFINE_LINK, IDM_RENAME_TABLE, IDM_EXECUTE_LINK,
+          IDM_ATTACH_OBJECTS, IDM_SHOW_ATTACHED_OBJ, IDM_ATTACH_AREA, IDM_SHOW_AREA}) {
         EnableItem(item, false);
     }
     EnableItem(IDM_GO_BACK, true);
+    EnableItem(IDM_RECALCULATE, formulas);
+    EnableItem(IDM_SORT_TABLE, tableExists);
+    EnableItem(IDM_SELECT, tableExists);
+    // Attach Objects and the formula scopes come with the formula records of the data tools.
+    EnableItem(IDM_REPORTS, TableHasRecords(App->currentTable));
+    // 13. and 14.
+    switch (k) {
+        case SELECTION_SEVERAL: {
+            bool data = false;
+            const SelectionList& selection = *CurrentDocument->GetSelection();
+            for (KcgListCursor_KcgObjectP cursor(selection); cursor.IsValid();
+                 cursor = cursor.GetNext()) {
+                data = data || HoldsDataSymbols(selection.ElementAt(cursor));
+            }
+            if (!data) {
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_TABLE, "Define");
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_FORMULA, "Define");
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_LINK, "Define");
+                EnableItem(IDM_DEFINE_TABLE, true);
+                EnableItem(IDM_DEFINE_FORMULA, true);
+                EnableItem(IDM_DEFINE_LINK, true);
+            }
+            EnableItem(IDM_REPLACE_ICON, true);
+            if (tableExists) {
+                SetMenuItemPrefix(hwnd, IDM_MODIFY_OBJECT, "D&efine");
+                EnableItem(IDM_MODIFY_OBJECT, true);
+            }
+            EnableItem(IDM_GROUP, true);
+            EnableItem(IDM_CONNECT_OPEN, true);
+            EnableItem(IDM_CONNECT_CLOSED, true);
+            break;
+        }
+        case SELECTION_RECORD:
+        case SELECTION_TABLE:
+            SetMenuItemPrefix(hwnd, IDM_DEFINE_TABLE, "Modify");
+            EnableItem(IDM_DEFINE_TABLE, true);
+            SetMenuItemPrefix(hwnd, IDM_MODIFY_OBJECT, "&Modify");
+            EnableItem(IDM_MODIFY_OBJECT, true);
+            EnableItem(IDM_EXPORT, true);
+            EnableItem(IDM_BASED_ON, true);
+            if (k == SELECTION_TABLE) {
+                EnableItem(IDM_RENAME_TABLE, true);
+                EnableItem(IDM_COPY, true);
+            }
+            break;
+        case SELECTION_FORMULA:
+            SetMenuItemPrefix(hwnd, IDM_DEFINE_FORMULA, "Modify");
+            EnableItem(IDM_DEFINE_FORMULA, true);
+            EnableItem(IDM_RECALCULATE, true);
+            EnableItem(IDM_BASED_ON, true);
+            break;
+        case SELECTION_LINK:
+            SetMenuItemPrefix(hwnd, IDM_DEFINE_LINK, "Modify");
+            EnableItem(IDM_DEFINE_LINK, true);
+            EnableItem(IDM_EXECUTE_LINK, true);
+            break;
+        case SELECTION_ONE:
+            if (first && !HoldsDataSymbols(first)) {
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_TABLE, "Define");
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_FORMULA, "Define");
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_LINK, "Define");
+                EnableItem(IDM_DEFINE_TABLE, true);
+                EnableItem(IDM_DEFINE_LINK, true);
+                EnableItem(IDM_REPLACE_ICON, formulas || tableExists);
+                EnableItem(IDM_DEFINE_FORMULA, true);
+                if (tableExists) {
+                    SetMenuItemPrefix(hwnd, IDM_MODIFY_OBJECT, "D&efine");
+                    EnableItem(IDM_MODIFY_OBJECT, true);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    // 15.
     EnableItem(IDM_VIEW_PREV, ViewIndex > 0);
     EnableItem(IDM_SHOW_OBJECT_PALETTE, true);
+}
+
+bool HoldsDataSymbols(const DrawingObject* object) {
+    if (!object) {
+        return false;
+    }
+    switch (object->kind) {
+        case KIND_RECORD_SYMBOL:
+        case KIND_LINK_SYMBOL:
+        case KIND_FORMULA_SYMBOL:
+            return true;
+        case KIND_GROUP:
+        case KIND_CLOSED_PATH:
+        case KIND_OPEN_PATH: {
+            const ObjectList* members = object->Members();
+            const DrawingObject* member = members->first;
+            for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
+                if (HoldsDataSymbols(member)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
 }
 
 void ToggleGrid(HWND) {

@@ -3,6 +3,7 @@
 // frame's children.
 #pragma once
 
+#include <kstore/drawing.h>
 #include <windows.h>
 
 // Where the dispatcher sends a command.
@@ -51,10 +52,13 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam);
 
 int FileCommand(HWND hwnd, UINT message, int command, LPARAM lParam);
+int GraphicsCommand(HWND hwnd, UINT message, int command, LPARAM lParam);
 int ViewCommand(HWND hwnd, UINT message, int command, LPARAM lParam);
 
 // Sets the items' enabled states from the drawing, the selection and the view history.
 void UpdateMenus(HWND hwnd);
+// Whether the object is a record, link or formula symbol, or a group or path holding one.
+bool HoldsDataSymbols(const DrawingObject* object);
 // Overwrites the first characters of the item's text with `word`, keeping the rest.
 void SetMenuItemPrefix(HWND window, int item, const char* word);
 void ToggleGrid(HWND hwnd);

@@ -9,6 +9,7 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/settings.h"
 #include "app/shell.h"
 
 AppBlock* App = nullptr;
@@ -180,8 +181,7 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     }
     Wnd->gesture.currentTool = TOOL_SELECTOR;
     EnableWindow(Wnd->canvasWindow, TRUE);
-    // The profile settings (rulers, tool box, grid, status bar) are applied here once the
-    // preferences exist; until then everything starts hidden.
+    LoadSettings();  // shows the rulers, tool box, grid and status bar as saved
     LayoutFrame();
     return 1;
 }
@@ -191,6 +191,14 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     if (!classInstance) {
         classInstance = instance;
     }
+    // The program-wide values at their start values (a run in-process may follow another).
+    Dimensions = DimensionRecord{};
+    RulerGrid = RulerGridSettings{};
+    Settings = ProgramSettings{};
+    statusFlags = 0;
+    preferenceFlags = 0;
+    windowFlags = 0;
+    DocumentState = DOCUMENT_CLEAN;
     App = AllocateLockedBlock<AppBlock>(appBlockHandle);
     CurrentFileName = MemAlloc(GHND, FILE_NAME_SIZE);
     Wnd = AllocateLockedBlock<WindowBlock>(windowBlockHandle);

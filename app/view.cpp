@@ -236,3 +236,14 @@ void RestoreViewRecord(const STR_ZOOM* record) {
 void UpdateScrollBars() {
     // The scroll boxes follow the view origin once scrolling (grid and rulers work) exists.
 }
+
+void InvalidateLogicalRect(HWND window, const RECT& rect) {
+    HDC dc = GetDC(window);
+    ApplyViewToDC(dc, ViewIndex);
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    LPtoDP(dc, corners, 2);
+    ReleaseDC(window, dc);
+    RECT device{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    InflateRect(&device, 1, 1);
+    InvalidateRect(window, &device, TRUE);
+}

@@ -53,3 +53,6 @@ BOOL IsViewZoomed();
 void SaveViewRecord(STR_ZOOM* record);
 void RestoreViewRecord(const STR_ZOOM* record);
 void UpdateScrollBars();
+// Converts the logical rectangle to device units under the current view on the window's DC,
+// inflates it by 1 and invalidates it with erasing.
+void InvalidateLogicalRect(HWND window, const RECT& rect);

@@ -38,6 +38,8 @@ class ShellTest : public ::testing::Test {
               ("korva_shell_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        wininiPath = (dir / "win.ini").string();
+        setenv("KORVA_WININI", wininiPath.c_str(), 1);
         instance = win16::ProgramInstance();
         ASSERT_TRUE(AttachResources(instance, korva_resources));
     }
@@ -62,6 +64,7 @@ class ShellTest : public ::testing::Test {
     std::string PathOf(const char* name) const { return (dir / name).string(); }
 
     HINSTANCE instance{};
+    std::string wininiPath;
     std::filesystem::path dir;
     MessageRecorder messages;
 };

@@ -7,6 +7,7 @@
 
 #include "app/frame.h"
 #include "app/objects.h"
+#include "app/settings.h"
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
 #include "resources/korva_ids.h"
@@ -387,6 +388,234 @@ TEST_F(ShellTest, CtrlTabIsSwallowedByTheKeyboardHook) {
     win16::testing::RunUntilIdle();
     EXPECT_EQ(KRV_KEYBOARDHOOK(0, VK_TAB, 0), 0) << "a plain Tab goes on";
     SendMessage(frame, WM_ACTIVATEAPP, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, WithoutAProfileEverySettingKeepsItsStartValue) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(RulerGrid.flags, 0x02);
+    EXPECT_EQ(RulerGrid.rulerAcross, 16);
+    EXPECT_EQ(statusFlags, 0);
+    EXPECT_EQ(preferenceFlags, 0);
+    EXPECT_EQ(Settings.rotationAngle, 90);
+    EXPECT_FALSE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_STREQ(Dimensions.unitName, "in");
+}
+
+TEST_F(ShellTest, ProfileSettingsAreAppliedAtStartUpAndSavedBack) {
+    std::ofstream(wininiPath) << "[Korva]\nRulers=1  8 12 0 1\nGrids=1 10 20\nOptions=000\n"
+                                 "Status=\nPreferences=00110100180 816\nDimensions=100 2.5\n"
+                                 "DimensionName=cm\n";
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_TRUE(IsWindowVisible(Wnd->horizontalRuler));
+    EXPECT_EQ(RulerGrid.rulerAcross, 8);
+    EXPECT_EQ(RulerGrid.rulerDown, 12);
+    EXPECT_EQ(RulerGrid.flags & VIEW_INCHES, 0) << "centimetres";
+    EXPECT_EQ(RulerGrid.flags & VIEW_SHOW_POSITION, VIEW_SHOW_POSITION);
+    EXPECT_EQ(RulerGrid.flags & GRID_SHOWN, GRID_SHOWN);
+    EXPECT_EQ(RulerGrid.gridAcross, 10);
+    EXPECT_EQ(RulerGrid.gridDown, 20);
+    EXPECT_EQ(statusFlags, STATUS_FIELDS) << "an empty Status turns on its four fields";
+    EXPECT_EQ(preferenceFlags, 0x04 | 0x08 | PREF_TEXT_PROOF);
+    EXPECT_EQ(Settings.exportFlags, 0x02);
+    EXPECT_EQ(Settings.rotationAngle, 180);
+    EXPECT_EQ(Settings.cornerWidth, 8);
+    EXPECT_EQ(Settings.cornerHeight, 16);
+    EXPECT_DOUBLE_EQ(Dimensions.scale, 2.5);
+    EXPECT_STREQ(Dimensions.unitName, "cm");
+    // The canvas moved right of and below the rulers.
+    RECT canvas{};
+    GetWindowRect(Wnd->canvasWindow, &canvas);
+    POINT corner{canvas.left, canvas.top};
+    ScreenToClient(Wnd->frameWindow, &corner);
+    EXPECT_EQ(corner.x, RULER_WIDTH - 1);
+
+    SaveSettings();
+    char text[40] = {};
+    GetProfileString("Korva", "Rulers", "", text, sizeof text);
+    EXPECT_STREQ(text, "1  8 12 0 1");
+    GetProfileString("Korva", "Preferences", "", text, sizeof text);
+    EXPECT_STREQ(text, "00110100180 816");
+    GetProfileString("Korva", "Grids", "", text, sizeof text);
+    EXPECT_STREQ(text, "1 10 20");
+}
+
+TEST_F(ShellTest, ARulersValueStartingWithZeroLeavesTheRulersHidden) {
+    std::ofstream(wininiPath) << "[Korva]\nRulers=0 16 16 0 0\n";
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_EQ(RulerGrid.flags & VIEW_INCHES, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class MenuTest : public ShellTest {
+  protected:
+    bool Enabled(int item) {
+        return !(GetMenuState(GetMenu(Wnd->frameWindow), item, MF_BYCOMMAND) & MF_GRAYED);
+    }
+    DrawingObject* Select(BYTE kind) {
+        DrawingObject* object = ObjectListAppend(Wnd->objects, NewDrawingObject());
+        object->kind = kind;
+        CurrentDocument->GetSelection()->Add(object);
+        return object;
+    }
+    std::string Text(int item) {
+        char text[81] = {};
+        GetMenuString(GetMenu(Wnd->frameWindow), item, text, sizeof text, MF_BYCOMMAND);
+        return text;
+    }
+};
+
+TEST_F(MenuTest, NothingSelectedGraysTheDataCommandsButGoBack) {
+    ASSERT_TRUE(Start());
+    UpdateMenus(Wnd->frameWindow);
+    for (int item : {IDM_DEFINE_TABLE, IDM_DEFINE_FORMULA, IDM_DEFINE_LINK, IDM_MODIFY_OBJECT,
+                     IDM_CUT, IDM_CLEAR, IDM_COPY, IDM_PRINT, IDM_UNDO, IDM_PASTE, IDM_SORT_TABLE,
+                     IDM_SELECT_NEXT, IDM_UNGROUP}) {
+        EXPECT_FALSE(Enabled(item)) << item;
+    }
+    EXPECT_TRUE(Enabled(IDM_GO_BACK));
+    EXPECT_TRUE(Enabled(IDM_SHOW_OBJECT_PALETTE));
+}
+
+TEST_F(MenuTest, OneObjectByItsKind) {
+    ASSERT_TRUE(Start());
+    struct Case {
+        BYTE kind;
+        bool ungroup, open, closed;
+    };
+    for (const Case& c :
+         {Case{KIND_CLOSED_PATH, true, true, false}, Case{KIND_OPEN_PATH, true, false, true},
+          Case{KIND_GROUP, true, false, false}, Case{KIND_CURVE, false, false, true},
+          Case{KIND_POLYGON, false, true, false}, Case{KIND_RECTANGLE, false, false, false}}) {
+        CurrentDocument->GetSelection()->Clear();
+        Select(c.kind);
+        UpdateMenus(Wnd->frameWindow);
+        EXPECT_EQ(Enabled(IDM_UNGROUP), c.ungroup) << int(c.kind);
+        EXPECT_EQ(Enabled(IDM_CONNECT_OPEN), c.open) << int(c.kind);
+        EXPECT_EQ(Enabled(IDM_CONNECT_CLOSED), c.closed) << int(c.kind);
+        EXPECT_TRUE(Enabled(IDM_CUT));
+        EXPECT_TRUE(Enabled(IDM_PRINT));
+        EXPECT_TRUE(Enabled(IDM_DEFINE_TABLE));
+        EXPECT_FALSE(Enabled(IDM_GROUP));
+        EXPECT_EQ(Text(IDM_DEFINE_TABLE).substr(0, 6), "Define");
+    }
+}
+
+TEST_F(MenuTest, SeveralObjectsAndATableMode) {
+    ASSERT_TRUE(Start());
+    Select(KIND_LINE);
+    Select(KIND_RECTANGLE);
+    UpdateMenus(Wnd->frameWindow);
+    EXPECT_TRUE(Enabled(IDM_GROUP));
+    EXPECT_TRUE(Enabled(IDM_CONNECT_OPEN));
+    EXPECT_TRUE(Enabled(IDM_MOVE_TO_BACK));
+    EXPECT_FALSE(Enabled(IDM_SELECT_NEXT));
+    EXPECT_FALSE(Enabled(IDM_MODIFY_OBJECT)) << "no table exists";
+
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->GetSelection()->kind = SELECTION_TABLE;
+    UpdateMenus(Wnd->frameWindow);
+    EXPECT_TRUE(Enabled(IDM_COPY));
+    EXPECT_FALSE(Enabled(IDM_CUT));
+    EXPECT_TRUE(Enabled(IDM_RENAME_TABLE));
+    EXPECT_EQ(Text(IDM_DEFINE_TABLE).substr(0, 6), "Modify");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<DrawingObject*> Order(const ObjectList& list) {
+    std::vector<DrawingObject*> order;
+    DrawingObject* object = list.first;
+    for (WORD i = 0; i < list.count; ++i, object = object->next) {
+        order.push_back(object);
+    }
+    return order;
+}
+
+TEST_F(MenuTest, MoveToFrontAndBackChangeTheDrawingOrder) {
+    ASSERT_TRUE(Start());
+    DrawingObject* a = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    DrawingObject* b = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    CurrentDocument->GetSelection()->Add(b);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MOVE_TO_BACK, 0);
+    EXPECT_EQ(Order(Wnd->objects), (std::vector<DrawingObject*>{b, a}));
+    EXPECT_EQ(b->next, a) << "two objects: only the first pointer moves";
+
+    DrawingObject* c = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->GetSelection()->Add(b);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MOVE_TO_FRONT, 0);
+    EXPECT_EQ(Order(Wnd->objects), (std::vector<DrawingObject*>{a, c, b}));
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->GetSelection()->Add(c);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MOVE_TO_BACK, 0);
+    EXPECT_EQ(Order(Wnd->objects), (std::vector<DrawingObject*>{c, a, b}));
+    EXPECT_EQ(b->next, c);
+    EXPECT_EQ(c->previous, b);
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+}
+
+}  // namespace
+
+namespace {
+
+std::string promptedPath;
+bool Prompt(HWND, const char*, char* path, int size) {
+    std::snprintf(path, static_cast<std::size_t>(size), "%s", promptedPath.c_str());
+    return true;
+}
+
+TEST_F(ShellTest, AFailedOpenKeepsTheCurrentDrawing) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    const std::string good = PathOf("good.krv");
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_ELLIPSE;
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    ASSERT_EQ(SaveDrawing(good.c_str()), 6);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;  // modified again
+
+    const std::string junk = PathOf("junk.krv");
+    std::ofstream(junk) << "KSTORE\x1a garbage";
+    SetFileNamePrompt(Prompt);
+    promptedPath = junk;
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
+    EXPECT_EQ(Wnd->objects.count, 3);
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+    EXPECT_EQ(Title(), "Korva - " + good);
+
+    SetSaveQuestion(AnswerNo);
+    promptedPath = good;
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 1);
+    EXPECT_EQ(Wnd->objects.count, 2) << "the saved drawing, without the unsaved line";
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+    SetFileNamePrompt(nullptr);
+}
+
+TEST_F(ShellTest, SaveAsTakesTheAskedNameOnlyWhenSaved) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    SetFileNamePrompt(Prompt);
+    promptedPath = PathOf("missing-dir/x.krv");
+    EXPECT_EQ(SaveDrawing(nullptr), 6);
+    EXPECT_EQ(Title(), "Korva") << "a failed save keeps the name and title";
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+    promptedPath = PathOf("asked.krv");
+    SendMessage(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    EXPECT_EQ(Title(), "Korva - " + promptedPath);
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+    SetFileNamePrompt(nullptr);
 }
 
 }  // namespace
