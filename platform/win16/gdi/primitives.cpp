@@ -268,7 +268,7 @@ Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
     for (int i = 0; i < in.count(); ++i) {
         const int y = in.top + i;
         const double vy = cy - (y + 0.5);
-        const bool each = std::abs(vy) < 2;
+        const bool each = std::abs(vy) < 0.25;
         int zones[2][2];
         int nz = 0;
         for (const DVec& d : rays) {
@@ -277,8 +277,8 @@ Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
                 continue;
             }
             const double x = std::clamp(cx + t * d.x - 0.5, -1e9, 1e9);
-            zones[nz][0] = int(std::floor(x)) - 2;
-            zones[nz][1] = int(std::ceil(x)) + 3;
+            zones[nz][0] = int(std::floor(x)) - 1;
+            zones[nz][1] = int(std::ceil(x)) + 2;
             ++nz;
         }
         const std::size_t start = out.spans.size();
