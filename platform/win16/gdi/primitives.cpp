@@ -256,6 +256,71 @@ void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
     }
 }
 
+// The pixels of a shape for which keep(x, y) holds, where keep is a sweep from the centre
+// (cx, cy) between two rays of unit directions rays[k] (y up). Along a row, being inside the
+// sweep changes only where the row crosses a ray, so away from the crossings one pixel places a
+// whole run; pixels near a crossing, and rows through the centre, are placed one by one.
+template <class Keep>
+Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec (&rays)[2]) {
+    Rows out;
+    out.top = in.top;
+    out.ends.reserve(in.ends.size());
+    for (int i = 0; i < in.count(); ++i) {
+        const int y = in.top + i;
+        const double vy = cy - (y + 0.5);
+        const bool each = std::abs(vy) < 0.25;
+        int zones[2][2];
+        int nz = 0;
+        for (const DVec& d : rays) {
+            const double t = vy / d.y;
+            if (each || !(t >= 0)) {
+                continue;
+            }
+            const double x = std::clamp(cx + t * d.x - 0.5, -1e9, 1e9);
+            zones[nz][0] = int(std::floor(x)) - 1;
+            zones[nz][1] = int(std::ceil(x)) + 2;
+            ++nz;
+        }
+        const std::size_t start = out.spans.size();
+        auto emit = [&](int a, int b) {
+            if (out.spans.size() > start && out.spans.back().x1 == a) {
+                out.spans.back().x1 = b;
+            } else {
+                out.spans.push_back({a, b});
+            }
+        };
+        for (const Span& s : in.row(i)) {
+            int x = s.x0;
+            while (x < s.x1) {
+                int end = s.x1;
+                bool exact = each;
+                for (int z = 0; z < nz; ++z) {
+                    if (x >= zones[z][0] && x < zones[z][1]) {
+                        exact = true;
+                        end = std::min(end, zones[z][1]);
+                    } else if (zones[z][0] > x) {
+                        end = std::min(end, zones[z][0]);
+                    }
+                }
+                if (!exact) {
+                    if (keep(x, y)) {
+                        emit(x, end);
+                    }
+                    x = end;
+                    continue;
+                }
+                for (; x < end; ++x) {
+                    if (keep(x, y)) {
+                        emit(x, x + 1);
+                    }
+                }
+            }
+        }
+        out.end_row();
+    }
+    return out;
+}
+
 enum class ArcKind { arc, pie, chord };
 
 BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
@@ -290,6 +355,7 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     const double d0x = std::cos(a0), d0y = std::sin(a0);
     const double d1x = std::cos(a0 + sweep), d1y = std::sin(a0 + sweep);
     const bool narrow = sweep <= std::numbers::pi;
+    const DVec rays[2] = {{d0x, d0y}, {d1x, d1y}};
     auto in_sweep = [&](int x, int y) {
         const double px = x + 0.5, py = y + 0.5;
         const double vx = px - cx, vy = cy - py;
@@ -315,7 +381,7 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     int w = box.right - box.left, h = box.bottom - box.top;
     Parts parts = shape_parts(*dc, pen, box, w, h);
     if (kind == ArcKind::pie) {
-        fill_rows(*dc, filter(parts.fill, in_sweep));
+        fill_rows(*dc, filter_sweep(parts.fill, in_sweep, cx, cy, rays));
     } else if (kind == ArcKind::chord) {
         // The side of the chord line that holds the middle of the arc.
         DPoint mid = on_ellipse(a0 + sweep / 2);
@@ -329,7 +395,7 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     if (pen.null) {
         return TRUE;
     }
-    paint_frame(*dc, pen, filter(parts.frame, in_sweep), cx, cy, a0);
+    paint_frame(*dc, pen, filter_sweep(parts.frame, in_sweep, cx, cy, rays), cx, cy, a0);
     if (kind == ArcKind::pie) {
         DPoint c{int(std::floor(cx)), int(std::floor(cy))};
         draw_path(*dc, pen, {p1, c, p0});

@@ -14,6 +14,11 @@ struct DPoint {
     int y = 0;
 };
 
+struct DVec {
+    double x = 0;
+    double y = 0;
+};
+
 // The spans of rows top, top + 1, ... kept one after another: row i holds
 // spans[ends[i - 1], ends[i]), sorted and disjoint.
 struct Rows {
