@@ -13,3 +13,4 @@
 #include <win16/user_paint.h>
 #include <win16/user_window.h>
 #include <win16/user_clipboard.h>
+#include <win16/user_help.h>
