@@ -173,6 +173,30 @@ TEST_F(HelpTest, AMalformedOrMissingFileIsRefusedWithItsReason) {
     EXPECT_EQ(Shown(), 0xFFFFFFFFu);
 }
 
+TEST_F(HelpTest, ALongTopicScrollsByKeysAndScrollBar) {
+    std::string text = "KORVA HELP 1\nTOPIC 5 Long\n";
+    for (int i = 0; i < 60; ++i)
+        text += "Paragraph " + std::to_string(i) + "\n\n";
+    ASSERT_TRUE(WinHelp(frame, Write("LONG.HLP", text).c_str(), HELP_CONTEXT, 5));
+    win16::testing::RunUntilIdle();
+    HWND viewer = win16::HelpViewerWindow();
+    int low = 0, high = 0;
+    GetScrollRange(viewer, SB_VERT, &low, &high);
+    EXPECT_GT(high, 0);
+    EXPECT_EQ(GetScrollPos(viewer, SB_VERT), 0);
+    win16::testing::Key(VK_NEXT);
+    win16::testing::RunUntilIdle();
+    int page = GetScrollPos(viewer, SB_VERT);
+    EXPECT_GT(page, 0);
+    SendMessage(viewer, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(GetScrollPos(viewer, SB_VERT), high);
+    SendMessage(viewer, WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_LT(GetScrollPos(viewer, SB_VERT), high);
+    win16::testing::Key(VK_HOME);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(GetScrollPos(viewer, SB_VERT), 0);
+}
+
 TEST_F(HelpTest, QuitForAnotherFileLeavesTheViewerOpen) {
     std::string file = Write("KORVA.HLP", kHelp);
     ASSERT_TRUE(WinHelp(frame, file.c_str(), HELP_INDEX, 0));
