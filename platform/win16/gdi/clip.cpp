@@ -21,7 +21,7 @@ Region* region_of(HRGN rgn) {
 }
 
 Region rows_region(const Rows& rows) {
-    return Region::from_rows(rows.top, rows.rows);
+    return Region::from_rows(rows.top, rows.spans, rows.ends);
 }
 
 constexpr Bounds kAll{-32768, -32768, 32768, 32768};

@@ -41,6 +41,8 @@ struct DcState {
 struct PrintJob;
 
 struct DC : Entry {
+    static constexpr int kKind = OBJ_DC;
+    DC() { kind = kKind; }
     enum class Type { display, memory, info, printer, metafile };
     Type type = Type::memory;
     DcState s;

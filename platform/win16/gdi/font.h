@@ -13,6 +13,7 @@
 namespace win16::gdi {
 
 struct FontObject : GdiObject {
+    static constexpr int kKind = OBJ_FONT;
     LOGFONT log;
 };
 

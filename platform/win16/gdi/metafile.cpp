@@ -21,6 +21,8 @@ std::vector<MetaRecorder*>& recorders() {
 }
 
 struct MetaFileObject : Entry {
+    static constexpr int kKind = OBJ_METAFILE;
+    MetaFileObject() { kind = kKind; }
     std::vector<BYTE> bytes;  // header and records, as in a file
 };
 

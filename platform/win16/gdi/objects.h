@@ -14,19 +14,21 @@ namespace win16::gdi {
 
 struct Entry {
     virtual ~Entry() = default;
+    int kind = 0;  // OBJ_PEN, OBJ_BRUSH, ... for GDI objects; 0 for DCs and metafiles
 };
 
 struct GdiObject : Entry {
-    int kind = 0;  // OBJ_PEN, OBJ_BRUSH, ...
     bool stock = false;
     int selected = 0;  // how many DCs have it selected now; such objects are not deleted
 };
 
 struct PenObject : GdiObject {
+    static constexpr int kKind = OBJ_PEN;
     LOGPEN log;
 };
 
 struct BrushObject : GdiObject {
+    static constexpr int kKind = OBJ_BRUSH;
     LOGBRUSH log;
     // BS_PATTERN: the 8x8 cells of the pattern bitmap, row by row. A monochrome pattern keeps
     // its bits (0 paints the DC's text colour, 1 its background colour), a colour pattern
@@ -37,16 +39,19 @@ struct BrushObject : GdiObject {
 };
 
 struct BitmapObject : GdiObject {
+    static constexpr int kKind = OBJ_BITMAP;
     std::shared_ptr<Surface> surface;
     SIZE dimension;   // SetBitmapDimension, in 0.1 mm
     HDC selected_in;  // the memory DC that holds it, if any
 };
 
 struct RegionObject : GdiObject {
+    static constexpr int kKind = OBJ_REGION;
     Region region;
 };
 
 struct PaletteObject : GdiObject {
+    static constexpr int kKind = OBJ_PAL;
     std::vector<PALETTEENTRY> entries;
 };
 
@@ -55,9 +60,16 @@ DWORD add_entry(std::unique_ptr<Entry> entry);
 Entry* find_entry(DWORD handle);
 void remove_entry(DWORD handle);
 
+// The entry of a handle as a T, or null when it is none or another kind. Object types that
+// name their kind are told by it, the rest by their dynamic type.
 template <class T>
 T* find(DWORD handle) {
-    return dynamic_cast<T*>(find_entry(handle));
+    Entry* e = find_entry(handle);
+    if constexpr (requires { T::kKind; }) {
+        return e != nullptr && e->kind == T::kKind ? static_cast<T*>(e) : nullptr;
+    } else {
+        return dynamic_cast<T*>(e);
+    }
 }
 template <class T, class Tag>
 T* find(win16::Handle<Tag> handle) {

@@ -147,7 +147,7 @@ void draw_path(DC& dc, Pen& pen, const std::vector<DPoint>& path) {
         return;
     }
     Rows rows = wide_path(path, pen.width, device_bounds(dc));
-    painter.rows(rows.top, rows.rows, pen.ink);
+    painter.rows(rows, pen.ink);
 }
 
 std::vector<DPoint> device_points(DC& dc, const POINT* points, int count) {
@@ -163,12 +163,12 @@ std::vector<DPoint> device_points(DC& dc, const POINT* points, int count) {
 void fill_rows(DC& dc, const Rows& rows) {
     Ink ink;
     if (brush_ink(dc, dc.s.brush, dc.s.rop2, ink)) {
-        Painter(dc).rows(rows.top, rows.rows, ink);
+        Painter(dc).rows(rows, ink);
     }
 }
 
 void paint_rows(DC& dc, const Rows& rows, const Ink& ink) {
-    Painter(dc).rows(rows.top, rows.rows, ink);
+    Painter(dc).rows(rows, ink);
 }
 
 // The fill and the outline of a rectangle with corners cw x ch (device units).
@@ -220,9 +220,9 @@ void paint_frame(DC& dc, Pen& pen, const Rows& frame, double cx, double cy, doub
         int y;
     };
     std::vector<Pixel> pixels;
-    for (std::size_t i = 0; i < frame.rows.size(); ++i) {
-        int y = frame.top + int(i);
-        for (const Span& sp : frame.rows[i]) {
+    for (int i = 0; i < frame.count(); ++i) {
+        int y = frame.top + i;
+        for (const Span& sp : frame.row(i)) {
             for (int x = sp.x0; x < sp.x1; ++x) {
                 double a = std::atan2(-(y + 0.5 - cy), x + 0.5 - cx) - start;
                 while (a < 0) {
@@ -278,12 +278,28 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     if (sweep <= 0) {
         sweep += 2 * std::numbers::pi;
     }
-    auto in_sweep = [&](int x, int y) {
-        double rel = angle(x + 0.5, y + 0.5) - a0;
+    auto in_sweep_exactly = [&](double px, double py) {
+        double rel = angle(px, py) - a0;
         if (rel < 0) {
             rel += 2 * std::numbers::pi;
         }
         return rel <= sweep;
+    };
+    // Pixels clearly off both boundary rays are placed by the sides of those rays they lie
+    // on; only pixels next to a ray need the angle itself.
+    const double d0x = std::cos(a0), d0y = std::sin(a0);
+    const double d1x = std::cos(a0 + sweep), d1y = std::sin(a0 + sweep);
+    const bool narrow = sweep <= std::numbers::pi;
+    auto in_sweep = [&](int x, int y) {
+        const double px = x + 0.5, py = y + 0.5;
+        const double vx = px - cx, vy = cy - py;
+        const double c0 = d0x * vy - d0y * vx;  // > 0: counter-clockwise of the start ray
+        const double c1 = d1x * vy - d1y * vx;  // > 0: counter-clockwise of the end ray
+        const double near = 1e-14 * (vx * vx + vy * vy);
+        if (c0 * c0 <= near || c1 * c1 <= near) {
+            return in_sweep_exactly(px, py);
+        }
+        return narrow ? (c0 > 0 && c1 < 0) : !(c1 > 0 && c0 < 0);
     };
     // Where a ray from the centre meets the ellipse.
     const double ra = (box.right - box.left) / 2.0;

@@ -1,6 +1,7 @@
 #include "raster.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace win16::gdi {
 
@@ -127,6 +128,11 @@ Painter::Painter(DC& dc)
     : surface_(*dc.surface), clip_(dc.effective_clip()), ox_(dc.origin.x), oy_(dc.origin.y) {}
 
 void Painter::raw_span(int y, int x0, int x1, const Ink& ink) {
+    fill_span(y, x0, x1, ink);
+    surface_.touch(x0, y, x1, y + 1);
+}
+
+void Painter::fill_span(int y, int x0, int x1, const Ink& ink) {
     std::uint32_t* row = surface_.row(y);
     if (ink.uniform) {
         const std::uint32_t a = ink.and_mask[0];
@@ -145,7 +151,6 @@ void Painter::raw_span(int y, int x0, int x1, const Ink& ink) {
             }
         }
     }
-    surface_.touch(x0, y, x1, y + 1);
 }
 
 void Painter::span(int y, int x0, int x1, const Ink& ink) {
@@ -194,12 +199,39 @@ void Painter::rect(int left, int top, int right, int bottom, const Ink& ink) {
     }
 }
 
-void Painter::rows(int top, const std::vector<std::vector<Span>>& rows, const Ink& ink) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (const Span& s : rows[i]) {
-            span(top + int(i), s.x0, s.x1, ink);
+void Painter::rows(const Rows& rows, const Ink& ink) {
+    // A shape wholly inside the clip is painted without clipping each span.
+    int left = INT32_MAX, right = INT32_MIN, first = -1, last = -1;
+    for (int i = 0; i < rows.count(); ++i) {
+        for (const Span& s : rows.row(i)) {
+            if (s.x0 < s.x1) {
+                left = std::min(left, s.x0);
+                right = std::max(right, s.x1);
+                first = first < 0 ? i : first;
+                last = i;
+            }
         }
     }
+    if (first < 0) {
+        return;
+    }
+    const int top = rows.top;
+    if (!unclipped(left, top + first, right, top + last + 1)) {
+        for (int i = first; i <= last; ++i) {
+            for (const Span& s : rows.row(i)) {
+                span(top + i, s.x0, s.x1, ink);
+            }
+        }
+        return;
+    }
+    for (int i = first; i <= last; ++i) {
+        for (const Span& s : rows.row(i)) {
+            if (s.x0 < s.x1) {
+                fill_span(top + i + oy_, s.x0 + ox_, s.x1 + ox_, ink);
+            }
+        }
+    }
+    mark(left, top + first, right, top + last + 1);
 }
 
 }  // namespace win16::gdi

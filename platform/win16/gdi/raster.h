@@ -12,6 +12,7 @@
 
 #include "dc.h"
 #include "region.h"
+#include "shapes.h"
 #include "surface.h"
 
 namespace win16::gdi {
@@ -49,8 +50,8 @@ class Painter {
     void pixel(int x, int y, const Ink& ink);
     // Fills the rectangle [left, right) x [top, bottom).
     void rect(int left, int top, int right, int bottom, const Ink& ink);
-    // Fills a shape given row by row, rows[i] being the spans of device row top + i.
-    void rows(int top, const std::vector<std::vector<Span>>& rows, const Ink& ink);
+    // Fills a shape given row by row in device coordinates.
+    void rows(const Rows& rows, const Ink& ink);
     // True when the device rectangle [left, right) x [top, bottom) is wholly drawable, so that
     // pixels in it may be written directly (at(), then mark()).
     bool unclipped(int left, int top, int right, int bottom) const;
@@ -64,6 +65,8 @@ class Painter {
 
   private:
     void raw_span(int y, int x0, int x1, const Ink& ink);
+    // Paints surface pixels [x0, x1) of row y, unclipped and unrecorded.
+    void fill_span(int y, int x0, int x1, const Ink& ink);
     Surface& surface_;
     const Region& clip_;
     int ox_;

@@ -83,10 +83,14 @@ Region Region::rect(int left, int top, int right, int bottom) {
     return r;
 }
 
-Region Region::from_rows(int top, const std::vector<std::vector<Span>>& rows) {
+Region Region::from_rows(int top, std::span<const Span> spans,
+                         std::span<const std::uint32_t> ends) {
     Region r;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        r.append(top + int(i), top + int(i) + 1, rows[i]);
+    std::uint32_t begin = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        r.append(top + int(i), top + int(i) + 1,
+                 std::vector<Span>(spans.begin() + begin, spans.begin() + ends[i]));
+        begin = ends[i];
     }
     return r;
 }

@@ -5,6 +5,7 @@
 
 #include <win16/gdi.h>
 
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -28,9 +29,10 @@ class Region {
   public:
     Region() = default;
     static Region rect(int left, int top, int right, int bottom);
-    // The pixels of a filled shape given row by row: rows[i] are the spans of row top + i
-    // (sorted and disjoint).
-    static Region from_rows(int top, const std::vector<std::vector<Span>>& rows);
+    // The pixels of a filled shape given row by row: row i (of row top + i) holds the sorted,
+    // disjoint spans[ends[i - 1], ends[i]).
+    static Region from_rows(int top, std::span<const Span> spans,
+                            std::span<const std::uint32_t> ends);
 
     bool empty() const { return bands_.empty(); }
     // NULLREGION, SIMPLEREGION or COMPLEXREGION.

@@ -20,17 +20,21 @@ Rows from_region(const Region& r) {
     }
     RECT box = r.box();
     out.top = box.top;
-    out.rows.resize(std::size_t(box.bottom - box.top));
+    int y = box.top;
     for (const Band& b : r.bands()) {
-        for (int y = b.y0; y < b.y1; ++y) {
-            out.rows[std::size_t(y - box.top)] = b.spans;
+        for (; y < b.y0; ++y) {
+            out.end_row();
+        }
+        for (; y < b.y1; ++y) {
+            out.spans.insert(out.spans.end(), b.spans.begin(), b.spans.end());
+            out.end_row();
         }
     }
     return out;
 }
 
 Region to_region(const Rows& rows) {
-    return Region::from_rows(rows.top, rows.rows);
+    return Region::from_rows(rows.top, rows.spans, rows.ends);
 }
 
 struct Mask {
@@ -49,30 +53,27 @@ struct Mask {
     Rows rows() const {
         Rows out;
         out.top = top;
-        out.rows.resize(std::size_t(height));
+        out.ends.reserve(std::size_t(height));
         for (int y = 0; y < height; ++y) {
-            auto& row = out.rows[std::size_t(y)];
+            const std::size_t start = out.spans.size();
             const std::uint8_t* p = bits.data() + std::size_t(y) * width;
             for (int x = 0; x < width; ++x) {
                 if (p[x] == 0) {
                     continue;
                 }
-                if (!row.empty() && row.back().x1 == left + x) {
-                    row.back().x1 = left + x + 1;
+                if (out.spans.size() > start && out.spans.back().x1 == left + x) {
+                    out.spans.back().x1 = left + x + 1;
                 } else {
-                    row.push_back({left + x, left + x + 1});
+                    out.spans.push_back({left + x, left + x + 1});
                 }
             }
+            out.end_row();
         }
         return out;
     }
 };
 
 }  // namespace
-
-bool Rows::empty() const {
-    return std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.empty(); });
-}
 
 Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim) {
     Rows out;
@@ -86,6 +87,8 @@ Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, cons
     const int y0 = std::max(top, lim.top);
     const int y1 = std::min(bottom, lim.bottom);
     out.top = y0;
+    out.spans.reserve(std::size_t(std::max(y1 - y0, 0)));
+    out.ends.reserve(std::size_t(std::max(y1 - y0, 0)));
     for (int y = y0; y < y1; ++y) {
         double py = y + 0.5;
         double dy = 0;
@@ -101,10 +104,10 @@ Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, cons
         }
         int x0 = std::max(first_pixel(left + inset), lim.left);
         int x1 = std::min(first_pixel(right - inset), lim.right);
-        out.rows.push_back({});
         if (x0 < x1) {
-            out.rows.back().push_back({x0, x1});
+            out.spans.push_back({x0, x1});
         }
+        out.end_row();
     }
     return out;
 }
@@ -112,18 +115,21 @@ Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, cons
 namespace {
 
 bool single_spans(const Rows& r) {
-    return std::all_of(r.rows.begin(), r.rows.end(),
-                       [](const auto& row) { return row.size() <= 1; });
+    for (int i = 0; i < r.count(); ++i) {
+        if (r.row(i).size() > 1) {
+            return false;
+        }
+    }
+    return true;
 }
 
-const std::vector<Span>& row_at(const Rows& r, int y) {
-    static const std::vector<Span> none;
+std::span<const Span> row_at(const Rows& r, int y) {
     int i = y - r.top;
-    return i < 0 || i >= int(r.rows.size()) ? none : r.rows[std::size_t(i)];
+    return i < 0 || i >= r.count() ? std::span<const Span>() : r.row(i);
 }
 
 // Sorted, disjoint spans minus sorted, disjoint spans.
-void row_minus(const std::vector<Span>& a, const std::vector<Span>& b, std::vector<Span>& out) {
+void row_minus(std::span<const Span> a, std::span<const Span> b, std::vector<Span>& out) {
     std::size_t j = 0;
     for (Span s : a) {
         while (j < b.size() && b[j].x1 <= s.x0) {
@@ -147,9 +153,11 @@ void row_minus(const std::vector<Span>& a, const std::vector<Span>& b, std::vect
 Rows subtract(const Rows& a, const Rows& b) {
     Rows out;
     out.top = a.top;
-    out.rows.resize(a.rows.size());
-    for (std::size_t i = 0; i < a.rows.size(); ++i) {
-        row_minus(a.rows[i], row_at(b, a.top + int(i)), out.rows[i]);
+    out.spans.reserve(a.spans.size() * 2);
+    out.ends.reserve(a.ends.size());
+    for (int i = 0; i < a.count(); ++i) {
+        row_minus(a.row(i), row_at(b, a.top + i), out.spans);
+        out.end_row();
     }
     return out;
 }
@@ -159,19 +167,21 @@ Rows erode(const Rows& shape) {
         // Eroded row y: inside row y shrunk by one and inside the rows above and below.
         Rows inner;
         inner.top = shape.top;
-        inner.rows.resize(shape.rows.size());
-        for (std::size_t i = 0; i < shape.rows.size(); ++i) {
-            const auto& up = row_at(shape, shape.top + int(i) - 1);
-            const auto& down = row_at(shape, shape.top + int(i) + 1);
-            if (shape.rows[i].empty() || up.empty() || down.empty()) {
-                continue;
+        inner.spans.reserve(shape.spans.size());
+        inner.ends.reserve(shape.ends.size());
+        for (int i = 0; i < shape.count(); ++i) {
+            const auto here = shape.row(i);
+            const auto up = row_at(shape, shape.top + i - 1);
+            const auto down = row_at(shape, shape.top + i + 1);
+            if (!here.empty() && !up.empty() && !down.empty()) {
+                Span s = here[0];
+                int x0 = std::max({s.x0 + 1, up[0].x0, down[0].x0});
+                int x1 = std::min({s.x1 - 1, up[0].x1, down[0].x1});
+                if (x0 < x1) {
+                    inner.spans.push_back({x0, x1});
+                }
             }
-            Span s = shape.rows[i][0];
-            int x0 = std::max({s.x0 + 1, up[0].x0, down[0].x0});
-            int x1 = std::min({s.x1 - 1, up[0].x1, down[0].x1});
-            if (x0 < x1) {
-                inner.rows[i].push_back({x0, x1});
-            }
+            inner.end_row();
         }
         return inner;
     }
@@ -221,6 +231,7 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
     const int y1 = std::min(ymax, lim.bottom);
     out.top = y0;
     std::vector<std::pair<double, int>> xs;
+    out.ends.reserve(std::size_t(std::max(y1 - y0, 0)));
     for (int y = y0; y < y1; ++y) {
         double py = y + 0.5;
         xs.clear();
@@ -231,7 +242,7 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
             xs.push_back({e.x0 + (py - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
         }
         std::sort(xs.begin(), xs.end());
-        std::vector<Span> row;
+        const std::size_t start = out.spans.size();
         int wind = 0;
         for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
             wind += fill_mode == WINDING ? xs[i].second : 1;
@@ -244,13 +255,13 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
             if (a >= b) {
                 continue;
             }
-            if (!row.empty() && row.back().x1 >= a) {
-                row.back().x1 = std::max(row.back().x1, b);
+            if (out.spans.size() > start && out.spans.back().x1 >= a) {
+                out.spans.back().x1 = std::max(out.spans.back().x1, b);
             } else {
-                row.push_back({a, b});
+                out.spans.push_back({a, b});
             }
         }
-        out.rows.push_back(std::move(row));
+        out.end_row();
     }
     return out;
 }
@@ -287,13 +298,35 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
         int y1 = std::min(int(std::ceil(std::max(ay, by) + r)) + 1, b);
         double dx = bx - ax, dy = by - ay;
         double len2 = dx * dx + dy * dy;
+        // Only pixels near the segment's line can be near the segment: each row is searched
+        // where the line's strip, a little wider than the pen, crosses it.
+        const double len = std::sqrt(len2);
+        const double reach = r + 1e-6;
         for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                double px = x + 0.5 - ax, py = y + 0.5 - ay;
+            const double py = y + 0.5 - ay;
+            int from = x0, to = x1;
+            if (len2 > 0 && dy == 0) {
+                if (std::abs(py) > reach) {
+                    continue;
+                }
+            } else if (len2 > 0) {
+                double a = (dx * py - reach * len) / dy, b = (dx * py + reach * len) / dy;
+                if (a > b) {
+                    std::swap(a, b);
+                }
+                from = std::max(from, int(std::floor(a + ax - 0.5)) - 1);
+                to = std::min(to, int(std::ceil(b + ax - 0.5)) + 2);
+            }
+            std::uint8_t* row = mask.bits.data() + std::size_t(y - t) * mask.width;
+            for (int x = from; x < to; ++x) {
+                if (row[x - l]) {
+                    continue;  // set by an earlier segment
+                }
+                double px = x + 0.5 - ax;
                 double u = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
                 double ex = px - u * dx, ey = py - u * dy;
                 if (ex * ex + ey * ey <= r * r) {
-                    mask.bits[std::size_t(y - t) * mask.width + (x - l)] = 1;
+                    row[x - l] = 1;
                 }
             }
         }

@@ -1,6 +1,8 @@
 // Shapes as rows of spans in device coordinates, the pixel sets the primitives fill and outline.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "region.h"
@@ -12,11 +14,23 @@ struct DPoint {
     int y = 0;
 };
 
+// The spans of rows top, top + 1, ... kept one after another: row i holds
+// spans[ends[i - 1], ends[i]), sorted and disjoint.
 struct Rows {
     int top = 0;
-    std::vector<std::vector<Span>> rows;  // rows[i]: the spans of row top + i
+    std::vector<Span> spans;
+    std::vector<std::uint32_t> ends;
 
-    bool empty() const;
+    int count() const { return int(ends.size()); }
+    std::span<const Span> row(int i) const {
+        std::uint32_t begin = i > 0 ? ends[std::size_t(i - 1)] : 0;
+        return {spans.data() + begin, ends[std::size_t(i)] - begin};
+    }
+    // Closes the row being built: the spans added since the last row are its spans.
+    void end_row() { ends.push_back(std::uint32_t(spans.size())); }
+    // The first span of the row being built, for merging with its last one.
+    std::size_t row_start() const { return ends.empty() ? 0 : ends.back(); }
+    bool empty() const { return spans.empty(); }
 };
 
 // The limits the rows are computed in (the clip box in device coordinates), so that huge
@@ -46,22 +60,23 @@ template <class Keep>
 Rows filter(const Rows& in, Keep&& keep) {
     Rows out;
     out.top = in.top;
-    out.rows.resize(in.rows.size());
-    for (std::size_t i = 0; i < in.rows.size(); ++i) {
-        int y = in.top + int(i);
-        for (const Span& s : in.rows[i]) {
+    out.ends.reserve(in.ends.size());
+    for (int i = 0; i < in.count(); ++i) {
+        const int y = in.top + i;
+        const std::size_t start = out.spans.size();
+        for (const Span& s : in.row(i)) {
             for (int x = s.x0; x < s.x1; ++x) {
                 if (!keep(x, y)) {
                     continue;
                 }
-                auto& r = out.rows[i];
-                if (!r.empty() && r.back().x1 == x) {
-                    r.back().x1 = x + 1;
+                if (out.spans.size() > start && out.spans.back().x1 == x) {
+                    out.spans.back().x1 = x + 1;
                 } else {
-                    r.push_back({x, x + 1});
+                    out.spans.push_back({x, x + 1});
                 }
             }
         }
+        out.end_row();
     }
     return out;
 }

@@ -208,6 +208,30 @@ bool Write(const std::string& path, const IniFile& ini) {
     return true;
 }
 
+// What a WIN.INI without them still answers, as a fresh installation has them: the layer's
+// printer is the default printer.
+struct BuiltIn {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+constexpr BuiltIn kBuiltIn[] = {{"windows", "device", "Korva PDF,KORVAPDF,LPT1:"},
+                                {"devices", "Korva PDF", "KORVAPDF,LPT1:"}};
+
+// The value of a key: the file's, else the built-in one.
+std::optional<std::string_view> ValueFor(const IniFile& ini, std::string_view section,
+                                         std::string_view key) {
+    if (const auto line = FindKey(ini, section, key)) {
+        return ValueOf(ini.lines[*line]);
+    }
+    for (const BuiltIn& b : kBuiltIn) {
+        if (SameName(b.section, section) && SameName(b.key, key)) {
+            return b.value;
+        }
+    }
+    return std::nullopt;
+}
+
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -249,12 +273,14 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buff
                 names.push_back(*name);
             }
         }
+        for (const BuiltIn& b : kBuiltIn) {
+            if (!range && SameName(b.section, section)) {
+                names.push_back(b.key);
+            }
+        }
         return CopyList(names, buffer, size);
     }
-    if (const auto line = FindKey(ini, section, key)) {
-        return CopyOut(ValueOf(ini.lines[*line]), buffer, size);
-    }
-    return CopyOut(fallback, buffer, size);
+    return CopyOut(ValueFor(ini, section, key).value_or(fallback), buffer, size);
 }
 
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue) {
@@ -262,12 +288,12 @@ UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue) {
         return UINT(defaultValue);
     }
     const IniFile ini = Read(win16::ProfilePath());
-    const auto line = FindKey(ini, section, key);
-    if (!line) {
+    const auto text = ValueFor(ini, section, key);
+    if (!text) {
         return UINT(defaultValue);
     }
     unsigned value = 0;
-    for (const char c : ValueOf(ini.lines[*line])) {
+    for (const char c : *text) {
         if (c < '0' || c > '9') {
             break;
         }

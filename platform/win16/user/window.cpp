@@ -211,7 +211,6 @@ void Reset() {
     s.postLimit = 8;
     s.input.clear();
     s.last = MSG{};
-    s.sendDepth = 0;
     s.timers.clear();
     s.nextTimerId = 1;
     s.keyboardHooks.clear();
@@ -640,11 +639,7 @@ WNDPROC LongToWndProc(LONG token) {
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!proc)
         return 0;
-    State& s = S();
-    ++s.sendDepth;
-    LRESULT r = proc(hwnd, message, wParam, lParam);
-    --s.sendDepth;
-    return r;
+    return proc(hwnd, message, wParam, lParam);
 }
 
 LRESULT CallWindowProc(LONG procToken, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -181,3 +181,46 @@ TEST_F(Printing, DriverModuleAnswersExtDeviceMode) {
     EXPECT_EQ(ext(HWND(), drv, &out, device, port, nullptr, nullptr, DM_PROMPT | DM_COPY), 2);
     FreeLibrary(drv);
 }
+
+namespace {
+
+// The default printer as the program finds it, with a WIN.INI that names none (or no WIN.INI
+// at all): the layer's own "Korva PDF".
+TEST(DefaultPrinter, WinIniWithoutADeviceFindsKorvaPdf) {
+    win16::testing::ResetKernel();
+    const std::string ini =
+        ::testing::TempDir() + "korva_noprinter_" + std::to_string(::getpid()) + "_win.ini";
+    ::setenv("KORVA_WININI", ini.c_str(), 1);
+    auto get = [](LPCSTR section, LPCSTR key) {
+        char buffer[128];
+        GetProfileString(section, key, "-", buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    for (const char* contents : {"", "[windows]\r\nBeep=yes\r\n"}) {
+        std::remove(ini.c_str());
+        if (*contents != '\0') {
+            std::ofstream(ini) << contents;
+        }
+        EXPECT_EQ(get("windows", "device"), "Korva PDF,KORVAPDF,LPT1:") << contents;
+        EXPECT_EQ(get("devices", "Korva PDF"), "KORVAPDF,LPT1:") << contents;
+        char keys[64] = {};
+        GetProfileString("devices", nullptr, "", keys, sizeof keys);
+        EXPECT_STREQ(keys, "Korva PDF") << contents;
+        HDC dc = CreateDC("KORVAPDF", "Korva PDF", "LPT1:", nullptr);
+        ASSERT_NE(dc, HDC()) << contents;
+        EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+        DeleteDC(dc);
+    }
+    // What the file says holds: an empty entry means no printer, and its own printers are all
+    // the printers it has.
+    std::ofstream(ini) << "[windows]\r\ndevice=\r\n[devices]\r\nPlotter=PLOT,COM1:\r\n";
+    EXPECT_EQ(get("windows", "device"), "");
+    char keys[64] = {};
+    GetProfileString("devices", nullptr, "", keys, sizeof keys);
+    EXPECT_STREQ(keys, "Plotter");
+    EXPECT_EQ(get("devices", "Korva PDF"), "KORVAPDF,LPT1:");
+    std::remove(ini.c_str());
+    ::unsetenv("KORVA_WININI");
+}
+
+}  // namespace
