@@ -15,3 +15,4 @@
 #include <win16/user_controls.h>
 #include <win16/user_dialog.h>
 #include <win16/user_clipboard.h>
+#include <win16/user_help.h>

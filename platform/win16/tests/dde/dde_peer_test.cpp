@@ -177,6 +177,12 @@ TEST_F(DdeTest, AConversationWithThePeerReleasesEveryAtomAndBlock) {
     GlobalFree(commands);
     EXPECT_EQ(peer.received().back().command, "[OPEN(\"BOOK1.XLS\")]");
 
+    // A poke with fRelease: accepted, the peer frees the data.
+    HGLOBAL poke = MakeDdePoke(DDEPOKE{true, CF_TEXT}, Bytes("99"));
+    EXPECT_EQ(client.Transact(server, WM_DDE_POKE, poke.value, "R1C1"), DDE_FACK);
+    EXPECT_EQ(peer.received().back().message, WM_DDE_POKE);
+    EXPECT_EQ(peer.received().back().value, Bytes("99"));
+
     client.Post(server, WM_DDE_TERMINATE, 0, 0);
     ASSERT_TRUE(client.Await(WM_DDE_TERMINATE, m));
     EXPECT_EQ(HWND(static_cast<DWORD>(m.wParam)), server);

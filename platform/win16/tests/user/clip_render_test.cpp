@@ -224,7 +224,7 @@ TEST_F(ClipboardTest, TheOwnerPaintsItsOwnerDisplayIntoTheViewer) {
     EXPECT_EQ(LiveGlobalBlocks(), blocks);
 }
 
-// CF_TEXT meets the desktop's clipboard only while the SDL2 display runs. SDL's offscreen
+// CF_TEXT meets the desktop's clipboard only while the SDL2 display runs. SDL's dummy video
 // driver keeps a clipboard of its own, which stands for the desktop's here; the test reaches
 // SDL through the library the layer already loaded.
 TEST_F(ClipboardTest, TextGoesToAndComesFromTheDesktopUnderSdl) {
@@ -248,7 +248,7 @@ TEST_F(ClipboardTest, TextGoesToAndComesFromTheDesktopUnderSdl) {
     SetClipboardData(CF_TEXT, TextBlock("headless"));
     CloseClipboard();
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     struct BackToHeadless {
         ~BackToHeadless() {
             win16::testing::ResetDesktop(640, 480);
