@@ -198,8 +198,118 @@ void SelectDrawTool(ToolSwitch& tools, SelectionList& selection, int oldTool, in
     tools.savedTool =
         WORD(newTool > TOOL_SELECTOR && IsDrawTool(newTool) ? TOOL_SELECTOR : oldTool);
     if (IsDrawTool(newTool)) {
-        tools.currentToolButton = tools.buttons[newTool - TOOL_SELECTOR];
+        HWND button = tools.buttons[newTool - TOOL_SELECTOR];
+        if (button && button != tools.currentToolButton) {
+            tools.currentToolButton = button;
+            SendMessage(button, WM_USER, 0, 0);
+        }
         CheckItem(tools.menu, newTool, true);
     }
     tools.currentTool = WORD(newTool);
+}
+
+namespace {
+
+// The program's one tool switch and selection, which the buttons act on.
+ToolSwitch* activeTools = nullptr;
+SelectionList* activeSelection = nullptr;
+
+void PaintButtonFace(HDC dc, const RECT& r, bool pressed) {
+    FillRect(dc, &r, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    HPEN shadow = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ light = GetStockObject(WHITE_PEN);
+    SelectObject(dc, pressed ? HGDIOBJ(shadow) : light);
+    Line(dc, r.left + 1, r.bottom - 2, r.left + 1, r.top + 1);
+    LineTo(dc, r.right - 1, r.top + 1);
+    SelectObject(dc, pressed ? light : HGDIOBJ(shadow));
+    Line(dc, r.right - 2, r.top + 2, r.right - 2, r.bottom - 2);
+    LineTo(dc, r.left + 1, r.bottom - 2);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(shadow);
+}
+
+void PaintButton(HWND window, HDC dc, bool pressed) {
+    RECT client;
+    GetClientRect(window, &client);
+    SaveDC(dc);
+    PaintButtonFace(dc, client, pressed);
+    RestoreDC(dc, -1);
+    PaintToolIcon(dc, client, GetDlgCtrlID(window), pressed);
+}
+
+void RepaintButton(HWND window, bool pressed) {
+    HDC dc = GetDC(window);
+    PaintButton(window, dc, pressed);
+    ReleaseDC(window, dc);
+}
+
+}  // namespace
+
+void UseToolSwitch(ToolSwitch* tools, SelectionList* selection) {
+    activeTools = tools;
+    activeSelection = selection;
+}
+
+LRESULT KRV_DRAW_WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window, &ps);
+            PaintButton(window, dc, false);
+            EndPaint(window, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetCapture(window);
+            RepaintButton(window, true);
+            return 0;
+        case WM_LBUTTONUP:
+            ReleaseCapture();
+            RepaintButton(window, false);
+            if (activeTools && activeSelection) {
+                if (activeTools->endGesture) {
+                    activeTools->endGesture();
+                }
+                SelectDrawTool(*activeTools, *activeSelection, activeTools->currentTool,
+                               GetDlgCtrlID(window));
+            }
+            return 0;
+        case WM_USER:
+            if (activeTools && activeTools->currentToolButton != window) {
+                activeTools->currentToolButton = window;
+            }
+            return 0;
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+BOOL RegisterToolButtonClass(HINSTANCE instance) {
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = KRV_DRAW_WNDPROC;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
+    wc.lpszClassName = TOOL_BUTTON_CLASS;
+    return RegisterClass(&wc) != 0;
+}
+
+BOOL CreateToolButtons(ToolSwitch& tools, HWND parent, HINSTANCE instance, int x, int y, int size) {
+    for (int i = 0; i < TOOL_COUNT; ++i) {
+        tools.buttons[i] =
+            CreateWindow(TOOL_BUTTON_CLASS, "", WS_CHILD | WS_VISIBLE, x, y + i * size, size, size,
+                         parent, HMENU(DWORD(TOOL_SELECTOR + i)), instance, nullptr);
+        if (!tools.buttons[i]) {
+            for (int k = 0; k < i; ++k) {
+                DestroyWindow(tools.buttons[k]);
+                tools.buttons[k] = HWND();
+            }
+            return 0;
+        }
+    }
+    return 1;
 }

@@ -61,3 +61,15 @@ void EndToolModes(ToolSwitch& tools, SelectionList& selection, int kind);
 // becomes the Selector, so Esc after drawing goes back to the Selector and Esc in the Selector
 // goes back to the last tool.
 void SelectDrawTool(ToolSwitch& tools, SelectionList& selection, int oldTool, int newTool);
+
+// The tool buttons: one child window of class "KorvaToolButton" per tool, its id the tool's
+// command. A button paints its face and its icon, shows the icon pressed while the left button
+// is held on it, and on release ends the canvas's gesture and switches to its tool; WM_USER makes
+// it the current tool button. The buttons work on the program's one tool switch.
+inline constexpr char TOOL_BUTTON_CLASS[] = "KorvaToolButton";
+BOOL RegisterToolButtonClass(HINSTANCE instance);
+void UseToolSwitch(ToolSwitch* tools, SelectionList* selection);
+LRESULT KRV_DRAW_WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Creates the eighteen buttons in a column of `size` x `size` pixels from (x, y) of the parent
+// and stores them in `tools.buttons`; 0 when one cannot be made (those made are destroyed).
+BOOL CreateToolButtons(ToolSwitch& tools, HWND parent, HINSTANCE instance, int x, int y, int size);

@@ -6,6 +6,8 @@
 
 #include <win16/testing.h>
 
+#include <cstdlib>
+
 namespace {
 
 // The tool switch over a Draw menu with every tool and Block Select, and a canvas window.
@@ -106,6 +108,52 @@ TEST_F(ToolBoxTest, TableModeDropsTheToolAndItsButton) {
     EXPECT_EQ(tools.savedTool, TOOL_PIE);
     EXPECT_EQ(tools.currentToolButton, HWND());
     EXPECT_FALSE(Checked(TOOL_PIE));
+}
+
+LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// The buttons in a parent window of the test: pressing one shows its icon pressed, releasing it
+// ends the gesture and switches to its tool.
+TEST_F(ToolBoxTest, ClickingAButtonSwitchesToItsTool) {
+    using namespace win16::testing;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ParentProc;
+    wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "ToolBoxParent";
+    ASSERT_TRUE(RegisterClass(&wc));
+    ASSERT_TRUE(RegisterToolButtonClass(HINSTANCE()));
+    HWND parent = CreateWindow("ToolBoxParent", "Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                               200, 500, HWND(), HMENU(), HINSTANCE(), nullptr);
+    ASSERT_TRUE(CreateToolButtons(tools, parent, HINSTANCE(), 0, 0, 24));
+    int gestures = 0;
+    tools.endGesture = [&] { ++gestures; };
+    UseToolSwitch(&tools, &selection);
+    RunUntilIdle();
+
+    HWND line = tools.buttons[TOOL_LINE - TOOL_SELECTOR];
+    ASSERT_EQ(GetDlgCtrlID(line), TOOL_LINE);
+    // The Line icon runs from (5, 3) to (15, 17), drawn from (2, 2) on: its first pixel.
+    EXPECT_EQ(ClientPixel(line, 7, 5), RGB(0, 0, 0));
+    EXPECT_EQ(ClientPixel(line, 12, 4), RGB(192, 192, 192));
+    MouseDown(ClientPoint(line, 12, 12));
+    RunUntilIdle();
+    EXPECT_EQ(ClientPixel(line, 9, 7), RGB(0, 0, 0));
+    EXPECT_NE(ClientPixel(line, 7, 5), RGB(0, 0, 0));
+    MouseUp(ClientPoint(line, 12, 12));
+    RunUntilIdle();
+    EXPECT_EQ(ClientPixel(line, 7, 5), RGB(0, 0, 0));
+    EXPECT_EQ(tools.currentTool, TOOL_LINE);
+    EXPECT_EQ(tools.currentToolButton, line);
+    EXPECT_TRUE(Checked(TOOL_LINE));
+    EXPECT_EQ(gestures, 1);
+    EXPECT_EQ(tools.savedTool, TOOL_SELECTOR);
+    if (const char* path = std::getenv("KORVA_TOOLBOX_PNG")) {
+        EXPECT_TRUE(SaveWindowPng(parent, path));
+    }
+    UseToolSwitch(nullptr, nullptr);
+    DestroyWindow(parent);
 }
 
 TEST(ToolIcons, EveryToolDrawsAndAPressedIconMovesTwoPixels) {
