@@ -1,5 +1,6 @@
 // The testing API: scripted input, the clock, running the queue and reading the screen.
 #include <win16/testing.h>
+#include <win16/testing_dialogs.h>
 
 #include "display/display.h"
 #include "user/state.h"
@@ -133,6 +134,7 @@ void ResetDesktop(int width, int height) {
     user::Reset();
     gdi::SetScreenSize(width, height);
     user::SetInputScripted(true);
+    ResetDialogScripts();
 }
 
 POINT ClientPoint(HWND hwnd, int x, int y) {

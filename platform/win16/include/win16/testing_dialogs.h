@@ -12,8 +12,8 @@
 
 namespace win16::testing {
 
-// Forgets every queued answer and script and the record of message boxes shown. Call it in a
-// test's set-up beside ResetDesktop.
+// Forgets every queued answer and script and the record of message boxes shown. ResetDesktop
+// calls it; a test may call it again between steps.
 void ResetDialogScripts();
 
 // The next message box is answered by clicking its button `answer` (IDOK ... IDNO) as soon as
