@@ -71,6 +71,36 @@ BENCHMARK_CAPTURE(FormulaOverColumn, compare, "Parts.Price < 50")->Unit(benchmar
 BENCHMARK_CAPTURE(FormulaOverColumn, median, "MEDIAN(Parts.Price)")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FormulaOverColumn, stdev, "STD(Parts.Price)")->Unit(benchmark::kMillisecond);
 
+// A whole-column reduction over 10,000 and 60,000 records.
+void ColumnReduction(benchmark::State& state, const char* text) {
+    Column column(int(state.range(0)));
+    KcfFormula formula(text, column.doc.document, nullptr);
+    for (auto _ : state) {
+        std::unique_ptr<KcfUnit> result(formula.evaluate());
+        benchmark::DoNotOptimize(result->getSize());
+    }
+}
+BENCHMARK_CAPTURE(ColumnReduction, sum, "SUM(Parts.Price)")
+    ->Arg(10000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ColumnReduction, avg, "AVG(Parts.Price)")
+    ->Arg(10000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
+
+// A search whose condition holds a whole-column aggregate: the aggregate is computed once per
+// evaluation, so the cost grows linearly with the records.
+void SearchAboveAverage(benchmark::State& state) {
+    Column column(int(state.range(0)));
+    KcfSearch search("Parts.Price > AVG(Parts.Price)", column.doc.document, nullptr);
+    for (auto _ : state) {
+        std::unique_ptr<KcgList_KcgObjectP> found(search.evaluate());
+        benchmark::DoNotOptimize(found->GetLength());
+    }
+}
+BENCHMARK(SearchAboveAverage)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void DecliningBalanceHugePeriod(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(kcalc::finance::Ddb(1000, 10, 1e300, 2));
