@@ -45,8 +45,14 @@ class KcfFunctionNode : public KcfParentNode {
   public:
     using KcfParentNode::KcfParentNode;
     KcfUnit* evaluate() override { return Apply(child(0)->evaluate()); }
+    // A whole-set reduction is the same for every record of one evaluation: a search over n
+    // records computes it once, not n times.
     KcfUnit* evaluate(KceObject* record) override {
-        return Apply(S == Scope::Whole ? child(0)->evaluate() : child(0)->evaluate(record));
+        if constexpr (S == Scope::Whole) {
+            return OncePerEvaluation([this] { return Apply(child(0)->evaluate()); });
+        } else {
+            return Apply(child(0)->evaluate(record));
+        }
     }
 
   private:
