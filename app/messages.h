@@ -25,7 +25,9 @@ extern const MessageSlot MessageTable[MESSAGE_SLOTS];
 // The numbers the program passes most often.
 inline constexpr int MSG_INTERNAL_ERROR = 1;
 inline constexpr int MSG_NO_MEMORY = 2;
+inline constexpr int MSG_BAD_PATH = 10;
 inline constexpr int MSG_BAD_NAME = 15;
+inline constexpr int MSG_NOT_KORVA_FILE = 21;
 inline constexpr int MSG_BAD_ATTRIBUTE_FORMAT = 16;
 inline constexpr int MSG_BAD_ATTRIBUTE_LENGTH = 28;
 inline constexpr int MSG_MEMORY_LOW = 60;

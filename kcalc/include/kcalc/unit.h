@@ -72,6 +72,55 @@ class KcfUnit : public KcfNode {
     KcfUnit* Cat(KcfUnit* right);
     KcfUnit* And(KcfUnit* right);
     KcfUnit* Or(KcfUnit* right);
+    KcfUnit* Eq(KcfUnit* right);
+    KcfUnit* NotEq(KcfUnit* right);
+    KcfUnit* Lt(KcfUnit* right);
+    KcfUnit* Gt(KcfUnit* right);
+    KcfUnit* LtEq(KcfUnit* right);
+    KcfUnit* GtEq(KcfUnit* right);
+
+    // The functions of one argument, applied to this unit: a new unit owned by the caller; a
+    // unit of a kind the function does not take raises 509.
+    KcfUnit* Sqrt();
+    KcfUnit* Rand();
+    KcfUnit* Sq();
+    KcfUnit* Fact();
+    KcfUnit* Log();
+    KcfUnit* Ln();
+    KcfUnit* Exp();
+    KcfUnit* Abs();
+    KcfUnit* Trunc();
+    KcfUnit* Sin();
+    KcfUnit* Cos();
+    KcfUnit* Tan();
+    KcfUnit* Asin();
+    KcfUnit* Acos();
+    KcfUnit* Atan();
+    KcfUnit* Sinh();
+    KcfUnit* Cosh();
+    KcfUnit* Tanh();
+    KcfUnit* Asinh();
+    KcfUnit* Acosh();
+    KcfUnit* Atanh();
+    KcfUnit* Std();
+    KcfUnit* Stdp();
+    KcfUnit* Var();
+    KcfUnit* Varp();
+    KcfUnit* Sum();
+    KcfUnit* Avg();
+    KcfUnit* Product();
+    KcfUnit* Count();
+    KcfUnit* Sort();
+    KcfUnit* Median();
+    KcfUnit* Tmax();
+    KcfUnit* Tmin();
+    KcfUnit* Value();
+    KcfUnit* Len();
+    KcfUnit* Trim();
+    KcfUnit* Upper();
+    KcfUnit* Lower();
+    KcfUnit* Dateval();
+    KcfUnit* Timeval();
 
     // Typed operations, one per class of the right operand.
     virtual KcfUnit* Add(KcfFloat* right);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "internal.h"
+#include "palette.h"
 
 KSTORE_TYPE_IDENTITY(KceDocument, KcgObject)
 KSTORE_TYPE_IDENTITY(MainKorvaPart, KcgObject)

@@ -100,19 +100,15 @@ HGLOBAL* OwnedBlock(DrawingObject& object) {
 
 }  // namespace
 
-namespace {
-
-void DisposeMembers(ObjectList& members) {
-    DrawingObject* object = members.first;
-    for (WORD i = 0; i < members.count && object; ++i) {
+void DisposeObjectList(ObjectList& list) {
+    DrawingObject* object = list.first;
+    for (WORD i = 0; i < list.count && object; ++i) {
         DrawingObject* next = object->next;
         DisposeObjectTree(object);
         object = next;
     }
-    members = ObjectList{};
+    list = ObjectList{};
 }
-
-}  // namespace
 
 void DisposeObjectTree(DrawingObject* object) {
     if (!object) {
@@ -126,7 +122,7 @@ void DisposeObjectTree(DrawingObject* object) {
     }
     ObjectList* members = object->Members();
     if (members && !SharesTemplateMembers(*object)) {
-        DisposeMembers(*members);
+        DisposeObjectList(*members);
     }
     if (object->kind == KIND_RECORD_SYMBOL) {
         if (KceObject* record = object->area.record.record; record && record->symbol == object) {

@@ -54,11 +54,17 @@ void FreeBlock(HGLOBAL block);
 // (not a record symbol's members shared with its table's template), then the object. Records
 // are left alone; a record that pointed at the symbol forgets it.
 void DisposeObjectTree(DrawingObject* object);
+// The same for every object of a list, which ends empty.
+void DisposeObjectList(ObjectList& list);
 
 // A deep copy of an object tree: its own blocks, id text (a borrowed one stays borrowed) and
 // members; a record symbol's copy stands for no record, and formula and link symbols' records
 // are left to their owners. Null when memory runs out (nothing of the copy is left then).
 DrawingObject* CopyObjectTree(const DrawingObject& source, int depth = 0);
+
+// Frees a table that is in no document's chain: its records (with their field buffers), its
+// attributes with their default texts, its display record, icon and template symbol.
+void FreeTable(KceTable* table);
 
 // A record's default field buffer for its table, or null.
 HGLOBAL NewDefaultBuffer(const KceTable& table);

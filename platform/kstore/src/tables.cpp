@@ -169,15 +169,15 @@ DWORD KceObjectList::GetLength() const {
 // Tables -------------------------------------------------------------------------------------
 
 KceTable::KceTable() noexcept : attributes(this), records(this) {}
-KceTable::~KceTable() = default;
-DWORD KceTable::GetVersion() const {
-    return 1;
-}
 
-namespace {
-
-// Gives back a table copy that was not finished: its attributes, blocks and template.
-void FreeTableCopy(KceTable* table) {
+void kstore::FreeTable(KceTable* table) {
+    if (!table) {
+        return;
+    }
+    while (KceObject* r = table->firstRecord) {
+        table->firstRecord = r->next;
+        delete r;
+    }
     while (TableAttribute* a = table->firstAttribute) {
         table->firstAttribute = a->next;
         if (a->type != 'L') {
@@ -190,8 +190,10 @@ void FreeTableCopy(KceTable* table) {
     kstore::DisposeObjectTree(table->prototype);
     delete table;
 }
-
-}  // namespace
+KceTable::~KceTable() = default;
+DWORD KceTable::GetVersion() const {
+    return 1;
+}
 
 KcgObject* KceTable::Copy() const {
     auto* copy = new KceTable;
@@ -228,7 +230,7 @@ KcgObject* KceTable::Copy() const {
         ok = copy->prototype != nullptr;
     }
     if (!ok) {
-        FreeTableCopy(copy);
+        kstore::FreeTable(copy);
         return nullptr;
     }
     return copy;

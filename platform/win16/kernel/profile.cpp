@@ -141,7 +141,9 @@ std::optional<std::size_t> FindKey(const IniFile& ini, std::string_view section,
 
 int CopyOut(std::string_view text, LPSTR buffer, int size) {
     const std::size_t length = std::min<std::size_t>(text.size(), std::size_t(size - 1));
-    std::copy_n(text.begin(), length, buffer);  // an empty value may have no data at all
+    if (length > 0) {  // an empty value's view may hold no pointer at all
+        std::memcpy(buffer, text.data(), length);
+    }
     buffer[length] = '\0';
     return int(length);
 }

@@ -23,7 +23,9 @@ constexpr int kSeparator = 8;
 constexpr char kPopupClass[] = "#32768";
 
 std::pair<std::string_view, std::string_view> SplitTab(std::string_view text) {
-    auto tab = text.find('\t');
+    // A tab or a backspace (what resource scripts write as \a) puts the accelerator text
+    // at the right.
+    auto tab = text.find_first_of("\t\b");
     if (tab == std::string_view::npos)
         return {text, {}};
     return {text.substr(0, tab), text.substr(tab + 1)};

@@ -3,6 +3,11 @@
 
 #include <algorithm>
 
+namespace win16 {
+bool PostToOtherTask(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL RunOtherTasks();
+}  // namespace win16
+
 namespace win16::user {
 
 std::optional<DWORD> NextTimerDue();
@@ -206,6 +211,8 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (hwnd && !IsWindow(hwnd))
         return FALSE;
+    if (hwnd && win16::PostToOtherTask(hwnd, message, wParam, lParam))
+        return TRUE;
     if (s.posted.size() >= s.postLimit)
         return FALSE;
     s.posted.push_back(MSG{hwnd, message, wParam, lParam, Now(), s.cursor});
@@ -225,7 +232,8 @@ void PostQuitMessage(int exitCode) {
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     MSG m;
     while (!FindMessage(m, hwnd, first, last, true))
-        WaitForInput(NextTimerDue());
+        if (!win16::RunOtherTasks())
+            WaitForInput(NextTimerDue());
     S().last = m;
     if (msg)
         *msg = m;
@@ -234,8 +242,11 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     MSG m;
-    if (!FindMessage(m, hwnd, first, last, (remove & PM_REMOVE) != 0))
-        return FALSE;
+    bool take = (remove & PM_REMOVE) != 0;
+    // Finding nothing yields to the other tasks, which may answer.
+    while (!FindMessage(m, hwnd, first, last, take))
+        if ((remove & PM_NOYIELD) || !win16::RunOtherTasks())
+            return FALSE;
     S().last = m;
     if (msg)
         *msg = m;
@@ -244,7 +255,8 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
 
 void WaitMessage() {
     while (!HasQueuedMessage())
-        WaitForInput(NextTimerDue());
+        if (!win16::RunOtherTasks())
+            WaitForInput(NextTimerDue());
 }
 
 BOOL TranslateMessage(const MSG* msg) {

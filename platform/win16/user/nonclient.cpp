@@ -2,6 +2,8 @@
 // menu bar and scroll bars, and hit testing over them.
 #include "user/state.h"
 
+#include <strings.h>
+
 namespace win16::user {
 
 namespace {
@@ -20,6 +22,12 @@ bool In(const RECT& r, POINT p) {
 
 }  // namespace
 
+// A dialog with DS_MODALFRAME (0x80, a style bit of the dialog class) has the dialog frame
+// beside its caption.
+bool IsModalFrameDialog(const Window& w) {
+    return (w.style & 0x80) && w.cls && strcasecmp(w.cls->name.c_str(), "#32770") == 0;
+}
+
 FrameLayout LayoutFrame(const Window& w) {
     FrameLayout f;
     int width = w.window.right - w.window.left;
@@ -31,7 +39,7 @@ FrameLayout LayoutFrame(const Window& w) {
     if (w.style & WS_THICKFRAME) {
         f.border = GetSystemMetrics(SM_CXFRAME);
         f.thick = true;
-    } else if ((w.style & WS_CAPTION) == WS_DLGFRAME) {
+    } else if ((w.style & WS_CAPTION) == WS_DLGFRAME || IsModalFrameDialog(w)) {
         f.border = GetSystemMetrics(SM_CXDLGFRAME);
         f.dialogFrame = true;
     } else if (w.style & WS_BORDER) {

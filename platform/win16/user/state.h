@@ -111,7 +111,6 @@ struct State {
     std::size_t postLimit = 8;
     std::deque<InputItem> input;
     MSG last{};  // the last message taken from the queue
-    int sendDepth = 0;
 
     HWND capture;
     HWND focus;

@@ -24,6 +24,8 @@ void ResetImages();
 void RegisterScrollBarClass();
 void SetPlacement(Window& w, int command);
 void DestroyCaretOf(HWND hwnd);
+void ResetClipboard();
+void ClipboardWindowDestroyed(HWND hwnd);
 
 namespace {
 
@@ -109,6 +111,7 @@ void DefaultPlacement(const Window& parentWindow, bool child, int& x, int& y, in
 }
 
 void SendDestroy(Window& w) {
+    ClipboardWindowDestroyed(w.handle);
     Send(w, WM_DESTROY, 0, 0);
     std::vector<Window*> kids = w.children;
     for (Window* c : kids)
@@ -192,6 +195,7 @@ POINT UnpackPoint(LPARAM lParam) {
 
 void Reset() {
     State& s = S();
+    ResetClipboard();
     if (s.desktop) {
         std::vector<Window*> tops = s.desktop->children;
         for (Window* w : tops)
@@ -207,7 +211,6 @@ void Reset() {
     s.postLimit = 8;
     s.input.clear();
     s.last = MSG{};
-    s.sendDepth = 0;
     s.timers.clear();
     s.nextTimerId = 1;
     s.keyboardHooks.clear();
@@ -636,11 +639,7 @@ WNDPROC LongToWndProc(LONG token) {
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!proc)
         return 0;
-    State& s = S();
-    ++s.sendDepth;
-    LRESULT r = proc(hwnd, message, wParam, lParam);
-    --s.sendDepth;
-    return r;
+    return proc(hwnd, message, wParam, lParam);
 }
 
 LRESULT CallWindowProc(LONG procToken, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -231,6 +231,15 @@ void TrackMoveSize(Window& w, int hit, POINT start, bool byKeyboard) {
                     apply = true;
                     finished = true;
                 }
+                if (hit == HTNOWHERE) {
+                    // Sizing from the system menu: the first arrow picks the edge to move.
+                    hit = m.wParam == VK_LEFT    ? HTLEFT
+                          : m.wParam == VK_RIGHT ? HTRIGHT
+                          : m.wParam == VK_UP    ? HTTOP
+                          : m.wParam == VK_DOWN  ? HTBOTTOM
+                                                 : HTNOWHERE;
+                    break;
+                }
                 if (m.wParam == VK_LEFT)
                     keyDx -= 8;
                 if (m.wParam == VK_RIGHT)
@@ -347,7 +356,7 @@ void SysCommand(Window& w, WPARAM command, LPARAM lParam) {
         case SC_SIZE: {
             if (!(w.style & WS_THICKFRAME) || w.zoomed || (w.style & WS_MINIMIZE))
                 break;
-            TrackMoveSize(w, HTBOTTOMRIGHT, S().cursor, true);
+            TrackMoveSize(w, HTNOWHERE, S().cursor, true);
             break;
         }
         case SC_KEYMENU:

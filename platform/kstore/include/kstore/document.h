@@ -17,9 +17,14 @@
 #include <kstore/selection.h>
 #include <kstore/tables.h>
 
+#include <memory>
 #include <span>
 
 class KceDocument;
+namespace kstore {
+class ObjectPalette;
+class BrowsePalette;
+}  // namespace kstore
 
 // A window handle as the document takes the frame and canvas windows.
 struct WindowHolder {
@@ -108,6 +113,12 @@ class KceDocument : public KcgObject {
     KceTableList& GetTableList() { return tables_; }
     KceTable* GetFirstTable() const { return *firstTable_; }
     KceTable* GetCurrentTable() const { return *currentTable_; }
+    // Sets the program's current-table pointer (the object palette's choice).
+    void SetCurrentTable(KceTable* table) {
+        if (currentTable_) {
+            *currentTable_ = table;
+        }
+    }
     // Links a table into the table chain: at the end with 1, at the front with 0. The table's
     // document becomes this one. 0 for a null table or one already in the chain.
     Boolean AddTable(KceTable* table, Boolean atEnd = 1);
@@ -141,6 +152,25 @@ class KceDocument : public KcgObject {
     // Table mode: selects no objects, kind 5.
     void SelectTable(KceTable* table);
     void SelectionChanged();
+
+    // The object palette: a small window owned by the frame window with a cell for each table
+    // of the document, its icon and its name, kept up to date as tables come and change.
+    // Clicking a cell makes its table the current table and selects it for table mode
+    // (SelectTable), so that the next press on the canvas places a copy of its template symbol;
+    // double-clicking asks the frame window for the table's icon editor (WM_USER + 3, lParam the
+    // table). Closing it only hides it. Show makes it the first time (0 when it cannot be made).
+    Boolean ShowObjectPalette();
+    void HideObjectPalette();
+    Boolean IsObjectPaletteShown() const;
+    HWND GetObjectPaletteWindow() const;
+    // A browse palette: a document file of ours read into a palette of its own ("Object
+    // Palette - " and the file name) beside this one. Choosing a table there brings a copy of
+    // its definition (attributes, display record, icon, template symbol; no records) into this
+    // document, unless this one has a table of that name already, and chooses that table as
+    // this document's palette does. One at a time: a new one replaces the last. 1 shown; 0 for
+    // a file that is not one of ours or cannot be read (the last browse palette stays).
+    Boolean OpenBrowsePalette(const char* fileName);
+    HWND GetBrowsePaletteWindow() const;
 
     // Change notification.
     ChangeNotifier* GetNotifier() { return &notifier_; }
@@ -211,4 +241,10 @@ class KceDocument : public KcgObject {
     KcgList_KcgObjectP formulas_;
     KcgList_KcgObjectP views_;
     ChangeNotifier notifier_;
+    std::unique_ptr<kstore::BrowsePalette> browse_;
+    std::unique_ptr<kstore::ObjectPalette> palette_;  // these end before the notifier
 };
+
+// The document's browse palette for a file (KceDocument::OpenBrowsePalette); 0 for a null
+// document.
+Boolean OpenBrowsePalette(const char* fileName, KceDocument* document);

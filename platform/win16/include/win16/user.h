@@ -12,3 +12,7 @@
 #include <win16/user_message.h>
 #include <win16/user_paint.h>
 #include <win16/user_window.h>
+#include <win16/user_controls.h>
+#include <win16/user_dialog.h>
+#include <win16/user_clipboard.h>
+#include <win16/user_help.h>

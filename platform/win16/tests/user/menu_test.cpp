@@ -266,6 +266,33 @@ TEST_F(MenuTest, AnEnterPostedWhileTheMenuIdlesPicksTheHighlightedItem) {
     EXPECT_GE(Rec().Count(WM_ENTERIDLE), 1);
 }
 
+TEST_F(MenuTest, ABackspaceSetsTheAcceleratorTextAtTheRightLikeATab) {
+    // The screen while the File menu is pulled down, once for each way of writing the item.
+    auto pulledDown = [this](const char* text) {
+        ModifyMenu(file, 100, MF_BYCOMMAND | MF_STRING, 100, text);
+        std::vector<COLORREF> shown;
+        Rec().handler = [&shown](HWND h, UINT m, WPARAM w, LPARAM, LRESULT& r) {
+            if (m != WM_ENTERIDLE || w != MSGF_MENU || !shown.empty())
+                return false;
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 400; ++x)
+                    shown.push_back(ScreenPixel(x, y));
+            PostMessage(h, WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessage(h, WM_KEYDOWN, VK_ESCAPE, 0);
+            r = 0;
+            return true;
+        };
+        Key(VK_MENU);
+        Key(VK_DOWN);
+        RunUntilIdle();
+        Rec().handler = nullptr;
+        return shown;
+    };
+    const std::vector<COLORREF> withTab = pulledDown("&New\tCtrl+N");
+    ASSERT_FALSE(withTab.empty());
+    EXPECT_EQ(pulledDown("&New\bCtrl+N"), withTab);
+}
+
 TEST_F(MenuTest, MenuTemplatesBuildMenus) {
     // Windows 3.0 form: header, then items; MF_POPUP items have no id; MF_END ends a level.
     const BYTE bytes[] = {0,    0, 0,   0,                      // header

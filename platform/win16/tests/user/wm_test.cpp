@@ -108,6 +108,18 @@ TEST_F(WindowManagerTest, AltF4AndTheSystemMenuMove) {
     EXPECT_EQ(after.left, before.left + 16);
     EXPECT_EQ(after.top, before.top);
     KeyDown(VK_MENU);
+    Key(VK_SPACE);
+    KeyUp(VK_MENU);
+    Key('S');      // &Size
+    Key(VK_DOWN);  // picks the bottom edge
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    RunUntilIdle();
+    RECT sized;
+    GetWindowRect(h, &sized);
+    EXPECT_EQ(sized.bottom - sized.top, after.bottom - after.top + 8);
+    EXPECT_EQ(sized.right - sized.left, after.right - after.left);
+    KeyDown(VK_MENU);
     Key(VK_F4);
     KeyUp(VK_MENU);
     RunUntilIdle();

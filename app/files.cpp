@@ -1,0 +1,296 @@
+#include "app/files.h"
+
+#include <kstore/kstore.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "app/document.h"
+#include "app/frame.h"
+#include "app/memory.h"
+#include "app/messages.h"
+#include "app/objects.h"
+#include "app/shell.h"
+#include "app/view.h"
+#include "data/tables.h"
+
+namespace {
+
+WindowHolder frameHolder;
+WindowHolder canvasHolder;
+
+int AnswerYes(HWND, const std::string&) {
+    return ANSWER_YES;
+}
+SaveQuestion saveQuestion = AnswerYes;
+
+void FreeTable(KceTable* table) {
+    while (KceObject* record = table->firstRecord) {
+        table->firstRecord = record->next;
+        if (record->symbol && record->symbol->kind == KIND_RECORD_SYMBOL) {
+            record->symbol->area.record.record = nullptr;
+        }
+        MemFree(record->fieldBuffer);
+        record->fieldBuffer = HGLOBAL{};
+        ReleaseRecord(record);
+    }
+    while (TableAttribute* attribute = table->firstAttribute) {
+        table->firstAttribute = attribute->next;
+        DisposeAttribute(attribute);
+    }
+    MemFree(table->displayRecord);
+    table->displayRecord = HGLOBAL{};
+    FreeDrawingObject(table->prototype);
+    table->prototype = nullptr;
+    ReleaseTable(table);
+}
+
+}  // namespace
+
+KceDocument* CreateDocumentObject() {
+    auto* document = new KceDocument(&App->firstTable, &App->currentTable, &Wnd->objects,
+                                     &Dimensions, &RulerGrid);
+    if (!document) {
+        ShowMessage(Wnd->frameWindow, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
+        return nullptr;
+    }
+    document->SetViewHistory(&Views, &ViewIndex);
+    document->SetFrameWindow(&frameHolder);
+    document->SetCanvasWindow(&canvasHolder);
+    document->SetFontTable(&Fonts);
+    return document;
+}
+
+void BindDocumentWindows(KceDocument* /*document*/) {
+    frameHolder.window = Wnd->frameWindow;
+    canvasHolder.window = Wnd->canvasWindow;
+}
+
+void DestroyDocument(KceDocument* document) {
+    delete document;
+}
+
+void FreeTableChain(KceTable*& firstTable) {
+    while (KceTable* table = firstTable) {
+        UnlinkTable(firstTable, table);
+        FreeTable(table);
+    }
+}
+
+void FreeTables() {
+    FreeTableChain(App->firstTable);
+    App->currentTable = nullptr;
+}
+
+void SetFileName(const char* name) {
+    MemLockGuard block(CurrentFileName);
+    if (block) {
+        const std::size_t n = std::min<std::size_t>(std::strlen(name), FILE_NAME_SIZE - 1);
+        std::memcpy(block.get<char>(), name, n);
+        block.get<char>()[n] = 0;
+    }
+}
+
+std::string GetFileName() {
+    MemLockGuard block(CurrentFileName);
+    if (!block) {
+        return {};
+    }
+    const char* text = block.get<char>();
+    return std::string(text, strnlen(text, FILE_NAME_SIZE));
+}
+
+void ClearFileName() {
+    MemLockGuard block(CurrentFileName);
+    if (block) {
+        block.get<char>()[0] = 0;
+    }
+}
+
+void SetWindowTitle(HWND window) {
+    const std::string name = GetFileName();
+    SetWindowText(window, name.empty() ? "Korva" : ("Korva - " + name).c_str());
+}
+
+SaveQuestion SetSaveQuestion(SaveQuestion question) {
+    SaveQuestion old = saveQuestion;
+    saveQuestion = question ? question : AnswerYes;
+    return old;
+}
+
+int AskSaveChanges(HWND window) {
+    const int answer = saveQuestion(window, "Save Changes to Drawing : " + GetFileName());
+    if (answer != ANSWER_YES) {
+        return answer == ANSWER_NO ? ANSWER_NO : ANSWER_CANCEL;
+    }
+    return SaveDrawingAs(GetFileName().c_str()) ? ANSWER_YES : ANSWER_CANCEL;
+}
+
+int CloseDocument(std::string* oldName) {
+    const int answer = GetModified() ? AskSaveChanges(Wnd->frameWindow) : 1;
+    if (oldName) {
+        *oldName = GetFileName();
+    }
+    if (answer == ANSWER_CANCEL) {
+        return 2;
+    }
+    HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
+    Wnd->gesture.currentTool = TOOL_SELECTOR;
+    CurrentDocument->GetSelection()->Clear();
+    FreeObjectList(Wnd->objects);
+    FreeTables();
+    SetWindowText(Wnd->frameWindow, "Korva");
+    ResetViewHistory();
+    InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+    ClearFileName();
+    ClearModified();
+    SetCursor(previous);
+    DestroyDocument(CurrentDocument);
+    CurrentDocument = CreateDocumentObject();
+    return answer;
+}
+
+int OpenDocument(char* fileName) {
+    for (char* c = fileName; *c; ++c) {
+        *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    switch (CurrentDocument->Open(fileName)) {
+        case 0:
+            SetFileName(fileName);
+            return 0;
+        case 2:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+namespace {
+
+bool NoFileName(HWND, const char*, char*, int) {
+    return false;
+}
+FileNamePrompt fileNamePrompt = NoFileName;
+
+bool AskFileName(const char* title) {
+    App->currentPath[0] = 0;
+    if (!fileNamePrompt(Wnd->frameWindow, title, App->currentPath, CURRENT_PATH_SIZE)) {
+        App->currentPath[0] = 0;
+        return false;
+    }
+    App->currentPath[CURRENT_PATH_SIZE - 1] = 0;
+    return App->currentPath[0] != 0;
+}
+
+// Whether the engine can open the file: it is read into a document of its own, which is then
+// thrown away, so that a file that cannot be opened never costs the current drawing.
+bool EngineCanOpen(const char* path) {
+    KceTable* firstTable = nullptr;
+    KceTable* currentTable = nullptr;
+    ObjectList objects;
+    DimensionRecord dimensions;
+    RulerGridSettings rulers;
+    ViewHistory views;
+    WORD viewIndex = 0;
+    FontTable fonts;
+    auto* scratch = new KceDocument(&firstTable, &currentTable, &objects, &dimensions, &rulers);
+    if (!scratch) {
+        ShowMessage(Wnd->frameWindow, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
+        return false;
+    }
+    scratch->SetViewHistory(&views, &viewIndex);
+    scratch->SetFontTable(&fonts);
+    std::string name = path;
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const bool opened = scratch->Open(name.c_str()) == 0;
+    const WORD state = DocumentState;  // freeing the scratch drawing is no edit of ours
+    FreeObjectList(objects);
+    FreeTableChain(firstTable);
+    DocumentState = state;
+    MemFree(fonts.entries);
+    delete scratch;
+    return opened;
+}
+
+}  // namespace
+
+FileNamePrompt SetFileNamePrompt(FileNamePrompt prompt) {
+    FileNamePrompt old = fileNamePrompt;
+    fileNamePrompt = prompt ? prompt : NoFileName;
+    return old;
+}
+
+int OpenDrawingCommand(HWND window, bool withDialog) {
+    if (withDialog) {
+        if (!AskFileName("Korva - Open File")) {
+            return 0;
+        }
+        // A file that cannot be opened is refused before the current drawing is closed.
+        if (!EngineCanOpen(App->currentPath)) {
+            ShowMessage(window, MSG_NOT_KORVA_FILE);
+            return 0;
+        }
+        if (CloseDocument(nullptr) == 2) {
+            return 0;
+        }
+    }
+    int result = OpenDocument(App->currentPath);
+    if (result == 1) {
+        // Older drawing files are read by their own reader, which is not built yet.
+        ShowMessage(window, MSG_NOT_KORVA_FILE);
+    }
+    if (result != 0) {
+        ClearFileName();
+        App->currentPath[0] = 0;
+        SetWindowText(Wnd->frameWindow, "Korva");
+    } else {
+        SetWindowTitle(Wnd->frameWindow);
+    }
+    InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+    return 1;
+}
+
+int WriteDocumentFile(HWND /*window*/, const char* fileName) {
+    if (CurrentDocument->Save(fileName) != 0) {
+        return 1;
+    }
+    ClearModified();
+    return 0;
+}
+
+bool SaveDrawingAs(const char* name) {
+    if (!name || !*name) {
+        if (!AskFileName("Korva - Save File")) {
+            return false;
+        }
+        name = App->currentPath;
+    }
+    const std::string fileName = name;  // the name may be the current one itself
+    HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
+    const bool saved = WriteDocumentFile(Wnd->frameWindow, fileName.c_str()) == 0;
+    if (saved) {
+        SetFileName(fileName.c_str());
+        SetWindowTitle(Wnd->frameWindow);
+    }
+    SetCursor(previous);
+    return saved;
+}
+
+int SaveDrawing(const char* name) {
+    if ((!name || !*name) && !AskFileName("Korva - Save File")) {
+        return 2;
+    }
+    SaveDrawingAs(name && *name ? name : App->currentPath);
+    return 6;
+}
+
+int FileExists(const char* path) {
+    if (OpenFile(path, &App->openFileInfo, OF_EXIST) == HFILE_ERROR) {
+        ShowMessage(Wnd->frameWindow, MSG_BAD_PATH);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,66 @@
+// The document life cycle: the engine document of the drawing, the current file name and the
+// window title, New (Close), Open and Save, and the save question.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class KceDocument;
+
+// The answers of the save question (the message box's ANSWER_YES, ANSWER_NO and ANSWER_CANCEL).
+inline constexpr int ANSWER_YES = 6;
+inline constexpr int ANSWER_NO = 7;
+inline constexpr int ANSWER_CANCEL = 2;
+
+// The engine document over the program's table chain, drawing, dimension, ruler, view history
+// and font records; null when memory runs out.
+KceDocument* CreateDocumentObject();
+// Hands the frame and canvas windows to the document.
+void BindDocumentWindows(KceDocument* document);
+void DestroyDocument(KceDocument* document);
+class KceTable;
+// Unlinks and frees every table of the chain with its attributes and remaining records.
+void FreeTableChain(KceTable*& firstTable);
+// The same for the drawing's own chain; first and current table become null.
+void FreeTables();
+
+// Asks for a file name (the common open and save dialogs): the title, the path buffer and its
+// size; false when cancelled. Until the file dialogs of the dialog layer are merged the
+// program's prompt answers false, so Open and Save As do nothing.
+using FileNamePrompt = bool (*)(HWND owner, const char* title, char* path, int size);
+FileNamePrompt SetFileNamePrompt(FileNamePrompt prompt);
+
+void SetFileName(const char* name);
+std::string GetFileName();
+void ClearFileName();
+// "Korva - " and the current file name, or "Korva" for a drawing without one.
+void SetWindowTitle(HWND window);
+
+// The question "Save Changes to Drawing : <name>" (Yes, No, Cancel). Until the message box
+// of the dialog layer is merged, the program's question answers ANSWER_YES: a named drawing is
+// saved and an unnamed one is kept (its save cannot ask for a name yet), so nothing is lost.
+using SaveQuestion = int (*)(HWND owner, const std::string& text);
+SaveQuestion SetSaveQuestion(SaveQuestion question);
+
+// Asks whether to save the modified drawing; Yes saves it. A Yes whose save failed or was
+// cancelled answers ANSWER_CANCEL, so the caller keeps the drawing.
+int AskSaveChanges(HWND window);
+// Closes the drawing (asking first when it is modified) and starts an empty one: 2 when
+// cancelled (nothing changed), else ANSWER_YES, ANSWER_NO, or 1 when there was nothing to ask.
+// `oldName` receives the file name of the closed drawing.
+int CloseDocument(std::string* oldName);
+// Opens the drawing named by currentPath. With the dialog the name is asked for first, and a
+// file the engine cannot open is refused (message 21) before the current drawing is closed:
+// 0 then, and when cancelled. Else 1; a failure leaves an untitled drawing.
+int OpenDrawingCommand(HWND window, bool withDialog);
+// 0 opened by the engine (the name becomes current), 1 not the engine's file, 2 failed.
+int OpenDocument(char* fileName);
+// 0 saved (the state is clean), 1 failed.
+int WriteDocumentFile(HWND window, const char* fileName);
+// Saves under the name (empty or null: asked for). True when the drawing was saved.
+bool SaveDrawingAs(const char* name);
+// File > Save and Save As: 2 when there is no name, else 6.
+int SaveDrawing(const char* name);
+// -1 (message 10 shown) when the file does not exist, else 0.
+int FileExists(const char* path);

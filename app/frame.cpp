@@ -1,0 +1,740 @@
+#include "app/frame.h"
+
+#include <kstore/kstore.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/document.h"
+#include "app/files.h"
+#include "app/objects.h"
+#include "app/shell.h"
+#include "app/undo.h"
+#include "app/view.h"
+#include "data/tables.h"
+#include "draw/geometry.h"
+#include "resources/korva_ids.h"
+
+namespace {
+
+HOOKPROC nextHook = nullptr;
+bool hookInstalled = false;
+HWND spaceTarget{};
+
+bool InRange(int command, int first, int last) {
+    return command >= first && command <= last;
+}
+
+WORD SelectionKindNow() {
+    return CurrentDocument ? CurrentDocument->GetSelection()->kind : SELECTION_NONE;
+}
+
+HMENU FrameMenu() {
+    return Wnd && Wnd->frameWindow ? GetMenu(Wnd->frameWindow) : HMENU{};
+}
+
+void EnableItem(int item, bool enabled) {
+    EnableMenuItem(FrameMenu(), item,
+                   MF_BYCOMMAND | (enabled ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+}
+
+bool ToolBoxShown() {
+    return Wnd->toolButtons[0] && IsWindowVisible(Wnd->toolButtons[0]);
+}
+
+bool RulersShown() {
+    return Wnd->verticalRuler && IsWindowVisible(Wnd->verticalRuler);
+}
+
+bool IsTextTool() {
+    const WORD tool = Wnd->gesture.currentTool;
+    return tool == TOOL_TEXT || tool == TOOL_TEXT_BLOCKS;
+}
+
+void ClickCanvas(UINT message) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (GetActiveWindow() != Wnd->frameWindow) {
+        SetActiveWindow(Wnd->frameWindow);
+    }
+    ScreenToClient(Wnd->canvasWindow, &cursor);
+    SendMessage(Wnd->canvasWindow, message, MK_LBUTTON, MAKELPARAM(cursor.x, cursor.y));
+}
+
+HWND WindowUnderCursor() {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return WindowFromPoint(cursor);
+}
+
+LRESULT OnClose(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (CloseDocument(nullptr) == 2) {
+        return 0;  // the user keeps the drawing: the program goes on
+    }
+    // DDE conversations are ended here once the interchange exists.
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+CommandRoute RouteOf(int command) {
+    switch (command) {
+        case 310:
+            return CommandRoute::Exit;
+        case 311:
+            return CommandRoute::About;
+        case 315:
+        case 316:
+            return CommandRoute::File;
+        case 350:
+            return CommandRoute::Undo;
+        case 351:
+        case 354:
+            return CommandRoute::CutClear;
+        case 352:
+            return CommandRoute::Copy;
+        case 353:
+            return CommandRoute::Paste;
+        case 355:
+            return CommandRoute::ClipFormat;
+        case 357:
+            return CommandRoute::PasteLink;
+        case 358:
+            return CommandRoute::BlockSelect;
+        case 359:
+        case 552:
+        case 557:
+        case 601:
+        case 602:
+        case 603:
+        case 607:
+        case 608:
+        case 725:
+            return CommandRoute::Callback;
+        case 360:
+            return CommandRoute::SelectNext;
+        case 361:
+            return CommandRoute::SelectAll;
+        case 365:
+            return CommandRoute::SymbolId;
+        case 420:
+        case 460:
+            return CommandRoute::View;
+        case 455:
+            return CommandRoute::Crosshairs;
+        case 459:
+            return CommandRoute::Redraw;
+        case 461:
+            return CommandRoute::ShowPages;
+        case 462:
+            return CommandRoute::SaveSettings;
+        case 506:
+            return CommandRoute::Array;
+        case 551:
+        case 1102:
+        case 565:
+        case 777:
+            return CommandRoute::Data;
+        case 605:
+        case 606:
+            return CommandRoute::LinkMode;
+        case 650:
+            return CommandRoute::ObjectPalette;
+        case 651:
+            return CommandRoute::Rulers;
+        case 652:
+            return CommandRoute::ToolBox;
+        case 653:
+            return CommandRoute::Snap;
+        case 654:
+            return CommandRoute::Preferences;
+        case 655:
+            return CommandRoute::Grid;
+        case 656:
+            return CommandRoute::SetBasedOn;
+        case 9999:
+            return CommandRoute::Help;
+        default:
+            break;
+    }
+    if (InRange(command, 300, 309))
+        return CommandRoute::File;
+    if (InRange(command, 400, 417))
+        return CommandRoute::Tool;
+    if (InRange(command, 450, 453) || InRange(command, 456, 458))
+        return CommandRoute::View;
+    if (InRange(command, 500, 512))
+        return CommandRoute::Graphics;
+    if (command == 553 || command == 554 || command == 555 || command == 556 || command == 558 ||
+        command == 559 || InRange(command, 561, 563)) {
+        return CommandRoute::Data;
+    }
+    if (InRange(command, 751, 755))
+        return CommandRoute::Help;
+    return CommandRoute::None;
+}
+
+bool EndsTypedText(int command) {
+    return InRange(command, 300, 309) || command == 315 || command == 316 || command == 420 ||
+           InRange(command, 450, 453) || command == 460 || InRange(command, 500, 502) ||
+           InRange(command, 751, 755) || command == 9999;
+}
+
+CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
+    // Help mode, the end of a gesture and the typed text come with the canvas tools and help.
+    if (command != IDM_UNDO) {
+        RecordUndo(0);
+    }
+    if (EndsTypedText(command)) {
+        OnChar(27);
+    }
+    const CommandRoute route = RouteOf(command);
+    switch (route) {
+        case CommandRoute::File:
+            FileCommand(hwnd, message, command, lParam);
+            break;
+        case CommandRoute::Exit:
+            SendMessage(Wnd->frameWindow, WM_CLOSE, 0, 0);
+            break;
+        case CommandRoute::View:
+            ViewCommand(hwnd, message, command, lParam);
+            break;
+        case CommandRoute::Tool:
+            Wnd->gesture.currentTool = static_cast<WORD>(command);
+            break;
+        case CommandRoute::Graphics:
+            GraphicsCommand(hwnd, message, command, lParam);
+            break;
+        case CommandRoute::Redraw:
+            InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+            break;
+        case CommandRoute::ShowPages:
+            SetMenuItemPrefix(Wnd->frameWindow, IDM_SHOW_PAGES,
+                              (statusFlags & 0x40) ? "Show" : "Hide");
+            statusFlags ^= 0x40;
+            InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+            break;
+        case CommandRoute::LinkMode:
+            CheckMenuItem(FrameMenu(), IDM_LINK_MODE_EDIT,
+                          MF_BYCOMMAND | (command == 605 ? MF_CHECKED : MF_UNCHECKED));
+            CheckMenuItem(FrameMenu(), IDM_LINK_MODE_EXECUTE,
+                          MF_BYCOMMAND | (command == 606 ? MF_CHECKED : MF_UNCHECKED));
+            break;
+        case CommandRoute::Rulers:
+            ToggleRulers();
+            break;
+        case CommandRoute::ToolBox:
+            ToggleToolBox();
+            break;
+        case CommandRoute::Grid:
+            ToggleGrid(hwnd);
+            break;
+        case CommandRoute::Snap:
+            statusFlags ^= 0x20;
+            ChangeMenu(FrameMenu(), IDM_SNAP, (statusFlags & 0x20) ? "&Snap Off" : "&Snap On",
+                       IDM_SNAP, MF_CHANGE | MF_BYCOMMAND);
+            break;
+        default:
+            // The commands of the editing tools, the palettes, the clipboard, the data tools,
+            // the dialogs and help have their places here and come with their own work.
+            break;
+    }
+    return route;
+}
+
+int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
+    switch (command) {
+        case IDM_NEW:
+            if (CloseDocument(nullptr) == 2) {
+                return 0;
+            }
+            App->currentPath[0] = 0;
+            break;
+        case IDM_OPEN:
+            OpenDrawingCommand(hwnd, true);
+            break;
+        case IDM_SAVE:
+            SaveDrawing(GetFileName().c_str());
+            break;
+        case IDM_SAVE_AS:
+            SaveDrawing(nullptr);
+            break;
+        default:
+            // Import, Export, Delete, printing, New Window and Browse Palette come with the
+            // file dialogs, the printing and the interchange.
+            break;
+    }
+    return 0;
+}
+
+namespace {
+
+// Moves each selected object to the top (front) or bottom (back) of the drawing order and
+// repaints the area they cover.
+void MoveSelection(bool toFront) {
+    SetModified();
+    ObjectList& list = Wnd->objects;
+    const SelectionList& selection = *CurrentDocument->GetSelection();
+    RECT area{};
+    for (KcgListCursor_KcgObjectP cursor(selection); cursor.IsValid(); cursor = cursor.GetNext()) {
+        DrawingObject* object = selection.ElementAt(cursor);
+        RECT bounds{};
+        GetObjectRect(*object, bounds);
+        UnionRectSkipEmpty(area, area, bounds);
+        if (list.count <= 1) {
+            continue;
+        }
+        if (toFront) {
+            UnlinkObject(list, object);
+            LinkObjectAtEnd(list, object);
+        } else if (object != list.first) {
+            if (list.count == 2 || object == list.first->previous) {
+                list.first = object;  // the ring's order already puts it before the first
+            } else {
+                UnlinkObject(list, object);
+                LinkObjectAtEnd(list, object);
+                list.first = object;
+            }
+        }
+    }
+    InvalidateLogicalRect(Wnd->canvasWindow, area);
+}
+
+}  // namespace
+
+int GraphicsCommand(HWND, UINT, int command, LPARAM) {
+    switch (command) {
+        case IDM_MOVE_TO_FRONT:
+            MoveSelection(true);
+            break;
+        case IDM_MOVE_TO_BACK:
+            MoveSelection(false);
+            break;
+        default:
+            // The palettes, rotation, flips, groups and connections come with the editor.
+            break;
+    }
+    return 0;
+}
+
+int ViewCommand(HWND hwnd, UINT, int command, LPARAM) {
+    switch (command) {
+        case IDM_VIEW_ACTUAL:
+            ViewPush(true, VIEW_ZOOM);
+            break;
+        case IDM_VIEW_ALL:
+            ViewAll(hwnd);
+            break;
+        case IDM_VIEW_USED:
+            ViewUsed(hwnd);
+            break;
+        case IDM_VIEW_PREV:
+            ViewPrevious();
+            break;
+        case IDM_VIEW_PAGE:
+            ViewPage(hwnd);
+            break;
+        default:
+            // The Zoom, Dimensions, Grid/Rulers and Status dialogs come with the dialog layer.
+            break;
+    }
+    return 0;
+}
+
+void SetMenuItemPrefix(HWND window, int item, const char* word) {
+    HMENU menu = GetMenu(window);
+    char text[81] = {};
+    GetMenuString(menu, item, text, sizeof text, MF_BYCOMMAND);
+    const std::size_t n = std::strlen(word);
+    if (std::strlen(text) < n) {
+        return;
+    }
+    std::memcpy(text, word, n);
+    ChangeMenu(menu, item, text, item, MF_CHANGE | MF_BYCOMMAND);
+}
+
+void UpdateMenus(HWND hwnd) {
+    const WORD k = SelectionKindNow();
+    const DrawingObject* first =
+        CurrentDocument ? CurrentDocument->GetSelection()->GetFirst() : nullptr;
+    const bool tableExists = App->firstTable != nullptr;
+    const bool formulas = CurrentDocument && CurrentDocument->GetFormulaList()->GetLength() > 0;
+    Wnd->gesture.pasteMode = 0;
+    // 2. Print and Undo.
+    EnableItem(IDM_PRINT, Wnd->objects.count > 0);
+    EnableItem(IDM_UNDO, UndoKind() != 0);
+    // 3. The clipboard's formats come with the interchange: until then nothing can be pasted.
+    EnableItem(IDM_PASTE, false);
+    EnableItem(IDM_PASTE_LINK, false);
+    // 4.
+    EnableItem(IDM_MODIFY_SYMBOL_ID, k == SELECTION_ONE && first && !HoldsDataSymbols(first));
+    // 5. and 6.
+    const bool single = k == 1 || k == 3 || k == 4 || k == 7;
+    EnableItem(IDM_SELECT_NEXT, single);
+    EnableItem(IDM_MOVE_TO_FRONT, single || k == 2);
+    EnableItem(IDM_MOVE_TO_BACK, single || k == 2);
+    const bool editable = k != 0 && k != 5 && k != 6;
+    for (int item :
+         {IDM_CLEAR, IDM_COPY, IDM_CUT, IDM_ARRAY, IDM_ROTATE, IDM_FLIP_HORIZ, IDM_FLIP_VERT}) {
+        EnableItem(item, editable);
+    }
+    // 7. UnGroup and Connect by the kind of the one selected object.
+    bool ungroup = false;
+    bool open = false;
+    bool closed = false;
+    if (k == SELECTION_ONE && first) {
+        switch (first->kind) {
+            case KIND_GROUP:
+                ungroup = true;
+                break;
+            case KIND_CLOSED_PATH:
+                ungroup = open = true;
+                break;
+            case KIND_POLYGON:
+            case KIND_CLOSED_PARABOLA:
+            case KIND_CLOSED_CURVE:
+            case KIND_CLOSED_BEZIER:
+                open = true;
+                break;
+            case KIND_OPEN_PATH:
+                ungroup = closed = true;
+                break;
+            case KIND_POLYLINE:
+            case KIND_PARABOLA:
+            case KIND_CURVE:
+            case KIND_BEZIER:
+                closed = true;
+                break;
+            default:
+                break;
+        }
+    }
+    EnableItem(IDM_UNGROUP, ungroup);
+    EnableItem(IDM_CONNECT_OPEN, open);
+    EnableItem(IDM_CONNECT_CLOSED, closed);
+    // 8.-12.
+    for (int item :
+         {IDM_GROUP, IDM_DEFINE_TABLE, IDM_BASED_ON, IDM_REPLACE_ICON, IDM_DEFINE_FORMULA,
+          IDM_MODIFY_OBJECT, IDM_DEFINE_LINK, IDM_RENAME_TABLE, IDM_EXECUTE_LINK,
+          IDM_ATTACH_OBJECTS, IDM_SHOW_ATTACHED_OBJ, IDM_ATTACH_AREA, IDM_SHOW_AREA}) {
+        EnableItem(item, false);
+    }
+    EnableItem(IDM_GO_BACK, true);
+    EnableItem(IDM_RECALCULATE, formulas);
+    EnableItem(IDM_SORT_TABLE, tableExists);
+    EnableItem(IDM_SELECT, tableExists);
+    // Attach Objects and the formula scopes come with the formula records of the data tools.
+    EnableItem(IDM_REPORTS, TableHasRecords(App->currentTable));
+    // 13. and 14.
+    switch (k) {
+        case SELECTION_SEVERAL: {
+            bool data = false;
+            const SelectionList& selection = *CurrentDocument->GetSelection();
+            for (KcgListCursor_KcgObjectP cursor(selection); cursor.IsValid();
+                 cursor = cursor.GetNext()) {
+                data = data || HoldsDataSymbols(selection.ElementAt(cursor));
+            }
+            if (!data) {
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_TABLE, "Define");
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_FORMULA, "Define");
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_LINK, "Define");
+                EnableItem(IDM_DEFINE_TABLE, true);
+                EnableItem(IDM_DEFINE_FORMULA, true);
+                EnableItem(IDM_DEFINE_LINK, true);
+            }
+            EnableItem(IDM_REPLACE_ICON, true);
+            if (tableExists) {
+                SetMenuItemPrefix(hwnd, IDM_MODIFY_OBJECT, "D&efine");
+                EnableItem(IDM_MODIFY_OBJECT, true);
+            }
+            EnableItem(IDM_GROUP, true);
+            EnableItem(IDM_CONNECT_OPEN, true);
+            EnableItem(IDM_CONNECT_CLOSED, true);
+            break;
+        }
+        case SELECTION_RECORD:
+        case SELECTION_TABLE:
+            SetMenuItemPrefix(hwnd, IDM_DEFINE_TABLE, "Modify");
+            EnableItem(IDM_DEFINE_TABLE, true);
+            SetMenuItemPrefix(hwnd, IDM_MODIFY_OBJECT, "&Modify");
+            EnableItem(IDM_MODIFY_OBJECT, true);
+            EnableItem(IDM_EXPORT, true);
+            EnableItem(IDM_BASED_ON, true);
+            if (k == SELECTION_TABLE) {
+                EnableItem(IDM_RENAME_TABLE, true);
+                EnableItem(IDM_COPY, true);
+            }
+            break;
+        case SELECTION_FORMULA:
+            SetMenuItemPrefix(hwnd, IDM_DEFINE_FORMULA, "Modify");
+            EnableItem(IDM_DEFINE_FORMULA, true);
+            EnableItem(IDM_RECALCULATE, true);
+            EnableItem(IDM_BASED_ON, true);
+            break;
+        case SELECTION_LINK:
+            SetMenuItemPrefix(hwnd, IDM_DEFINE_LINK, "Modify");
+            EnableItem(IDM_DEFINE_LINK, true);
+            EnableItem(IDM_EXECUTE_LINK, true);
+            break;
+        case SELECTION_ONE:
+            if (first && !HoldsDataSymbols(first)) {
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_TABLE, "Define");
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_FORMULA, "Define");
+                SetMenuItemPrefix(hwnd, IDM_DEFINE_LINK, "Define");
+                EnableItem(IDM_DEFINE_TABLE, true);
+                EnableItem(IDM_DEFINE_LINK, true);
+                EnableItem(IDM_REPLACE_ICON, formulas || tableExists);
+                EnableItem(IDM_DEFINE_FORMULA, true);
+                if (tableExists) {
+                    SetMenuItemPrefix(hwnd, IDM_MODIFY_OBJECT, "D&efine");
+                    EnableItem(IDM_MODIFY_OBJECT, true);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    // 15.
+    EnableItem(IDM_VIEW_PREV, ViewIndex > 0);
+    EnableItem(IDM_SHOW_OBJECT_PALETTE, true);
+}
+
+bool HoldsDataSymbols(const DrawingObject* object) {
+    if (!object) {
+        return false;
+    }
+    switch (object->kind) {
+        case KIND_RECORD_SYMBOL:
+        case KIND_LINK_SYMBOL:
+        case KIND_FORMULA_SYMBOL:
+            return true;
+        case KIND_GROUP:
+        case KIND_CLOSED_PATH:
+        case KIND_OPEN_PATH: {
+            const ObjectList* members = object->Members();
+            const DrawingObject* member = members->first;
+            for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
+                if (HoldsDataSymbols(member)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+void ToggleGrid(HWND) {
+    RulerGrid.flags ^= GRID_SHOWN;
+    SetMenuItemPrefix(Wnd->frameWindow, IDM_SHOW_GRID,
+                      (RulerGrid.flags & GRID_SHOWN) ? "Hide" : "Show");
+    InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+}
+
+void ToggleToolBox() {
+    if (!Wnd->toolButtons[0]) {
+        return;  // no tool buttons without the system button class
+    }
+    RulerGrid.flags ^= TOOL_BOX_SHOWN;
+    const bool shown = ToolBoxShown();
+    windowFlags = shown ? (windowFlags & ~WINDOW_TOOL_BOX) : (windowFlags | WINDOW_TOOL_BOX);
+    for (HWND button : Wnd->toolButtons) {
+        ShowWindow(button, shown ? SW_HIDE : SW_SHOW);
+    }
+    SetMenuItemPrefix(Wnd->frameWindow, IDM_SHOW_TOOLS, shown ? "Show" : "Hide");
+    InvalidateRect(Wnd->frameWindow, nullptr, TRUE);
+    LayoutFrame();
+}
+
+void ToggleRulers() {
+    RulerGrid.flags ^= RULERS_SHOWN;
+    const bool shown = RulersShown();
+    SetMenuItemPrefix(Wnd->frameWindow, IDM_SHOW_RULERS, shown ? "Show" : "Hide");
+    windowFlags = shown ? (windowFlags & ~WINDOW_RULERS) : (windowFlags | WINDOW_RULERS);
+    ShowWindow(Wnd->verticalRuler, shown ? SW_HIDE : SW_SHOW);
+    ShowWindow(Wnd->horizontalRuler, shown ? SW_HIDE : SW_SHOW);
+    LayoutFrame();
+}
+
+void LayoutFrame() {
+    if (!Wnd || !Wnd->frameWindow || !Wnd->horizontalRuler || !Wnd->canvasWindow) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(Wnd->frameWindow, &client);
+    const int W = client.right;
+    const int H = client.bottom;
+    const bool tools = ToolBoxShown();
+    const bool rulers = RulersShown();
+    HWND status = GetDlgItem(Wnd->frameWindow, ID_STATUS_BAR);
+    const bool statusShown = status && IsWindowVisible(status);
+    const int T = tools ? TOOL_BOX_WIDTH : 0;
+    const int R = rulers ? RULER_WIDTH : 0;
+    const int Q = rulers ? RULER_HEIGHT : 0;
+    const int S = statusShown ? STATUS_HEIGHT : 0;
+    const int w = rulers ? W - T - R + 1 : W - T;
+    const int h = rulers ? H - Q + 1 : H;
+    MoveWindow(Wnd->canvasWindow, W - w, H - h, w, h - S, TRUE);
+    MoveWindow(Wnd->horizontalRuler, T + R + 1, 0, W, Q, TRUE);
+    MoveWindow(Wnd->verticalRuler, T, Q + 1, R, H, TRUE);
+    if (tools) {
+        for (int i = 0; i < TOOL_BUTTON_COUNT; ++i) {
+            MoveWindow(Wnd->toolButtons[i], 0, TOOL_BUTTON_HEIGHT * i, TOOL_BOX_WIDTH,
+                       TOOL_BUTTON_HEIGHT, TRUE);
+        }
+    }
+    if (statusShown) {
+        InvalidateRect(status, nullptr, TRUE);
+    }
+}
+
+int OnKeyDown(HWND canvas, int key) {
+    if (key == VK_F2) {
+        Wnd->gesture.currentTool = TOOL_SELECTOR;
+        InvalidateRect(canvas, nullptr, TRUE);
+        return 0;
+    }
+    if (IsTextTool() && Wnd->gesture.textOpen) {
+        return 0;  // the keys of the text being typed come with the text tools
+    }
+    if (key == VK_SHIFT) {
+        Wnd->gesture.shiftMarking = 1;
+        return 0;
+    }
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    switch (key) {
+        case VK_LEFT:
+            --cursor.x;
+            break;
+        case VK_RIGHT:
+            ++cursor.x;
+            break;
+        case VK_UP:
+            --cursor.y;
+            break;
+        case VK_DOWN:
+            ++cursor.y;
+            break;
+        default:
+            break;
+    }
+    SetCursorPos(cursor.x, cursor.y);
+    return 0;
+}
+
+void OnKeyUp(HWND, int key) {
+    if (IsTextTool()) {
+        return;
+    }
+    if (key == VK_SHIFT) {
+        Wnd->gesture.shiftMarking = 0;
+    }
+}
+
+void OnChar(int) {
+    // Typed characters reach the text being typed once the text tools exist.
+}
+
+LRESULT KRV_KEYBOARDHOOK(int code, WPARAM key, LPARAM lParam) {
+    const auto bits = static_cast<DWORD>(lParam);
+    if (code == 0 && (bits & (1u << 29))) {
+        return DefHookProc(code, key, lParam, &nextHook);
+    }
+    if (code == 0 && key == VK_SPACE && Wnd && !Wnd->gesture.textOpen) {
+        const bool released = (bits & (1u << 31)) != 0;
+        const bool repeated = (bits & (1u << 30)) != 0;
+        if (!released && !repeated) {
+            spaceTarget = WindowUnderCursor();
+            if (spaceTarget == Wnd->canvasWindow) {
+                ClickCanvas(WM_LBUTTONDOWN);
+            } else {
+                spaceTarget = HWND{};
+            }
+        } else if (released) {
+            if (!spaceTarget) {
+                spaceTarget = WindowUnderCursor();
+            }
+            if (spaceTarget == Wnd->canvasWindow) {
+                ClickCanvas(WM_LBUTTONUP);
+            }
+            spaceTarget = HWND{};
+        }
+        return DefHookProc(code, key, lParam, &nextHook);
+    }
+    if (code == 0 && key == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000)) {
+        // Moving the focus round the program's windows comes with the tool box.
+        return 1;
+    }
+    return DefHookProc(code, key, lParam, &nextHook);
+}
+
+LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            // The status font the status bar shows its fields in.
+            StatusFont = CreateFont(15, 8, 0, 0, 400, 0, 0, 0, ANSI_CHARSET, OUT_STROKE_PRECIS,
+                                    CLIP_STROKE_PRECIS, DRAFT_QUALITY, FF_SWISS, "Helv");
+            Wnd->gesture.currentTool = TOOL_SELECTOR;
+            Wnd->blackPen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+            Wnd->nullPen = static_cast<HPEN>(GetStockObject(NULL_PEN));
+            Wnd->blackBrush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+            Wnd->hollowBrush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+            Wnd->cursorSizeNS = LoadCursor(HINSTANCE{}, IDC_SIZENS);
+            Wnd->cursorSizeWE = LoadCursor(HINSTANCE{}, IDC_SIZEWE);
+            Wnd->cursorSizeNWSE = LoadCursor(HINSTANCE{}, IDC_SIZENWSE);
+            Wnd->cursorSizeNESW = LoadCursor(HINSTANCE{}, IDC_SIZENESW);
+            Wnd->cursorIBeam = LoadCursor(HINSTANCE{}, IDC_IBEAM);
+            return 0;
+        case WM_DESTROY:
+            if (hookInstalled) {
+                UnhookWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);
+                hookInstalled = false;
+            }
+            PostQuitMessage(0);
+            return 0;
+        case WM_NCDESTROY:
+            // The children have had their WM_DESTROY by now: the blocks they read can go.
+            ReleaseBlocks();
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_SIZE:
+            LayoutFrame();
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_CLOSE:
+        case WM_QUERYENDSESSION:
+            return OnClose(hwnd, message, wParam, lParam);
+        case WM_ACTIVATEAPP:
+            if (wParam && !hookInstalled) {
+                nextHook = SetWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);
+                hookInstalled = true;
+            } else if (!wParam && hookInstalled) {
+                UnhookWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);
+                hookInstalled = false;
+            }
+            return 0;
+        case WM_KEYDOWN:
+            if (OnKeyDown(Wnd->canvasWindow, static_cast<int>(wParam))) {
+                return DefWindowProc(hwnd, message, wParam, lParam);
+            }
+            return 0;
+        case WM_KEYUP:
+            OnKeyUp(Wnd->canvasWindow, static_cast<int>(wParam));
+            return 0;
+        case WM_CHAR:
+            OnChar(static_cast<int>(wParam));
+            return 0;
+        case WM_COMMAND:
+            OnCommand(hwnd, message, static_cast<int>(LOWORD(wParam)), lParam);
+            return 0;
+        case WM_INITMENUPOPUP:
+            UpdateMenus(hwnd);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+LRESULT KRV_KORVA_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return KRV_KORVAMESSAGE(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,133 @@
+#include "app/objects.h"
+
+#include "app/document.h"
+#include "app/memory.h"
+#include "draw/geometry.h"
+
+#include <kstore/tables.h>
+
+#include <new>
+
+DrawingObject* NewDrawingObject() {
+    DrawingObject* object = new DrawingObject();
+    if (object) {
+        object->idText = HGLOBAL{};
+    }
+    return object;
+}
+
+DrawingObject* ObjectListAppend(ObjectList& list, DrawingObject* object) {
+    LinkObjectAtEnd(list, object);
+    SetModified();  // leaves the state of a drawing read from an older file as it is
+    return object;
+}
+
+void UnlinkObject(ObjectList& list, DrawingObject* object) {
+    UnlinkObjectFromList(list, object);
+}
+
+DrawingObject* RemoveObject(ObjectList& list, DrawingObject* object, RECT& covered) {
+    SetModified();
+    // A formula symbol of area scope also covers the formula's area; that comes with the
+    // formula records of the data tools.
+    GetObjectRect(*object, covered);
+    UnlinkObject(list, object);
+    return object;
+}
+
+void FreeObjectList(ObjectList& list) {
+    const WORD count = list.count;
+    for (WORD i = 0; i < count && list.first; ++i) {
+        RECT covered{};
+        FreeDrawingObject(RemoveObject(list, list.first, covered));
+    }
+}
+
+bool SharesTableGraphic(const DrawingObject& symbol) {
+    const KceObject* record = symbol.area.record.record;
+    if (!record) {
+        return true;
+    }
+    const DrawingObject* prototype = record->table ? record->table->prototype : nullptr;
+    return prototype && prototype != &symbol &&
+           prototype->area.record.members.first == symbol.area.record.members.first;
+}
+
+namespace {
+
+// Takes a record symbol's record out of its table and releases it with its field buffer.
+void ReleaseSymbolRecord(DrawingObject& symbol) {
+    KceObject* record = symbol.area.record.record;
+    // The record's DDE link items and its place in the formulas' attached-object arrays are
+    // released here once the interchange and the formula dialogs exist; nothing makes them yet.
+    if (record->table) {
+        record->table->RemoveObject(record);
+    }
+    MemFree(record->fieldBuffer);
+    record->fieldBuffer = HGLOBAL{};
+    record->symbol = nullptr;
+    ReleaseRecord(record);
+    symbol.area.record.record = nullptr;
+}
+
+void FreeRecordSymbol(DrawingObject& symbol) {
+    if (!SharesTableGraphic(symbol)) {
+        FreeObjectList(symbol.area.record.members);
+    }
+    MemFree(symbol.area.record.look);
+    symbol.area.record.look = HGLOBAL{};
+    if (symbol.area.record.record) {
+        ReleaseSymbolRecord(symbol);
+    }
+}
+
+}  // namespace
+
+void FreeDrawingObject(DrawingObject* object) {
+    if (!object) {
+        return;
+    }
+    if (object->idText && !(object->flags & OBJECT_BORROWED_ID)) {
+        MemFree(object->idText);
+    }
+    object->idText = HGLOBAL{};
+    switch (object->kind) {
+        case KIND_POLYGON:
+        case KIND_POLYLINE:
+        case KIND_CLOSED_CURVE:
+        case KIND_CURVE:
+        case KIND_BEZIER:
+        case KIND_CLOSED_BEZIER:
+            MemFree(object->area.points.points);
+            break;
+        case KIND_TEXT_BLOCK:
+        case KIND_TEXT:
+            MemFree(object->area.text.text);
+            break;
+        case KIND_BITMAP:
+            MemFree(object->area.bitmap.dib);
+            break;
+        case KIND_GROUP:
+        case KIND_CLOSED_PATH:
+        case KIND_OPEN_PATH:
+            FreeObjectList(*object->Members());
+            break;
+        case KIND_RECORD_SYMBOL:
+            FreeRecordSymbol(*object);
+            break;
+        case KIND_LINK_SYMBOL:
+            // The link record is released with the link dialogs of the data tools.
+            FreeObjectList(object->area.link.members);
+            break;
+        case KIND_FORMULA_SYMBOL:
+            // The formula record and the document's formula list come with the formula
+            // dialogs of the data tools.
+            FreeObjectList(object->area.formula.members);
+            MemFree(object->area.formula.look);
+            object->area.formula.look = HGLOBAL{};
+            break;
+        default:
+            break;
+    }
+    delete object;
+}

@@ -1,0 +1,34 @@
+// The program's settings in the profile section "Korva": read once at start-up, written only
+// when the user asks (Save Settings).
+#pragma once
+
+#include <windows.h>
+
+// Settings beside the blocks, with their start values.
+struct ProgramSettings {
+    BYTE exportFlags = 0;
+    WORD crosshairs = 0;
+    WORD rotationAngle = 90;
+    WORD cornerWidth = 32;
+    WORD cornerHeight = 32;
+};
+extern ProgramSettings Settings;
+
+// Preference bits of preferenceFlags.
+inline constexpr BYTE PREF_AUTO_CALC = 0x01;
+inline constexpr BYTE PREF_TEXT_HIDE = 0x10;
+inline constexpr BYTE PREF_TEXT_DRAFT = 0x20;
+inline constexpr BYTE PREF_TEXT_PROOF = 0x40;
+// Bits of RulerGridSettings::flags.
+inline constexpr BYTE VIEW_SHOW_POSITION = 0x01;
+inline constexpr BYTE VIEW_INCHES = 0x02;
+// Bits of statusFlags.
+inline constexpr BYTE STATUS_FIELDS = 0x0F;
+inline constexpr BYTE STATUS_BAR_SHOWN = 0x10;
+inline constexpr BYTE STATUS_PAGES_SHOWN = 0x40;
+
+// Reads the seven keys and applies them: on/off settings are only switched on, numbers are
+// taken when the value is long enough to hold them.
+void LoadSettings();
+// Writes the seven keys.
+void SaveSettings();

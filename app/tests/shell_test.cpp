@@ -1,0 +1,621 @@
+#include <gtest/gtest.h>
+#include <kstore/kstore.h>
+#include <win16/testing.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "app/frame.h"
+#include "app/objects.h"
+#include "app/settings.h"
+#include "app/tests/shell_fixture.h"
+#include "app/undo.h"
+#include "resources/korva_ids.h"
+
+namespace {
+
+using app_test::ShellTest;
+
+std::string ClassOf(HWND hwnd) {
+    char name[64] = {};
+    GetClassName(hwnd, name, sizeof name);
+    return name;
+}
+
+TEST_F(ShellTest, StartsWithItsWindowsAndEndsOnExit) {
+    const auto blocksBefore = win16::testing::LiveGlobalBlocks();
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(ClassOf(frame), "KORVA");
+    EXPECT_EQ(Title(), "Korva");
+    EXPECT_TRUE(IsWindowVisible(frame));
+    EXPECT_TRUE(GetMenu(frame));
+    EXPECT_TRUE(MainAccelerators);
+    ASSERT_TRUE(CurrentDocument);
+    EXPECT_EQ(CurrentDocument->GetDrawing(), &Wnd->objects);
+    EXPECT_EQ(CurrentDocument->GetFrameWindow(), frame);
+    EXPECT_EQ(CurrentDocument->GetCanvasWindow(), Wnd->canvasWindow);
+
+    struct Child {
+        int id;
+        const char* className;
+        bool visible;
+    };
+    for (const Child& child :
+         {Child{ID_CANVAS, "KRV_Client", true}, Child{ID_VERTICAL_RULER, "KRV_Ruler", false},
+          Child{ID_HORIZONTAL_RULER, "KRV_Ruler", false},
+          Child{ID_STATUS_BAR, "KRV_WNDSTATUS", false}}) {
+        HWND hwnd = GetDlgItem(frame, child.id);
+        ASSERT_TRUE(hwnd) << child.id;
+        EXPECT_EQ(ClassOf(hwnd), child.className);
+        EXPECT_EQ(IsWindowVisible(hwnd) != 0, child.visible) << child.id;
+    }
+    EXPECT_EQ(GetDlgItem(frame, ID_CANVAS), Wnd->canvasWindow);
+    RECT canvas{};
+    RECT client{};
+    GetClientRect(Wnd->canvasWindow, &canvas);
+    GetClientRect(frame, &client);
+    EXPECT_GT(canvas.right, client.right - 4) << "the canvas fills the frame";
+    EXPECT_EQ(Wnd->gesture.currentTool, TOOL_SELECTOR);
+    EXPECT_EQ(Wnd->patternCell, 243);
+    EXPECT_EQ(Wnd->lineCell, 101);
+    EXPECT_EQ(Wnd->hotHandle, NO_HOT_HANDLE);
+
+    PostMessage(frame, WM_COMMAND, IDM_EXIT, 0);
+    EXPECT_TRUE(win16::testing::RunUntilIdle()) << "the loop sees WM_QUIT";
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(Wnd, nullptr);
+    EXPECT_EQ(App, nullptr);
+    EXPECT_EQ(CurrentDocument, nullptr);
+    testing_memory::ResetReserve();
+    EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocksBefore) << "every block given back";
+}
+
+int cancelAnswers = 0;
+int AnswerCancel(HWND, const std::string& text) {
+    ++cancelAnswers;
+    EXPECT_EQ(text, "Save Changes to Drawing : ");
+    return ANSWER_CANCEL;
+}
+int AnswerNo(HWND, const std::string&) {
+    return ANSWER_NO;
+}
+
+TEST_F(ShellTest, CancelAtTheSaveQuestionKeepsTheProgramRunning) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    DrawingObject* line = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    line->kind = KIND_LINE;
+    SetSaveQuestion(AnswerCancel);
+    cancelAnswers = 0;
+    SendMessage(frame, WM_COMMAND, IDM_EXIT, 0);
+    EXPECT_EQ(cancelAnswers, 1);
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_EQ(Wnd->objects.count, 1);
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+    EXPECT_EQ(SendMessage(frame, WM_QUERYENDSESSION, 0, 0), 0) << "the session end is refused";
+
+    SetSaveQuestion(AnswerNo);
+    SendMessage(frame, WM_COMMAND, IDM_EXIT, 0);
+    EXPECT_FALSE(IsWindow(frame));
+}
+
+// Yes on an unnamed drawing cannot save (no name can be asked yet): it acts as Cancel, and so
+// does Yes when the save fails; the drawing is never thrown away unsaved.
+TEST_F(ShellTest, YesWithAFailedSaveActsAsCancel) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    EXPECT_EQ(AskSaveChanges(frame), ANSWER_CANCEL);
+    SendMessage(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(frame));
+
+    SetFileName((dir / "no-such-dir" / "plan.krv").string().c_str());
+    EXPECT_EQ(AskSaveChanges(frame), ANSWER_CANCEL);
+    EXPECT_EQ(Wnd->objects.count, 1);
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+
+    SetFileName(PathOf("plan.krv").c_str());
+    EXPECT_EQ(AskSaveChanges(frame), ANSWER_YES);
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("plan.krv")));
+}
+
+TEST_F(ShellTest, NewSaveAndOpenKeepTitleAndState) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    DrawingObject* box = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    box->kind = KIND_RECTANGLE;
+    box->rect = RECT{10, 10, 200, 100};
+    const std::string path = PathOf("plan.krv");
+    EXPECT_EQ(SaveDrawing(path.c_str()), 6);
+    EXPECT_EQ(Title(), "Korva - " + path);
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+
+    SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(Wnd->objects.count, 0);
+    EXPECT_EQ(Title(), "Korva");
+    EXPECT_EQ(GetFileName(), "");
+
+    ASSERT_TRUE(SetCurrentPath(path));
+    EXPECT_EQ(OpenDrawingCommand(frame, false), 1);
+    ASSERT_EQ(Wnd->objects.count, 1);
+    EXPECT_EQ(Wnd->objects.first->kind, KIND_RECTANGLE);
+    EXPECT_EQ(Title(), "Korva - " + path);
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+
+    // Save As cannot ask for a name yet: it saves nothing and returns 2.
+    EXPECT_EQ(SaveDrawing(nullptr), 2);
+    EXPECT_EQ(Title(), "Korva - " + path);
+}
+
+TEST_F(ShellTest, AGarbageFileIsRefusedAndLeavesAnUntitledDrawing) {
+    const std::string path = PathOf("junk.krv");
+    std::ofstream(path) << "this is not a drawing";
+    HWND frame = Start(path.c_str());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(Title(), "Korva");
+    EXPECT_EQ(Wnd->objects.count, 0);
+    EXPECT_EQ(GetFileName(), "");
+}
+
+TEST_F(ShellTest, CommandLineFileThatDoesNotExistShowsMessage10Once) {
+    HWND frame = Start(PathOf("missing.krv").c_str());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_BAD_PATH});
+    EXPECT_EQ(Title(), "Korva");
+}
+
+TEST_F(ShellTest, CommandLineLongerThanThePathIsRefusedSafely) {
+    const std::string longPath = "/" + std::string(200, 'a') + ".krv";
+    HWND frame = Start(longPath.c_str());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_BAD_PATH});
+    EXPECT_EQ(App->currentPath[0], 0);
+    EXPECT_EQ(Title(), "Korva");
+}
+
+TEST_F(ShellTest, CommandLineDrawingIsOpenedAtStartUp) {
+    const std::string path = PathOf("start.krv");
+    {
+        HWND frame = Start();
+        ASSERT_TRUE(frame);
+        ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_ELLIPSE;
+        ASSERT_EQ(SaveDrawing(path.c_str()), 6);
+        DestroyWindow(frame);
+        win16::testing::RunUntilIdle();
+    }
+    HWND frame = Start(path.c_str());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(Title(), "Korva - " + path);
+    ASSERT_EQ(Wnd->objects.count, 1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ShellTest, EveryCommandButUndoClearsTheUndoRecord) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    RecordUndo(3);
+    EXPECT_EQ(OnCommand(frame, WM_COMMAND, IDM_UNDO, 0), CommandRoute::Undo);
+    EXPECT_EQ(UndoKind(), 3);
+    EXPECT_EQ(OnCommand(frame, WM_COMMAND, 9876, 0), CommandRoute::None);
+    EXPECT_EQ(UndoKind(), 0) << "even a command that does nothing";
+}
+
+TEST(CommandRoutes, EveryCommandReachesItsHandler) {
+    struct Case {
+        int command;
+        CommandRoute route;
+        bool endsText;
+    };
+    const Case cases[] = {
+        {300, CommandRoute::File, true},           {309, CommandRoute::File, true},
+        {315, CommandRoute::File, true},           {316, CommandRoute::File, true},
+        {310, CommandRoute::Exit, false},          {311, CommandRoute::About, false},
+        {350, CommandRoute::Undo, false},          {351, CommandRoute::CutClear, false},
+        {354, CommandRoute::CutClear, false},      {352, CommandRoute::Copy, false},
+        {353, CommandRoute::Paste, false},         {355, CommandRoute::ClipFormat, false},
+        {357, CommandRoute::PasteLink, false},     {358, CommandRoute::BlockSelect, false},
+        {359, CommandRoute::Callback, false},      {360, CommandRoute::SelectNext, false},
+        {361, CommandRoute::SelectAll, false},     {365, CommandRoute::SymbolId, false},
+        {400, CommandRoute::Tool, false},          {417, CommandRoute::Tool, false},
+        {420, CommandRoute::View, true},           {450, CommandRoute::View, true},
+        {453, CommandRoute::View, true},           {460, CommandRoute::View, true},
+        {456, CommandRoute::View, false},          {458, CommandRoute::View, false},
+        {455, CommandRoute::Crosshairs, false},    {459, CommandRoute::Redraw, false},
+        {461, CommandRoute::ShowPages, false},     {462, CommandRoute::SaveSettings, false},
+        {500, CommandRoute::Graphics, true},       {502, CommandRoute::Graphics, true},
+        {503, CommandRoute::Graphics, false},      {512, CommandRoute::Graphics, false},
+        {506, CommandRoute::Array, false},         {551, CommandRoute::Data, false},
+        {553, CommandRoute::Data, false},          {556, CommandRoute::Data, false},
+        {558, CommandRoute::Data, false},          {559, CommandRoute::Data, false},
+        {561, CommandRoute::Data, false},          {563, CommandRoute::Data, false},
+        {565, CommandRoute::Data, false},          {777, CommandRoute::Data, false},
+        {1102, CommandRoute::Data, false},         {552, CommandRoute::Callback, false},
+        {557, CommandRoute::Callback, false},      {601, CommandRoute::Callback, false},
+        {603, CommandRoute::Callback, false},      {607, CommandRoute::Callback, false},
+        {608, CommandRoute::Callback, false},      {725, CommandRoute::Callback, false},
+        {605, CommandRoute::LinkMode, false},      {606, CommandRoute::LinkMode, false},
+        {650, CommandRoute::ObjectPalette, false}, {651, CommandRoute::Rulers, false},
+        {652, CommandRoute::ToolBox, false},       {653, CommandRoute::Snap, false},
+        {654, CommandRoute::Preferences, false},   {655, CommandRoute::Grid, false},
+        {656, CommandRoute::SetBasedOn, false},    {751, CommandRoute::Help, true},
+        {755, CommandRoute::Help, true},           {9999, CommandRoute::Help, true},
+        {312, CommandRoute::None, false},          {560, CommandRoute::None, false},
+        {564, CommandRoute::None, false},          {604, CommandRoute::None, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RouteOf(c.command), c.route) << c.command;
+        EXPECT_EQ(EndsTypedText(c.command), c.endsText) << c.command;
+    }
+}
+
+TEST_F(ShellTest, LinkModeAndShowItemsKeepTheirTexts) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    HMENU menu = GetMenu(frame);
+    SendMessage(frame, WM_COMMAND, IDM_LINK_MODE_EDIT, 0);
+    EXPECT_TRUE(GetMenuState(menu, IDM_LINK_MODE_EDIT, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(menu, IDM_LINK_MODE_EXECUTE, MF_BYCOMMAND) & MF_CHECKED);
+
+    char before[81] = {};
+    GetMenuString(menu, IDM_SHOW_RULERS, before, sizeof before, MF_BYCOMMAND);
+    ASSERT_EQ(std::strncmp(before, "Show", 4), 0) << before;
+    SendMessage(frame, WM_COMMAND, IDM_SHOW_RULERS, 0);
+    char after[81] = {};
+    GetMenuString(menu, IDM_SHOW_RULERS, after, sizeof after, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(after), "Hide" + std::string(before + 4));
+    EXPECT_TRUE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_EQ(windowFlags & WINDOW_RULERS, WINDOW_RULERS);
+}
+
+TEST_F(ShellTest, LayoutFrameForRulersAndStatusBar) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    RECT client{};
+    GetClientRect(frame, &client);
+    const int W = client.right;
+    const int H = client.bottom;
+    auto canvasRect = [&] {
+        RECT r{};
+        GetWindowRect(Wnd->canvasWindow, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(frame, &p);
+        return RECT{p.x, p.y, static_cast<std::int16_t>(p.x + r.right - r.left),
+                    static_cast<std::int16_t>(p.y + r.bottom - r.top)};
+    };
+    HWND status = GetDlgItem(frame, ID_STATUS_BAR);
+    struct Case {
+        bool rulers;
+        bool status;
+        RECT canvas;
+    };
+    const Case cases[] = {
+        {false, false, RECT{0, 0, static_cast<std::int16_t>(W), static_cast<std::int16_t>(H)}},
+        {true, false,
+         RECT{RULER_WIDTH - 1, RULER_HEIGHT - 1, static_cast<std::int16_t>(W),
+              static_cast<std::int16_t>(H)}},
+        {false, true,
+         RECT{0, 0, static_cast<std::int16_t>(W), static_cast<std::int16_t>(H - STATUS_HEIGHT)}},
+        {true, true,
+         RECT{RULER_WIDTH - 1, RULER_HEIGHT - 1, static_cast<std::int16_t>(W),
+              static_cast<std::int16_t>(H - STATUS_HEIGHT)}},
+    };
+    for (const Case& c : cases) {
+        ShowWindow(Wnd->verticalRuler, c.rulers ? SW_SHOW : SW_HIDE);
+        ShowWindow(Wnd->horizontalRuler, c.rulers ? SW_SHOW : SW_HIDE);
+        ShowWindow(status, c.status ? SW_SHOW : SW_HIDE);
+        LayoutFrame();
+        const RECT r = canvasRect();
+        EXPECT_EQ(r.left, c.canvas.left) << c.rulers << c.status;
+        EXPECT_EQ(r.top, c.canvas.top) << c.rulers << c.status;
+        EXPECT_EQ(r.right, c.canvas.right) << c.rulers << c.status;
+        EXPECT_EQ(r.bottom, c.canvas.bottom) << c.rulers << c.status;
+        if (c.rulers) {
+            RECT ruler{};
+            GetWindowRect(Wnd->verticalRuler, &ruler);
+            EXPECT_EQ(ruler.right - ruler.left, RULER_WIDTH);
+        }
+    }
+}
+
+TEST_F(ShellTest, MenusFollowTheViewHistory) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    HMENU menu = GetMenu(frame);
+    UpdateMenus(frame);
+    EXPECT_TRUE(GetMenuState(menu, IDM_VIEW_PREV, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(menu, IDM_GO_BACK, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu, IDM_DEFINE_TABLE, MF_BYCOMMAND) & MF_GRAYED);
+    SendMessage(frame, WM_COMMAND, IDM_VIEW_ALL, 0);
+    UpdateMenus(frame);
+    EXPECT_FALSE(GetMenuState(menu, IDM_VIEW_PREV, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+}  // namespace
+
+namespace {
+
+// Korva's first window as the user sees it: the frame with its caption and menu bar, the white
+// canvas filling the client area. KORVA_SCREENSHOT names a file to keep the picture in.
+using app_test::ShellTest;
+
+TEST_F(ShellTest, FirstWindowOnTheDesktop) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, 100, 100), RGB(255, 255, 255));
+    RECT canvas{};
+    GetWindowRect(Wnd->canvasWindow, &canvas);
+    RECT window{};
+    GetWindowRect(frame, &window);
+    EXPECT_GT(canvas.top, window.top + 30) << "caption and menu bar above the canvas";
+    const char* keep = std::getenv("KORVA_SCREENSHOT");
+    const std::string path = keep ? keep : PathOf("korva.png");
+    EXPECT_TRUE(win16::testing::SaveWindowPng(frame, path));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, TheCanvasPaintsTheDrawingUnderTheView) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    DrawingObject* box = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    box->kind = KIND_RECTANGLE;
+    box->rect = RECT{100, 100, 1000, 1000};
+    box->area.box.fillStyle = 0;  // no fill: the outline only
+    InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+    win16::testing::RunUntilIdle();
+    // 2820 logical units across 525 pixels: the left edge lies near x = 18.
+    int dark = 0;
+    for (int x = 0; x < 60; ++x) {
+        dark += win16::testing::ClientPixel(Wnd->canvasWindow, x, 100) == RGB(0, 0, 0);
+    }
+    EXPECT_GE(dark, 1);
+    EXPECT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, 100, 100), RGB(255, 255, 255));
+}
+
+TEST_F(ShellTest, CtrlTabIsSwallowedByTheKeyboardHook) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    SendMessage(frame, WM_ACTIVATEAPP, 1, 0);
+    win16::testing::KeyDown(VK_CONTROL);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(KRV_KEYBOARDHOOK(0, VK_TAB, 0), 1);
+    win16::testing::KeyUp(VK_CONTROL);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(KRV_KEYBOARDHOOK(0, VK_TAB, 0), 0) << "a plain Tab goes on";
+    SendMessage(frame, WM_ACTIVATEAPP, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, WithoutAProfileEverySettingKeepsItsStartValue) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(RulerGrid.flags, 0x02);
+    EXPECT_EQ(RulerGrid.rulerAcross, 16);
+    EXPECT_EQ(statusFlags, 0);
+    EXPECT_EQ(preferenceFlags, 0);
+    EXPECT_EQ(Settings.rotationAngle, 90);
+    EXPECT_FALSE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_STREQ(Dimensions.unitName, "in");
+}
+
+TEST_F(ShellTest, ProfileSettingsAreAppliedAtStartUpAndSavedBack) {
+    std::ofstream(wininiPath) << "[Korva]\nRulers=1  8 12 0 1\nGrids=1 10 20\nOptions=000\n"
+                                 "Status=\nPreferences=00110100180 816\nDimensions=100 2.5\n"
+                                 "DimensionName=cm\n";
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_TRUE(IsWindowVisible(Wnd->horizontalRuler));
+    EXPECT_EQ(RulerGrid.rulerAcross, 8);
+    EXPECT_EQ(RulerGrid.rulerDown, 12);
+    EXPECT_EQ(RulerGrid.flags & VIEW_INCHES, 0) << "centimetres";
+    EXPECT_EQ(RulerGrid.flags & VIEW_SHOW_POSITION, VIEW_SHOW_POSITION);
+    EXPECT_EQ(RulerGrid.flags & GRID_SHOWN, GRID_SHOWN);
+    EXPECT_EQ(RulerGrid.gridAcross, 10);
+    EXPECT_EQ(RulerGrid.gridDown, 20);
+    EXPECT_EQ(statusFlags, STATUS_FIELDS) << "an empty Status turns on its four fields";
+    EXPECT_EQ(preferenceFlags, 0x04 | 0x08 | PREF_TEXT_PROOF);
+    EXPECT_EQ(Settings.exportFlags, 0x02);
+    EXPECT_EQ(Settings.rotationAngle, 180);
+    EXPECT_EQ(Settings.cornerWidth, 8);
+    EXPECT_EQ(Settings.cornerHeight, 16);
+    EXPECT_DOUBLE_EQ(Dimensions.scale, 2.5);
+    EXPECT_STREQ(Dimensions.unitName, "cm");
+    // The canvas moved right of and below the rulers.
+    RECT canvas{};
+    GetWindowRect(Wnd->canvasWindow, &canvas);
+    POINT corner{canvas.left, canvas.top};
+    ScreenToClient(Wnd->frameWindow, &corner);
+    EXPECT_EQ(corner.x, RULER_WIDTH - 1);
+
+    SaveSettings();
+    char text[40] = {};
+    GetProfileString("Korva", "Rulers", "", text, sizeof text);
+    EXPECT_STREQ(text, "1  8 12 0 1");
+    GetProfileString("Korva", "Preferences", "", text, sizeof text);
+    EXPECT_STREQ(text, "00110100180 816");
+    GetProfileString("Korva", "Grids", "", text, sizeof text);
+    EXPECT_STREQ(text, "1 10 20");
+}
+
+TEST_F(ShellTest, ARulersValueStartingWithZeroLeavesTheRulersHidden) {
+    std::ofstream(wininiPath) << "[Korva]\nRulers=0 16 16 0 0\n";
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(IsWindowVisible(Wnd->verticalRuler));
+    EXPECT_EQ(RulerGrid.flags & VIEW_INCHES, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class MenuTest : public ShellTest {
+  protected:
+    bool Enabled(int item) {
+        return !(GetMenuState(GetMenu(Wnd->frameWindow), item, MF_BYCOMMAND) & MF_GRAYED);
+    }
+    DrawingObject* Select(BYTE kind) {
+        DrawingObject* object = ObjectListAppend(Wnd->objects, NewDrawingObject());
+        object->kind = kind;
+        CurrentDocument->GetSelection()->Add(object);
+        return object;
+    }
+    std::string Text(int item) {
+        char text[81] = {};
+        GetMenuString(GetMenu(Wnd->frameWindow), item, text, sizeof text, MF_BYCOMMAND);
+        return text;
+    }
+};
+
+TEST_F(MenuTest, NothingSelectedGraysTheDataCommandsButGoBack) {
+    ASSERT_TRUE(Start());
+    UpdateMenus(Wnd->frameWindow);
+    for (int item : {IDM_DEFINE_TABLE, IDM_DEFINE_FORMULA, IDM_DEFINE_LINK, IDM_MODIFY_OBJECT,
+                     IDM_CUT, IDM_CLEAR, IDM_COPY, IDM_PRINT, IDM_UNDO, IDM_PASTE, IDM_SORT_TABLE,
+                     IDM_SELECT_NEXT, IDM_UNGROUP}) {
+        EXPECT_FALSE(Enabled(item)) << item;
+    }
+    EXPECT_TRUE(Enabled(IDM_GO_BACK));
+    EXPECT_TRUE(Enabled(IDM_SHOW_OBJECT_PALETTE));
+}
+
+TEST_F(MenuTest, OneObjectByItsKind) {
+    ASSERT_TRUE(Start());
+    struct Case {
+        BYTE kind;
+        bool ungroup, open, closed;
+    };
+    for (const Case& c :
+         {Case{KIND_CLOSED_PATH, true, true, false}, Case{KIND_OPEN_PATH, true, false, true},
+          Case{KIND_GROUP, true, false, false}, Case{KIND_CURVE, false, false, true},
+          Case{KIND_POLYGON, false, true, false}, Case{KIND_RECTANGLE, false, false, false}}) {
+        CurrentDocument->GetSelection()->Clear();
+        Select(c.kind);
+        UpdateMenus(Wnd->frameWindow);
+        EXPECT_EQ(Enabled(IDM_UNGROUP), c.ungroup) << int(c.kind);
+        EXPECT_EQ(Enabled(IDM_CONNECT_OPEN), c.open) << int(c.kind);
+        EXPECT_EQ(Enabled(IDM_CONNECT_CLOSED), c.closed) << int(c.kind);
+        EXPECT_TRUE(Enabled(IDM_CUT));
+        EXPECT_TRUE(Enabled(IDM_PRINT));
+        EXPECT_TRUE(Enabled(IDM_DEFINE_TABLE));
+        EXPECT_FALSE(Enabled(IDM_GROUP));
+        EXPECT_EQ(Text(IDM_DEFINE_TABLE).substr(0, 6), "Define");
+    }
+}
+
+TEST_F(MenuTest, SeveralObjectsAndATableMode) {
+    ASSERT_TRUE(Start());
+    Select(KIND_LINE);
+    Select(KIND_RECTANGLE);
+    UpdateMenus(Wnd->frameWindow);
+    EXPECT_TRUE(Enabled(IDM_GROUP));
+    EXPECT_TRUE(Enabled(IDM_CONNECT_OPEN));
+    EXPECT_TRUE(Enabled(IDM_MOVE_TO_BACK));
+    EXPECT_FALSE(Enabled(IDM_SELECT_NEXT));
+    EXPECT_FALSE(Enabled(IDM_MODIFY_OBJECT)) << "no table exists";
+
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->GetSelection()->kind = SELECTION_TABLE;
+    UpdateMenus(Wnd->frameWindow);
+    EXPECT_TRUE(Enabled(IDM_COPY));
+    EXPECT_FALSE(Enabled(IDM_CUT));
+    EXPECT_TRUE(Enabled(IDM_RENAME_TABLE));
+    EXPECT_EQ(Text(IDM_DEFINE_TABLE).substr(0, 6), "Modify");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<DrawingObject*> Order(const ObjectList& list) {
+    std::vector<DrawingObject*> order;
+    DrawingObject* object = list.first;
+    for (WORD i = 0; i < list.count; ++i, object = object->next) {
+        order.push_back(object);
+    }
+    return order;
+}
+
+TEST_F(MenuTest, MoveToFrontAndBackChangeTheDrawingOrder) {
+    ASSERT_TRUE(Start());
+    DrawingObject* a = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    DrawingObject* b = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    CurrentDocument->GetSelection()->Add(b);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MOVE_TO_BACK, 0);
+    EXPECT_EQ(Order(Wnd->objects), (std::vector<DrawingObject*>{b, a}));
+    EXPECT_EQ(b->next, a) << "two objects: only the first pointer moves";
+
+    DrawingObject* c = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->GetSelection()->Add(b);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MOVE_TO_FRONT, 0);
+    EXPECT_EQ(Order(Wnd->objects), (std::vector<DrawingObject*>{a, c, b}));
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->GetSelection()->Add(c);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MOVE_TO_BACK, 0);
+    EXPECT_EQ(Order(Wnd->objects), (std::vector<DrawingObject*>{c, a, b}));
+    EXPECT_EQ(b->next, c);
+    EXPECT_EQ(c->previous, b);
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+}
+
+}  // namespace
+
+namespace {
+
+std::string promptedPath;
+bool Prompt(HWND, const char*, char* path, int size) {
+    std::snprintf(path, static_cast<std::size_t>(size), "%s", promptedPath.c_str());
+    return true;
+}
+
+TEST_F(ShellTest, AFailedOpenKeepsTheCurrentDrawing) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    const std::string good = PathOf("good.krv");
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_ELLIPSE;
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    ASSERT_EQ(SaveDrawing(good.c_str()), 6);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;  // modified again
+
+    const std::string junk = PathOf("junk.krv");
+    std::ofstream(junk) << "KSTORE\x1a garbage";
+    SetFileNamePrompt(Prompt);
+    promptedPath = junk;
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
+    EXPECT_EQ(Wnd->objects.count, 3);
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+    EXPECT_EQ(Title(), "Korva - " + good);
+
+    SetSaveQuestion(AnswerNo);
+    promptedPath = good;
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 1);
+    EXPECT_EQ(Wnd->objects.count, 2) << "the saved drawing, without the unsaved line";
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+    SetFileNamePrompt(nullptr);
+}
+
+TEST_F(ShellTest, SaveAsTakesTheAskedNameOnlyWhenSaved) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    SetFileNamePrompt(Prompt);
+    promptedPath = PathOf("missing-dir/x.krv");
+    EXPECT_EQ(SaveDrawing(nullptr), 6);
+    EXPECT_EQ(Title(), "Korva") << "a failed save keeps the name and title";
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+    promptedPath = PathOf("asked.krv");
+    SendMessage(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    EXPECT_EQ(Title(), "Korva - " + promptedPath);
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+    SetFileNamePrompt(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "draw/toolbox.h"
+
+#include "resources/korva_ids.h"
+
+#include <span>
+
+namespace {
+
+std::int16_t s16(int v) {
+    return std::int16_t(v);
+}
+
+void Line(HDC dc, int x1, int y1, int x2, int y2) {
+    MoveTo(dc, x1, y1);
+    LineTo(dc, x2, y2);
+}
+
+void Lines(HDC dc, std::span<const POINT> points) {
+    Polyline(dc, points.data(), int(points.size()));
+}
+
+void Letter(HDC dc, int x, int y) {
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, x, y, "T", 1);
+}
+
+void CheckItem(HMENU menu, int item, bool checked) {
+    if (menu) {
+        CheckMenuItem(menu, UINT(item), checked ? MF_CHECKED : MF_UNCHECKED);
+    }
+}
+
+bool IsTextTool(int tool) {
+    return tool == TOOL_TEXT || tool == TOOL_TEXT_BLOCKS;
+}
+
+}  // namespace
+
+void PaintToolIcon(HDC dc, const RECT& c, int tool, bool pressed) {
+    const int L = c.left + 5, R = c.right - 9, B = c.bottom - 7, T = c.top + 1;
+    const int Y = T + 2, M = (L + R) / 2, N = (Y + B) / 2;
+    SaveDC(dc);
+    SetWindowOrg(dc, pressed ? -4 : -2, pressed ? -4 : -2);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    SetTextColor(dc, RGB(0, 0, 0));
+    auto P = [](int x, int y) { return POINT{s16(x), s16(y)}; };
+    switch (tool) {
+        case TOOL_SELECTOR: {
+            const POINT arrow[] = {P(9, 19),  P(9, 10),  P(3, 10),  P(12, 2),
+                                   P(21, 10), P(15, 10), P(15, 19), P(9, 19)};
+            Lines(dc, arrow);
+            break;
+        }
+        case TOOL_ZOOM_AREA:
+            Ellipse(dc, 1, 1, 15, 15);
+            Line(dc, 5, 5, 12, 12);
+            Line(dc, 5, 11, 12, 4);
+            Line(dc, 20, 21, 12, 12);
+            break;
+        case TOOL_ARC:
+            Arc(dc, L, Y, 2 * R, 2 * B, R, Y, L, B);
+            break;
+        case TOOL_CIRCLE:
+            Ellipse(dc, L + 1, T + 3, R - 2, B - 2);
+            break;
+        case TOOL_CURVE:
+            Arc(dc, L, Y, R, N, M, N, L, (Y + N) / 2);
+            Arc(dc, L, N, R, B, M, N, R, (B + N) / 2);
+            break;
+        case TOOL_ELLIPTICAL_ARC:
+            Arc(dc, L, Y, R, B, R, Y + 1, L, B);
+            break;
+        case TOOL_ELLIPSE:
+            Ellipse(dc, L, T + 5, R, B - 3);
+            break;
+        case TOOL_FREEHAND: {
+            const POINT line[] = {P(L, Y),          P(L + 4, T + 4),   P(L + 8, Y),
+                                  P(L + 7, T + 10), P(L + 12, T + 12), P(L + 16, T + 14),
+                                  P(R, B)};
+            Lines(dc, line);
+            break;
+        }
+        case TOOL_HORZ_VERT_LINE:
+            Line(dc, L, N, R, N);
+            Line(dc, M, Y, M, B);
+            break;
+        case TOOL_LINE:
+            Line(dc, L, Y, R, B);
+            break;
+        case TOOL_PARABOLA:
+            Arc(dc, L, Y, R, 2 * B - Y, R, B, L, B);
+            break;
+        case TOOL_PIE:
+            Pie(dc, L, Y, R, B, R - 3, T + 6, R, B - 4);
+            break;
+        case TOOL_POLYLINE: {
+            const POINT line[] = {P(L, Y), P(R / 3 + 3, N), P(2 * (R / 3), Y), P(R, B)};
+            Lines(dc, line);
+            break;
+        }
+        case TOOL_ROUND_RECTANGLE:
+            RoundRect(dc, L, T + 4, R, B - 2, 10, 10);
+            break;
+        case TOOL_RECTANGLE:
+            Rectangle(dc, L, T + 4, R, B - 2);
+            break;
+        case TOOL_SQUARE: {
+            const int s = (B - Y) / 8;
+            Rectangle(dc, L + s, Y + s, R - s, B - s);
+            break;
+        }
+        case TOOL_TEXT:
+            Letter(dc, L + 5, T + 3);
+            break;
+        case TOOL_TEXT_BLOCKS: {
+            Letter(dc, L + 5, Y);
+            const int s = (B - Y) / 16;
+            Rectangle(dc, L + s, Y, R - s, B);
+            break;
+        }
+        default:
+            break;
+    }
+    RestoreDC(dc, -1);
+}
+
+void SetCanvasCursor(ToolSwitch& tools, HCURSOR cursor) {
+    tools.canvasCursor = cursor;
+    SetCursor(cursor);
+    if (tools.canvas) {
+        SetClassLong(tools.canvas, GCW_HCURSOR, LONG(cursor.value));
+    }
+}
+
+void InvertWindow(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    HDC dc = GetDC(window);
+    InvertRect(dc, &r);
+    ReleaseDC(window, dc);
+}
+
+void EndToolModes(ToolSwitch& tools, SelectionList& selection, int kind) {
+    SetCanvasCursor(tools, tools.cursorArrow);
+    CheckItem(tools.menu, IDM_ZOOM_AREA, false);
+    CheckItem(tools.menu, IDM_BLOCK_SELECT, false);
+    tools.previousTool = 0;
+    if (IsTextTool(tools.currentTool) && tools.canvas) {
+        SendMessage(tools.canvas, WM_LBUTTONDBLCLK, 0, 0);  // closes the text being typed
+    }
+    const bool dropTool = kind == SELECTION_TABLE || kind == SELECTION_NO_OBJECTS;
+    if (dropTool && tools.endGesture) {
+        tools.endGesture();
+    }
+    if (tools.clearSelectionSize) {
+        tools.clearSelectionSize();
+    }
+    if (!dropTool) {
+        return;
+    }
+    tools.moveActive = 0;
+    selection.kind = WORD(kind);
+    if (tools.currentToolButton) {
+        InvertWindow(tools.currentToolButton);
+        tools.currentToolButton = HWND();
+        if (IsDrawTool(tools.currentTool)) {
+            tools.savedTool = tools.currentTool;
+            CheckItem(tools.menu, tools.currentTool, false);
+            tools.currentTool = 0;
+        }
+    }
+}
+
+void SelectDrawTool(ToolSwitch& tools, SelectionList& selection, int oldTool, int newTool) {
+    const WORD kind = selection.kind;
+    EndToolModes(tools, selection, 0);
+    if (newTool == TOOL_ZOOM_AREA) {
+        tools.previousTool = TOOL_ZOOM_AREA;
+        SetCanvasCursor(tools, tools.cursorZoom);
+    } else if (newTool == TOOL_SELECTOR) {
+        tools.previousTool = IDM_BLOCK_SELECT;
+    }
+    const DrawingObject* only = selection.GetFirst();
+    const bool keep = kind == SELECTION_ONE && only &&
+                      (only->kind == KIND_TEXT || only->kind == KIND_TEXT_BLOCK) &&
+                      IsTextTool(newTool);
+    if (!keep) {
+        selection.Clear();
+    }
+    if (IsTextTool(newTool)) {
+        tools.textOpen = 0;
+        SetCanvasCursor(tools, tools.cursorIBeam);
+    }
+    if (IsDrawTool(oldTool)) {
+        CheckItem(tools.menu, oldTool, false);
+    }
+    tools.savedTool =
+        WORD(newTool > TOOL_SELECTOR && IsDrawTool(newTool) ? TOOL_SELECTOR : oldTool);
+    if (IsDrawTool(newTool)) {
+        HWND button = tools.buttons[newTool - TOOL_SELECTOR];
+        if (button && button != tools.currentToolButton) {
+            tools.currentToolButton = button;
+            SendMessage(button, WM_USER, 0, 0);
+        }
+        CheckItem(tools.menu, newTool, true);
+    }
+    tools.currentTool = WORD(newTool);
+}
+
+namespace {
+
+// The program's one tool switch and selection, which the buttons act on.
+ToolSwitch* activeTools = nullptr;
+SelectionList* activeSelection = nullptr;
+
+void PaintButtonFace(HDC dc, const RECT& r, bool pressed) {
+    FillRect(dc, &r, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    HPEN shadow = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ light = GetStockObject(WHITE_PEN);
+    SelectObject(dc, pressed ? HGDIOBJ(shadow) : light);
+    Line(dc, r.left + 1, r.bottom - 2, r.left + 1, r.top + 1);
+    LineTo(dc, r.right - 1, r.top + 1);
+    SelectObject(dc, pressed ? light : HGDIOBJ(shadow));
+    Line(dc, r.right - 2, r.top + 2, r.right - 2, r.bottom - 2);
+    LineTo(dc, r.left + 1, r.bottom - 2);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(shadow);
+}
+
+void PaintButton(HWND window, HDC dc, bool pressed) {
+    RECT client;
+    GetClientRect(window, &client);
+    SaveDC(dc);
+    PaintButtonFace(dc, client, pressed);
+    RestoreDC(dc, -1);
+    PaintToolIcon(dc, client, GetDlgCtrlID(window), pressed);
+}
+
+void RepaintButton(HWND window, bool pressed) {
+    HDC dc = GetDC(window);
+    PaintButton(window, dc, pressed);
+    ReleaseDC(window, dc);
+}
+
+}  // namespace
+
+void UseToolSwitch(ToolSwitch* tools, SelectionList* selection) {
+    activeTools = tools;
+    activeSelection = selection;
+}
+
+LRESULT KRV_DRAW_WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window, &ps);
+            PaintButton(window, dc, false);
+            EndPaint(window, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetCapture(window);
+            RepaintButton(window, true);
+            return 0;
+        case WM_LBUTTONUP:
+            ReleaseCapture();
+            RepaintButton(window, false);
+            if (activeTools && activeSelection) {
+                if (activeTools->endGesture) {
+                    activeTools->endGesture();
+                }
+                SelectDrawTool(*activeTools, *activeSelection, activeTools->currentTool,
+                               GetDlgCtrlID(window));
+            }
+            return 0;
+        case WM_USER:
+            if (activeTools && activeTools->currentToolButton != window) {
+                activeTools->currentToolButton = window;
+            }
+            return 0;
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+BOOL RegisterToolButtonClass(HINSTANCE instance) {
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = KRV_DRAW_WNDPROC;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
+    wc.lpszClassName = TOOL_BUTTON_CLASS;
+    return RegisterClass(&wc) != 0;
+}
+
+BOOL CreateToolButtons(ToolSwitch& tools, HWND parent, HINSTANCE instance, int x, int y, int size) {
+    for (int i = 0; i < TOOL_COUNT; ++i) {
+        tools.buttons[i] =
+            CreateWindow(TOOL_BUTTON_CLASS, "", WS_CHILD | WS_VISIBLE, x, y + i * size, size, size,
+                         parent, HMENU(DWORD(TOOL_SELECTOR + i)), instance, nullptr);
+        if (!tools.buttons[i]) {
+            for (int k = 0; k < i; ++k) {
+                DestroyWindow(tools.buttons[k]);
+                tools.buttons[k] = HWND();
+            }
+            return 0;
+        }
+    }
+    return 1;
+}
