@@ -85,8 +85,8 @@ LONG GetDialogBaseUnits();
 
 // Lists the files matching `pathSpec` (attributes DDL_), and with DDL_DIRECTORY the directories
 // as "[name]" and with DDL_DRIVES the drives as "[-c-]", in list box `listId`; the directory part
-// of the spec becomes the current directory, shown in `staticId` (0 for none). On return pathSpec
-// holds the pattern alone. 0 when the spec names no existing directory.
+// of pathSpec becomes the current directory, shown in `staticId` (0 for none). On return pathSpec
+// holds the pattern alone. 0 when pathSpec names no existing directory.
 int DlgDirList(HWND dialog, LPSTR pathSpec, int listId, int staticId, UINT attributes);
 // Copies the selected entry of list `listId` into `out` (room for 128 characters with the 0):
 // a file's name, a directory as "name\", a drive as "c:". TRUE for a directory or a drive.
