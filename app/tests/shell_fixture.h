@@ -66,7 +66,7 @@ class ShellTest : public ::testing::Test {
     HINSTANCE instance{};
     std::string wininiPath;
     std::filesystem::path dir;
-    MessageRecorder messages;
+    MessageBoxes messages;
 };
 
 }  // namespace app_test

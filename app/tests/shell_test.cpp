@@ -152,14 +152,17 @@ TEST_F(ShellTest, NewSaveAndOpenKeepTitleAndState) {
 TEST_F(ShellTest, AGarbageFileIsRefusedAndLeavesAnUntitledDrawing) {
     const std::string path = PathOf("junk.krv");
     std::ofstream(path) << "this is not a drawing";
+    messages.Answer();
     HWND frame = Start(path.c_str());
     ASSERT_TRUE(frame);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
     EXPECT_EQ(Title(), "Korva");
     EXPECT_EQ(Wnd->objects.count, 0);
     EXPECT_EQ(GetFileName(), "");
 }
 
 TEST_F(ShellTest, CommandLineFileThatDoesNotExistShowsMessage10Once) {
+    messages.Answer();
     HWND frame = Start(PathOf("missing.krv").c_str());
     ASSERT_TRUE(frame);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_BAD_PATH});
@@ -168,6 +171,7 @@ TEST_F(ShellTest, CommandLineFileThatDoesNotExistShowsMessage10Once) {
 
 TEST_F(ShellTest, CommandLineLongerThanThePathIsRefusedSafely) {
     const std::string longPath = "/" + std::string(200, 'a') + ".krv";
+    messages.Answer();
     HWND frame = Start(longPath.c_str());
     ASSERT_TRUE(frame);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_BAD_PATH});
@@ -189,7 +193,7 @@ TEST_F(ShellTest, CommandLineDrawingIsOpenedAtStartUp) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(Title(), "Korva - " + path);
     ASSERT_EQ(Wnd->objects.count, 1);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(ShellTest, EveryCommandButUndoClearsTheUndoRecord) {
@@ -588,6 +592,7 @@ TEST_F(ShellTest, AFailedOpenKeepsTheCurrentDrawing) {
     std::ofstream(junk) << "KSTORE\x1a garbage";
     SetFileNamePrompt(Prompt);
     promptedPath = junk;
+    messages.Answer();
     EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
     EXPECT_EQ(Wnd->objects.count, 3);
