@@ -51,6 +51,14 @@ TEST_F(ShellTest, StartsWithItsWindowsAndEndsOnExit) {
         EXPECT_EQ(IsWindowVisible(hwnd) != 0, child.visible) << child.id;
     }
     EXPECT_EQ(GetDlgItem(frame, ID_CANVAS), Wnd->canvasWindow);
+    for (int i = 0; i < TOOL_BUTTON_COUNT; ++i) {
+        HWND tool = GetDlgItem(frame, ID_FIRST_TOOL + i);
+        ASSERT_TRUE(tool) << ID_FIRST_TOOL + i;
+        EXPECT_EQ(tool, Wnd->toolButtons[i]);
+        EXPECT_EQ(ClassOf(tool), "Button");
+        EXPECT_FALSE(IsWindowVisible(tool)) << "shown by the tool box setting";
+    }
+    EXPECT_EQ(Wnd->currentToolButton, Wnd->toolButtons[0]);
     RECT canvas{};
     RECT client{};
     GetClientRect(Wnd->canvasWindow, &canvas);
