@@ -102,6 +102,19 @@ TEST_F(ShellTest, CancelAtTheSaveQuestionKeepsTheProgramRunning) {
     EXPECT_EQ(messages.Shown().size(), 3u);
 }
 
+TEST_F(ShellTest, YesAtExitSavesAnUnnamedDrawingUnderTheAskedName) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_ELLIPSE;
+    MapDriveD();
+    messages.Answer(1, IDYES);
+    ChooseInNextFileDialog("D:\\EXITED.KRV");
+    SendMessage(frame, WM_COMMAND, IDM_EXIT, 0);
+    EXPECT_EQ(fileDialogCaptions, std::vector<std::string>{"Korva - Save File"});
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("EXITED.KRV")));
+}
+
 // Yes acts as Cancel when the save is cancelled or fails: the drawing is never thrown away
 // unsaved.
 TEST_F(ShellTest, YesWithAFailedSaveActsAsCancel) {
