@@ -652,6 +652,14 @@ TEST_F(ShellTest, SaveAsTakesTheAskedNameOnlyWhenSaved) {
     EXPECT_EQ(Title(), "Korva - D:\\ASKED.KRV");
     EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
     EXPECT_TRUE(std::filesystem::exists(PathOf("ASKED.KRV")));
+
+    // Save As onto a file that exists asks before overwriting it.
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    messages.Answer(1, IDYES);
+    ChooseInNextFileDialog("D:\\ASKED.KRV");
+    SendMessage(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    EXPECT_EQ(messages.Shown().size(), 1u) << "the overwrite question";
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
 }
 
 TEST_F(ShellTest, AChosenPathLongerThanTheDialogPathIsRefused) {
