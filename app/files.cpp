@@ -1,5 +1,6 @@
 #include "app/files.h"
 
+#include <commdlg.h>
 #include <kstore/kstore.h>
 
 #include <algorithm>
@@ -19,11 +20,6 @@ namespace {
 
 WindowHolder frameHolder;
 WindowHolder canvasHolder;
-
-int AnswerYes(HWND, const std::string&) {
-    return ANSWER_YES;
-}
-SaveQuestion saveQuestion = AnswerYes;
 
 void FreeTable(KceTable* table) {
     while (KceObject* record = table->firstRecord) {
@@ -113,14 +109,10 @@ void SetWindowTitle(HWND window) {
     SetWindowText(window, name.empty() ? "Korva" : ("Korva - " + name).c_str());
 }
 
-SaveQuestion SetSaveQuestion(SaveQuestion question) {
-    SaveQuestion old = saveQuestion;
-    saveQuestion = question ? question : AnswerYes;
-    return old;
-}
-
 int AskSaveChanges(HWND window) {
-    const int answer = saveQuestion(window, "Save Changes to Drawing : " + GetFileName());
+    const std::string text = "Save Changes to Drawing : " + GetFileName();
+    const int answer =
+        MessageBox(window, text.c_str(), "Korva", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
     if (answer != ANSWER_YES) {
         return answer == ANSWER_NO ? ANSWER_NO : ANSWER_CANCEL;
     }
@@ -168,18 +160,17 @@ int OpenDocument(char* fileName) {
 
 namespace {
 
-bool NoFileName(HWND, const char*, char*, int) {
-    return false;
-}
-FileNamePrompt fileNamePrompt = NoFileName;
+// The size of the dialog's own file and title buffers.
+constexpr int FILE_DIALOG_BUFFER = 256;
 
-bool AskFileName(const char* title) {
+// Asks for a file into currentPath; false (and currentPath empty) when none was chosen.
+bool AskFileName(const char* title, FileDialogType type) {
     App->currentPath[0] = 0;
-    if (!fileNamePrompt(Wnd->frameWindow, title, App->currentPath, CURRENT_PATH_SIZE)) {
+    if (!FileCommonDialog(Wnd->frameWindow, App->instance, title, App->currentPath,
+                          CURRENT_PATH_SIZE, type)) {
         App->currentPath[0] = 0;
         return false;
     }
-    App->currentPath[CURRENT_PATH_SIZE - 1] = 0;
     return App->currentPath[0] != 0;
 }
 
@@ -217,15 +208,49 @@ bool EngineCanOpen(const char* path) {
 
 }  // namespace
 
-FileNamePrompt SetFileNamePrompt(FileNamePrompt prompt) {
-    FileNamePrompt old = fileNamePrompt;
-    fileNamePrompt = prompt ? prompt : NoFileName;
-    return old;
+bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* path, int size,
+                      FileDialogType type) {
+    static const char filter[] = "Korva Files (*.KRV)\0*.KRV\0All Files (*.*)\0*.*\0";
+    char file[FILE_DIALOG_BUFFER] = {};
+    char fileTitle[FILE_DIALOG_BUFFER] = {};
+    OPENFILENAME ofn;
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.hInstance = instance;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = fileTitle;
+    ofn.nMaxFileTitle = sizeof fileTitle;
+    ofn.lpstrTitle = title;
+    ofn.Flags = OFN_HIDEREADONLY;
+    ofn.lpstrDefExt = "KRV";
+    BOOL chosen = FALSE;
+    if (type == FileDialogType::SaveAs) {
+        ofn.Flags |= OFN_OVERWRITEPROMPT;
+        chosen = GetSaveFileName(&ofn);
+    } else {
+        chosen = GetOpenFileName(&ofn);
+    }
+    if (!chosen) {
+        return false;
+    }
+    const std::size_t length = strnlen(file, sizeof file);
+    if (length == 0) {
+        return false;
+    }
+    if (length >= static_cast<std::size_t>(size)) {
+        ShowMessage(owner, MSG_BAD_PATH);
+        return false;
+    }
+    std::memcpy(path, file, length + 1);
+    return true;
 }
 
 int OpenDrawingCommand(HWND window, bool withDialog) {
     if (withDialog) {
-        if (!AskFileName("Korva - Open File")) {
+        if (!AskFileName("Korva - Open File", FileDialogType::Open)) {
             return 0;
         }
         // A file that cannot be opened is refused before the current drawing is closed.
@@ -263,7 +288,7 @@ int WriteDocumentFile(HWND /*window*/, const char* fileName) {
 
 bool SaveDrawingAs(const char* name) {
     if (!name || !*name) {
-        if (!AskFileName("Korva - Save File")) {
+        if (!AskFileName("Korva - Save File", FileDialogType::SaveAs)) {
             return false;
         }
         name = App->currentPath;
@@ -280,7 +305,7 @@ bool SaveDrawingAs(const char* name) {
 }
 
 int SaveDrawing(const char* name) {
-    if ((!name || !*name) && !AskFileName("Korva - Save File")) {
+    if ((!name || !*name) && !AskFileName("Korva - Save File", FileDialogType::SaveAs)) {
         return 2;
     }
     SaveDrawingAs(name && *name ? name : App->currentPath);

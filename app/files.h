@@ -25,11 +25,14 @@ void FreeTableChain(KceTable*& firstTable);
 // The same for the drawing's own chain; first and current table become null.
 void FreeTables();
 
-// Asks for a file name (the common open and save dialogs): the title, the path buffer and its
-// size; false when cancelled. Until the file dialogs of the dialog layer are merged the
-// program's prompt answers false, so Open and Save As do nothing.
-using FileNamePrompt = bool (*)(HWND owner, const char* title, char* path, int size);
-FileNamePrompt SetFileNamePrompt(FileNamePrompt prompt);
+// The uses of the common file dialog: choosing a drawing to open, or a name to save it as
+// (which asks before overwriting a file).
+enum class FileDialogType { Open = 1, SaveAs = 6 };
+// Asks for a file with the common dialog titled `title`, offering Korva files (*.KRV) first and
+// all files second. The chosen path goes into `path` (of `size` bytes); a path that does not fit
+// is refused with message 10. True when a file was chosen and taken.
+bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* path, int size,
+                      FileDialogType type);
 
 void SetFileName(const char* name);
 std::string GetFileName();
@@ -37,14 +40,9 @@ void ClearFileName();
 // "Korva - " and the current file name, or "Korva" for a drawing without one.
 void SetWindowTitle(HWND window);
 
-// The question "Save Changes to Drawing : <name>" (Yes, No, Cancel). Until the message box
-// of the dialog layer is merged, the program's question answers ANSWER_YES: a named drawing is
-// saved and an unnamed one is kept (its save cannot ask for a name yet), so nothing is lost.
-using SaveQuestion = int (*)(HWND owner, const std::string& text);
-SaveQuestion SetSaveQuestion(SaveQuestion question);
-
-// Asks whether to save the modified drawing; Yes saves it. A Yes whose save failed or was
-// cancelled answers ANSWER_CANCEL, so the caller keeps the drawing.
+// Asks "Save Changes to Drawing : <name>" (caption "Korva", Yes, No and Cancel, No the
+// default); Yes saves the drawing, asking for a name when it has none. A Yes whose save failed
+// or was cancelled answers ANSWER_CANCEL, so the caller keeps the drawing.
 int AskSaveChanges(HWND window);
 // Closes the drawing (asking first when it is modified) and starts an empty one: 2 when
 // cancelled (nothing changed), else ANSWER_YES, ANSWER_NO, or 1 when there was nothing to ask.

@@ -72,13 +72,6 @@ const MessageSlot MessageTable[MESSAGE_SLOTS] = {
     {0, ""},
 };
 
-namespace {
-
-MessageObserver observer = nullptr;
-void* observerContext = nullptr;
-
-}  // namespace
-
 std::string MessageText(int number) {
     for (const MessageSlot& slot : MessageTable) {
         if (slot.number == number) {
@@ -97,15 +90,5 @@ int ShowMessage(HWND owner, int number, int context, int /*unused*/) {
         std::snprintf(place, sizeof place, " : %dX00%dF", std::rand() % 9, context);
         text += place;
     }
-    if (observer) {
-        observer(ShownMessage{owner, number, context, text}, observerContext);
-    }
-    return MESSAGE_ANSWER_OK;
-}
-
-MessageObserver SetMessageObserver(MessageObserver newObserver, void* context) {
-    MessageObserver old = observer;
-    observer = newObserver;
-    observerContext = context;
-    return old;
+    return MessageBox(owner, text.c_str(), "Korva", MB_OK | MB_ICONEXCLAMATION);
 }

@@ -1,9 +1,7 @@
 // The program's numbered messages: the table of their texts and the warning box that shows one.
 //
-// Every failure the program reports to the user is a number looked up in MessageTable. The
-// warning box (caption "Korva", exclamation icon, one OK button) comes with the dialog layer of
-// our Windows layer; until MessageBox exists ShowMessage composes the text, hands it to the
-// observer (if one is set) and answers MESSAGE_ANSWER_OK, the only button the box has.
+// Every failure the program reports to the user is a number looked up in MessageTable and shown
+// in the warning box: caption "Korva", the exclamation icon and one OK button.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +9,6 @@
 #include <string>
 
 inline constexpr int MESSAGE_SLOTS = 66;
-inline constexpr int MESSAGE_ANSWER_OK = 1;  // the value of IDOK
 inline constexpr int MESSAGE_TEXT_SIZE = 60;
 
 struct MessageSlot {
@@ -45,14 +42,3 @@ std::string MessageText(int number);
 // Shows the message in the warning box owned by `owner`; message 1 is followed by
 // " : <digit 0-8>X00<context>F". Returns the box's answer.
 int ShowMessage(HWND owner, int number, int context = CONTEXT_NONE, int unused = 0);
-
-// What ShowMessage shows, for whoever watches (the tests).
-struct ShownMessage {
-    HWND owner;
-    int number;
-    int context;
-    std::string text;
-};
-using MessageObserver = void (*)(const ShownMessage& message, void* context);
-// Sets the one observer (null: none) and returns the one it replaces.
-MessageObserver SetMessageObserver(MessageObserver observer, void* context);

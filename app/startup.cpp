@@ -96,12 +96,7 @@ bool CreateChildren(HINSTANCE instance) {
     ShowWindow(Wnd->horizontalRuler, SW_HIDE);
     ShowWindow(Wnd->verticalRuler, SW_HIDE);
     ShowWindow(status, SW_HIDE);
-    // The tool buttons are buttons of the system class, which comes with the dialog layer of
-    // our Windows layer; without that class there are no tool buttons yet.
-    WNDCLASS button{};
-    if (!GetClassInfo(HINSTANCE{}, "BUTTON", &button)) {
-        return true;
-    }
+    // The tool buttons: hidden children of the system BUTTON class, laid out by LayoutFrame.
     for (int i = 0; i < TOOL_BUTTON_COUNT; ++i) {
         HWND tool = CreateChild("BUTTON", ID_FIRST_TOOL + i, WS_CHILD, 0, 0, 0, 0, instance);
         if (!tool) {

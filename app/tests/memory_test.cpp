@@ -7,7 +7,7 @@
 
 namespace {
 
-using app_test::MessageRecorder;
+using app_test::MessageBoxes;
 
 class MemoryTest : public ::testing::Test {
   protected:
@@ -19,7 +19,7 @@ class MemoryTest : public ::testing::Test {
         win16::testing::FailNextAllocations(0);
         testing_memory::ResetReserve();
     }
-    MessageRecorder messages;
+    MessageBoxes messages;
 };
 
 TEST_F(MemoryTest, FirstAllocationPutsTheReserveAside) {
@@ -29,22 +29,22 @@ TEST_F(MemoryTest, FirstAllocationPutsTheReserveAside) {
     EXPECT_TRUE(testing_memory::ReserveHeld());
     EXPECT_EQ(GlobalSize(block), 100u);
     EXPECT_EQ(MemFree(block), HGLOBAL{});
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(MemoryTest, SmallFailureGivesUpTheReserveOnceThenReportsShortage) {
     ASSERT_EQ(MemFree(MemAlloc(GHND, 16)), HGLOBAL{});  // the reserve exists now
     win16::testing::FailNextAllocations(1);
+    messages.Answer();
     HGLOBAL block = MemAlloc(GHND, 100);
     ASSERT_TRUE(block) << "the retry after giving up the reserve succeeds";
     EXPECT_FALSE(testing_memory::ReserveHeld());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].number, MSG_MEMORY_LOW);
-    EXPECT_EQ(messages.shown[0].context, CONTEXT_ALLOCATE);
-    EXPECT_EQ(messages.shown[0].text, "Warning: Memory Getting Low - Save Changes.");
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Warning: Memory Getting Low - Save Changes."});
     MemFree(block);
 
     win16::testing::FailNextAllocations(1);
+    messages.Answer();
     EXPECT_FALSE(MemAlloc(GHND, 100));
     EXPECT_EQ(messages.Numbers(), (std::vector<int>{MSG_MEMORY_LOW, MSG_NO_MEMORY}));
     EXPECT_FALSE(testing_memory::ReserveHeld()) << "never made again in the run";
@@ -53,18 +53,19 @@ TEST_F(MemoryTest, SmallFailureGivesUpTheReserveOnceThenReportsShortage) {
 TEST_F(MemoryTest, LargeFailureNeverTouchesTheReserve) {
     ASSERT_EQ(MemFree(MemAlloc(GHND, 16)), HGLOBAL{});
     win16::testing::FailNextAllocations(1);
+    messages.Answer();
     EXPECT_FALSE(MemAlloc(GHND, 10000));
     EXPECT_TRUE(testing_memory::ReserveHeld());
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NO_MEMORY});
 }
 
 TEST_F(MemoryTest, LockUnlockFreeAndTheirFailures) {
+    messages.Answer();
     EXPECT_EQ(MemLock(HGLOBAL{}), nullptr);
     EXPECT_EQ(MemUnlock(HGLOBAL{}), 0);
     EXPECT_EQ(MemFree(HGLOBAL{}), HGLOBAL{});
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].number, MSG_INTERNAL_ERROR);
-    EXPECT_EQ(messages.shown[0].context, CONTEXT_LOCK);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Texts()[0].ends_with("X00301F")) << "the lock's place";
 
     HGLOBAL block = MemAlloc(GHND, 8);
     ASSERT_TRUE(MemLock(block));
@@ -74,12 +75,13 @@ TEST_F(MemoryTest, LockUnlockFreeAndTheirFailures) {
     const auto before = win16::testing::LiveGlobalBlocks();
     EXPECT_EQ(MemFree(block), HGLOBAL{}) << "a locked block is unlocked, then freed";
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), before - 1);
-    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
 TEST_F(MemoryTest, ReallocFailureKeepsTheBlock) {
     HGLOBAL block = MemAlloc(GHND, 8);
     win16::testing::FailNextAllocations(1);
+    messages.Answer();
     EXPECT_FALSE(MemRealloc(block, 64, GHND));
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NO_MEMORY});
     EXPECT_EQ(GlobalSize(block), 8u);
@@ -101,7 +103,9 @@ TEST_F(MemoryTest, AppendWordGrowsTheArray) {
         EXPECT_EQ(b[3], 0xBE);
     }
     win16::testing::FailNextAllocations(1);
+    messages.Answer();
     EXPECT_FALSE(AppendWord(words, 1, 3));
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NO_MEMORY});
     EXPECT_EQ(GlobalSize(words), 4u);
     MemFree(words);
 }

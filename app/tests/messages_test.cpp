@@ -1,19 +1,14 @@
 #include "app/messages.h"
 
 #include <gtest/gtest.h>
+#include <win16/testing.h>
 
 #include <regex>
 #include <set>
 
+#include "app/tests/fixture.h"
+
 namespace {
-
-struct Seen {
-    std::vector<ShownMessage> messages;
-};
-
-void Record(const ShownMessage& message, void* context) {
-    static_cast<Seen*>(context)->messages.push_back(message);
-}
 
 TEST(MessageTable, HoldsTheNumbersInTheirOrderAndSixEmptySlots) {
     std::vector<int> expected = {1, 2, 3, 4, 6, 5};
@@ -42,20 +37,33 @@ TEST(MessageText, GivesTheTextOrTheFallback) {
     EXPECT_EQ(MessageText(29), "Internal Application Error : 29");
 }
 
-TEST(ShowMessage, ComposesTheTextAndTellsTheObserver) {
-    Seen seen;
-    SetMessageObserver(Record, &seen);
-    EXPECT_EQ(ShowMessage(HWND{}, 15, 0), MESSAGE_ANSWER_OK);
-    ShowMessage(HWND(DWORD(7)), 1, 311);
-    SetMessageObserver(nullptr, nullptr);
-    ShowMessage(HWND{}, 2, 0);  // no observer: nobody hears it
-    ASSERT_EQ(seen.messages.size(), 2u);
-    EXPECT_EQ(seen.messages[0].text, "Invalid or Duplicate Name.");
-    EXPECT_EQ(seen.messages[1].owner, HWND(DWORD(7)));
-    EXPECT_EQ(seen.messages[1].context, 311);
-    EXPECT_TRUE(std::regex_match(seen.messages[1].text,
+class ShowMessageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        win16::testing::ResetKernel();
+        win16::testing::ResetDesktop(640, 480);
+    }
+    app_test::MessageBoxes boxes;
+};
+
+TEST_F(ShowMessageTest, ShowsTheWarningBoxAndReturnsItsAnswer) {
+    HWND owner = CreateWindow("STATIC", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                              HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+    boxes.Answer();
+    EXPECT_EQ(ShowMessage(owner, 15, 0), IDOK);
+    boxes.Answer();
+    ShowMessage(owner, 1, 311);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    for (const auto& box : boxes.Shown()) {
+        EXPECT_EQ(box.caption, "Korva");
+        EXPECT_EQ(box.type, MB_OK | MB_ICONEXCLAMATION);
+    }
+    EXPECT_EQ(boxes.Shown()[0].text, "Invalid or Duplicate Name.");
+    EXPECT_TRUE(std::regex_match(boxes.Shown()[1].text,
                                  std::regex(R"(Internal Application Error\. : [0-8]X00311F)")))
-        << seen.messages[1].text;
+        << boxes.Shown()[1].text;
+    EXPECT_EQ(boxes.Numbers(), (std::vector<int>{15, 1}));
+    DestroyWindow(owner);
 }
 
 }  // namespace

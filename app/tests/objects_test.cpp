@@ -44,7 +44,7 @@ class ObjectsTest : public ::testing::Test {
     DimensionRecord dimensions;
     RulerGridSettings rulers;
     KceDocument* document = nullptr;
-    app_test::MessageRecorder messages;
+    app_test::MessageBoxes messages;
 };
 
 TEST_F(ObjectsTest, AppendKeepsDrawingOrderInARing) {
@@ -146,7 +146,7 @@ TEST_F(ObjectsTest, FreeingReleasesWhatEveryKindOwns) {
     EXPECT_EQ(drawing.first, nullptr);
     EXPECT_EQ(drawing.count, 0);
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), before);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(ObjectsTest, BorrowedIdTextSurvives) {

@@ -1,14 +1,17 @@
 // The program started in-process on the headless desktop, and ended again.
 #pragma once
 
+#include <commdlg.h>
 #include <gtest/gtest.h>
 #include <win16/resource.h>
 #include <win16/testing.h>
+#include <win16/testing_dialogs.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -44,7 +47,6 @@ class ShellTest : public ::testing::Test {
         ASSERT_TRUE(AttachResources(instance, korva_resources));
     }
     void TearDown() override {
-        SetSaveQuestion(nullptr);
         if (Wnd && IsWindow(Wnd->frameWindow)) {
             ClearModified();
             DestroyWindow(Wnd->frameWindow);
@@ -62,11 +64,36 @@ class ShellTest : public ::testing::Test {
         return text;
     }
     std::string PathOf(const char* name) const { return (dir / name).string(); }
+    void NoteFileDialog(HWND dialog) {
+        char text[80] = {};
+        GetWindowText(dialog, text, sizeof text);
+        fileDialogCaptions.push_back(text);
+        GetDlgItemText(dialog, cmb1, text, sizeof text);
+        fileDialogFilters.push_back(text);
+    }
+    // The test's directory as drive D:, for the file dialogs.
+    void MapDriveD() { ASSERT_TRUE(win16::SetDriveMapping('D', dir.string())); }
+    // The next file dialog chooses `dosName` (typed into its name field) and notes its caption.
+    void ChooseInNextFileDialog(const std::string& dosName) {
+        win16::testing::OnNextDialog([this, dosName](HWND dialog) {
+            NoteFileDialog(dialog);
+            win16::testing::TypeInto(dialog, edt1, dosName);
+            win16::testing::PressEnter();
+        });
+    }
+    void CancelNextFileDialog() {
+        win16::testing::OnNextDialog([this](HWND dialog) {
+            NoteFileDialog(dialog);
+            win16::testing::PressEscape();
+        });
+    }
 
     HINSTANCE instance{};
     std::string wininiPath;
     std::filesystem::path dir;
-    MessageRecorder messages;
+    MessageBoxes messages;
+    std::vector<std::string> fileDialogCaptions;
+    std::vector<std::string> fileDialogFilters;  // the file type chosen as each dialog opened
 };
 
 }  // namespace app_test

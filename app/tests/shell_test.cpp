@@ -51,6 +51,14 @@ TEST_F(ShellTest, StartsWithItsWindowsAndEndsOnExit) {
         EXPECT_EQ(IsWindowVisible(hwnd) != 0, child.visible) << child.id;
     }
     EXPECT_EQ(GetDlgItem(frame, ID_CANVAS), Wnd->canvasWindow);
+    for (int i = 0; i < TOOL_BUTTON_COUNT; ++i) {
+        HWND tool = GetDlgItem(frame, ID_FIRST_TOOL + i);
+        ASSERT_TRUE(tool) << ID_FIRST_TOOL + i;
+        EXPECT_EQ(tool, Wnd->toolButtons[i]);
+        EXPECT_EQ(ClassOf(tool), "Button");
+        EXPECT_FALSE(IsWindowVisible(tool)) << "shown by the tool box setting";
+    }
+    EXPECT_EQ(Wnd->currentToolButton, Wnd->toolButtons[0]);
     RECT canvas{};
     RECT client{};
     GetClientRect(Wnd->canvasWindow, &canvas);
@@ -71,51 +79,65 @@ TEST_F(ShellTest, StartsWithItsWindowsAndEndsOnExit) {
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocksBefore) << "every block given back";
 }
 
-int cancelAnswers = 0;
-int AnswerCancel(HWND, const std::string& text) {
-    ++cancelAnswers;
-    EXPECT_EQ(text, "Save Changes to Drawing : ");
-    return ANSWER_CANCEL;
-}
-int AnswerNo(HWND, const std::string&) {
-    return ANSWER_NO;
-}
-
 TEST_F(ShellTest, CancelAtTheSaveQuestionKeepsTheProgramRunning) {
     HWND frame = Start();
     ASSERT_TRUE(frame);
     DrawingObject* line = ObjectListAppend(Wnd->objects, NewDrawingObject());
     line->kind = KIND_LINE;
-    SetSaveQuestion(AnswerCancel);
-    cancelAnswers = 0;
+    messages.Answer(1, IDCANCEL);
     SendMessage(frame, WM_COMMAND, IDM_EXIT, 0);
-    EXPECT_EQ(cancelAnswers, 1);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text, "Save Changes to Drawing : ");
+    EXPECT_EQ(messages.Shown()[0].caption, "Korva");
+    EXPECT_EQ(messages.Shown()[0].type, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_TRUE(IsWindow(frame));
     EXPECT_EQ(Wnd->objects.count, 1);
     EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+    messages.Answer(1, IDCANCEL);
     EXPECT_EQ(SendMessage(frame, WM_QUERYENDSESSION, 0, 0), 0) << "the session end is refused";
 
-    SetSaveQuestion(AnswerNo);
+    messages.Answer(1, IDNO);
     SendMessage(frame, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(messages.Shown().size(), 3u);
 }
 
-// Yes on an unnamed drawing cannot save (no name can be asked yet): it acts as Cancel, and so
-// does Yes when the save fails; the drawing is never thrown away unsaved.
+TEST_F(ShellTest, YesAtExitSavesAnUnnamedDrawingUnderTheAskedName) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_ELLIPSE;
+    MapDriveD();
+    messages.Answer(1, IDYES);
+    ChooseInNextFileDialog("D:\\EXITED.KRV");
+    SendMessage(frame, WM_COMMAND, IDM_EXIT, 0);
+    EXPECT_EQ(fileDialogCaptions, std::vector<std::string>{"Korva - Save File"});
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("EXITED.KRV")));
+}
+
+// Yes acts as Cancel when the save is cancelled or fails: the drawing is never thrown away
+// unsaved.
 TEST_F(ShellTest, YesWithAFailedSaveActsAsCancel) {
     HWND frame = Start();
     ASSERT_TRUE(frame);
     ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
-    EXPECT_EQ(AskSaveChanges(frame), ANSWER_CANCEL);
+    messages.Answer(1, IDYES);
+    CancelNextFileDialog();
+    EXPECT_EQ(AskSaveChanges(frame), ANSWER_CANCEL) << "an unnamed drawing asks for a name";
+    EXPECT_EQ(fileDialogCaptions, std::vector<std::string>{"Korva - Save File"});
+    messages.Answer(1, IDYES);
+    CancelNextFileDialog();
     SendMessage(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(frame));
 
     SetFileName((dir / "no-such-dir" / "plan.krv").string().c_str());
+    messages.Answer(1, IDYES);
     EXPECT_EQ(AskSaveChanges(frame), ANSWER_CANCEL);
     EXPECT_EQ(Wnd->objects.count, 1);
     EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
 
     SetFileName(PathOf("plan.krv").c_str());
+    messages.Answer(1, IDYES);
     EXPECT_EQ(AskSaveChanges(frame), ANSWER_YES);
     EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
     EXPECT_TRUE(std::filesystem::exists(PathOf("plan.krv")));
@@ -144,7 +166,8 @@ TEST_F(ShellTest, NewSaveAndOpenKeepTitleAndState) {
     EXPECT_EQ(Title(), "Korva - " + path);
     EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
 
-    // Save As cannot ask for a name yet: it saves nothing and returns 2.
+    // Save As cancelled in its dialog saves nothing and returns 2.
+    CancelNextFileDialog();
     EXPECT_EQ(SaveDrawing(nullptr), 2);
     EXPECT_EQ(Title(), "Korva - " + path);
 }
@@ -152,14 +175,17 @@ TEST_F(ShellTest, NewSaveAndOpenKeepTitleAndState) {
 TEST_F(ShellTest, AGarbageFileIsRefusedAndLeavesAnUntitledDrawing) {
     const std::string path = PathOf("junk.krv");
     std::ofstream(path) << "this is not a drawing";
+    messages.Answer();
     HWND frame = Start(path.c_str());
     ASSERT_TRUE(frame);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
     EXPECT_EQ(Title(), "Korva");
     EXPECT_EQ(Wnd->objects.count, 0);
     EXPECT_EQ(GetFileName(), "");
 }
 
 TEST_F(ShellTest, CommandLineFileThatDoesNotExistShowsMessage10Once) {
+    messages.Answer();
     HWND frame = Start(PathOf("missing.krv").c_str());
     ASSERT_TRUE(frame);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_BAD_PATH});
@@ -168,6 +194,7 @@ TEST_F(ShellTest, CommandLineFileThatDoesNotExistShowsMessage10Once) {
 
 TEST_F(ShellTest, CommandLineLongerThanThePathIsRefusedSafely) {
     const std::string longPath = "/" + std::string(200, 'a') + ".krv";
+    messages.Answer();
     HWND frame = Start(longPath.c_str());
     ASSERT_TRUE(frame);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_BAD_PATH});
@@ -189,7 +216,7 @@ TEST_F(ShellTest, CommandLineDrawingIsOpenedAtStartUp) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(Title(), "Korva - " + path);
     ASSERT_EQ(Wnd->objects.count, 1);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(ShellTest, EveryCommandButUndoClearsTheUndoRecord) {
@@ -569,12 +596,6 @@ TEST_F(MenuTest, MoveToFrontAndBackChangeTheDrawingOrder) {
 
 namespace {
 
-std::string promptedPath;
-bool Prompt(HWND, const char*, char* path, int size) {
-    std::snprintf(path, static_cast<std::size_t>(size), "%s", promptedPath.c_str());
-    return true;
-}
-
 TEST_F(ShellTest, AFailedOpenKeepsTheCurrentDrawing) {
     HWND frame = Start();
     ASSERT_TRUE(frame);
@@ -584,38 +605,83 @@ TEST_F(ShellTest, AFailedOpenKeepsTheCurrentDrawing) {
     ASSERT_EQ(SaveDrawing(good.c_str()), 6);
     ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;  // modified again
 
-    const std::string junk = PathOf("junk.krv");
-    std::ofstream(junk) << "KSTORE\x1a garbage";
-    SetFileNamePrompt(Prompt);
-    promptedPath = junk;
+    std::ofstream(PathOf("junk.krv")) << "KSTORE\x1a garbage";
+    MapDriveD();
+    ChooseInNextFileDialog("D:\\JUNK.KRV");
+    messages.Answer();
     EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
     EXPECT_EQ(Wnd->objects.count, 3);
     EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
     EXPECT_EQ(Title(), "Korva - " + good);
 
-    SetSaveQuestion(AnswerNo);
-    promptedPath = good;
+    messages.Clear();
+    ChooseInNextFileDialog("D:\\GOOD.KRV");
+    messages.Answer(1, IDNO);
     EXPECT_EQ(OpenDrawingCommand(frame, true), 1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Save Changes to Drawing : " + good});
     EXPECT_EQ(Wnd->objects.count, 2) << "the saved drawing, without the unsaved line";
     EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
-    SetFileNamePrompt(nullptr);
+    EXPECT_EQ(Title(), "Korva - d:\\good.krv");
+    EXPECT_EQ(fileDialogCaptions,
+              (std::vector<std::string>{"Korva - Open File", "Korva - Open File"}));
+
+    // Cancel in the Open dialog keeps the drawing and asks nothing.
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    CancelNextFileDialog();
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+    EXPECT_EQ(Wnd->objects.count, 3);
+    EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
 TEST_F(ShellTest, SaveAsTakesTheAskedNameOnlyWhenSaved) {
     HWND frame = Start();
     ASSERT_TRUE(frame);
     ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
-    SetFileNamePrompt(Prompt);
-    promptedPath = PathOf("missing-dir/x.krv");
-    EXPECT_EQ(SaveDrawing(nullptr), 6);
-    EXPECT_EQ(Title(), "Korva") << "a failed save keeps the name and title";
+    MapDriveD();
+    CancelNextFileDialog();
+    EXPECT_EQ(SaveDrawing(nullptr), 2);
+    EXPECT_EQ(Title(), "Korva") << "a cancelled Save As keeps the name and title";
     EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
-    promptedPath = PathOf("asked.krv");
+    ChooseInNextFileDialog("D:\\ASKED.KRV");
     SendMessage(frame, WM_COMMAND, IDM_SAVE_AS, 0);
-    EXPECT_EQ(Title(), "Korva - " + promptedPath);
+    EXPECT_EQ(fileDialogCaptions,
+              (std::vector<std::string>{"Korva - Save File", "Korva - Save File"}));
+    EXPECT_EQ(fileDialogFilters,
+              (std::vector<std::string>{"Korva Files (*.KRV)", "Korva Files (*.KRV)"}));
+    EXPECT_EQ(Title(), "Korva - D:\\ASKED.KRV");
     EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
-    SetFileNamePrompt(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("ASKED.KRV")));
+
+    // Save As onto a file that exists asks before overwriting it.
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    messages.Answer(1, IDYES);
+    ChooseInNextFileDialog("D:\\ASKED.KRV");
+    SendMessage(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    EXPECT_EQ(messages.Shown().size(), 1u) << "the overwrite question";
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+}
+
+TEST_F(ShellTest, AChosenPathLongerThanTheDialogPathIsRefused) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    std::filesystem::path deep = dir;
+    std::string dosName = "D:";
+    for (int i = 0; i < 11; ++i) {
+        deep /= "folder" + std::to_string(10 + i);
+        dosName += "\\FOLDER" + std::to_string(10 + i);
+    }
+    std::filesystem::create_directories(deep);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    ASSERT_EQ(SaveDrawing((deep / "plan.krv").string().c_str()), 6);
+    ClearModified();
+    MapDriveD();
+    ChooseInNextFileDialog(dosName + "\\PLAN.KRV");
+    messages.Answer();
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_BAD_PATH});
+    EXPECT_EQ(App->currentPath[0], 0);
+    EXPECT_EQ(Wnd->objects.count, 1) << "the drawing stays";
 }
 
 }  // namespace

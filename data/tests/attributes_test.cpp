@@ -31,8 +31,9 @@ TEST_F(AttributeLookup, FindsByNameInOneTableOrInAll) {
 TEST_F(AttributeLookup, CheckAttributeName) {
     TableAttribute* qty = valves->firstAttribute->next;
     int width = -1;
-    EXPECT_EQ(CheckAttributeName(HWND(DWORD(1)), valves, "SIZE", width, qty), 0);
-    EXPECT_EQ(shown, std::vector<int>{MSG_BAD_NAME});
+    boxes.Answer();
+    EXPECT_EQ(CheckAttributeName(owner, valves, "SIZE", width, qty), 0);
+    EXPECT_EQ(boxes.Numbers(), std::vector<int>{MSG_BAD_NAME});
     EXPECT_EQ(CheckAttributeName(HWND{}, valves, "qty", width, qty), 1);
     EXPECT_EQ(width, 4);
     EXPECT_EQ(CheckAttributeName(HWND{}, valves, "Count", width, qty), 2);

@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "app/tests/fixture.h"
 
 namespace {
-
-std::vector<int> shown;
-void Record(const ShownMessage& message, void*) {
-    shown.push_back(message.number);
-}
 
 class FieldFormat : public ::testing::Test {
   protected:
     void SetUp() override {
         win16::testing::ResetKernel();
-        shown.clear();
-        SetMessageObserver(Record, nullptr);
+        win16::testing::ResetDesktop(640, 480);
+        owner = CreateWindow("STATIC", "Fields", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, HWND{},
+                             HMENU{}, HINSTANCE{}, nullptr);
+        ASSERT_TRUE(owner);
     }
-    void TearDown() override { SetMessageObserver(nullptr, nullptr); }
+    void TearDown() override { DestroyWindow(owner); }
+    HWND owner{};
+    app_test::MessageBoxes boxes;
 };
 
 struct NumberCase {
@@ -69,21 +69,23 @@ TEST_F(FieldFormat, FormatNumberFieldReportsWhatDoesNotFit) {
         {"-12", 3, 0, 0, "-12", 0},
     };
     for (const FieldCase& c : cases) {
-        shown.clear();
+        boxes.Clear();
+        if (c.result != 0) {
+            boxes.Answer();
+        }
         std::string text = c.input;
-        EXPECT_EQ(FormatNumberField(HWND(DWORD(1)), text, c.width, c.decimals, true), c.result)
-            << c.input;
+        EXPECT_EQ(FormatNumberField(owner, text, c.width, c.decimals, true), c.result) << c.input;
         if (c.result == 0) {
             EXPECT_EQ(text, c.text);
-            EXPECT_TRUE(shown.empty());
+            EXPECT_TRUE(boxes.Shown().empty());
         } else {
-            EXPECT_EQ(shown, std::vector<int>{c.message}) << c.input;
+            EXPECT_EQ(boxes.Numbers(), std::vector<int>{c.message}) << c.input;
         }
     }
-    shown.clear();
+    boxes.Clear();
     std::string quiet = "12.5";
-    EXPECT_EQ(FormatNumberField(HWND{}, quiet, 5, 0, false), 1);
-    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(FormatNumberField(owner, quiet, 5, 0, false), 1);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(FieldFormat, CountDigitsDropsTrailingZeros) {
@@ -208,7 +210,9 @@ TEST_F(FieldFormat, ParseFieldInputGivesFieldTextOfEveryType) {
     std::string text = "x";
     EXPECT_EQ(ParseFieldInput(HWND{}, text, 'Q', 3, 0), 1);
     text = "12.5";
+    boxes.Answer();
     EXPECT_EQ(ParseFieldInput(HWND{}, text, 'N', 5, 0), 1);
+    EXPECT_EQ(boxes.Numbers(), std::vector<int>{MSG_BAD_ATTRIBUTE_FORMAT});
 }
 
 TEST_F(FieldFormat, MatchAndCompare) {

@@ -1,15 +1,17 @@
-// A document with the program's table chain for the table layer's tests, and a recorder of the
-// numbered messages shown.
+// A document with the program's table chain for the table layer's tests, over a window on the
+// headless desktop that owns the message boxes the tests answer.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <kstore/kstore.h>
 #include <win16/kernel_testing.h>
+#include <win16/testing.h>
 
 #include <string>
 #include <vector>
 
 #include "app/messages.h"
+#include "app/tests/fixture.h"
 #include "data/tables.h"
 
 namespace data_test {
@@ -18,22 +20,22 @@ class TablesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         win16::testing::ResetKernel();
+        win16::testing::ResetDesktop(640, 480);
+        owner = CreateWindow("STATIC", "Tables", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, HWND{},
+                             HMENU{}, HINSTANCE{}, nullptr);
+        ASSERT_TRUE(owner);
+        canvas.window = owner;
         document = new KceDocument(&firstTable, &currentTable, &drawing, &dimensions, &rulers);
         document->SetCanvasWindow(&canvas);
-        SetMessageObserver(&TablesTest::Record, this);
     }
     void TearDown() override {
-        SetMessageObserver(nullptr, nullptr);
         while (firstTable) {
             KceTable* table = firstTable;
             UnlinkTable(firstTable, table);
             FreeTable(table);
         }
         delete document;
-    }
-
-    static void Record(const ShownMessage& message, void* context) {
-        static_cast<TablesTest*>(context)->shown.push_back(message.number);
+        DestroyWindow(owner);
     }
 
     static void FreeTable(KceTable* table) {
@@ -82,9 +84,10 @@ class TablesTest : public ::testing::Test {
     ObjectList drawing{};
     DimensionRecord dimensions{};
     RulerGridSettings rulers{};
-    WindowHolder canvas{HWND(DWORD(5))};
+    HWND owner{};
+    WindowHolder canvas{};
     KceDocument* document = nullptr;
-    std::vector<int> shown;
+    app_test::MessageBoxes boxes;
 };
 
 }  // namespace data_test

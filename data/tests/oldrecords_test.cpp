@@ -57,20 +57,32 @@ TEST_F(OldRecords, AttributesAndRecordsAreRead) {
 }
 
 TEST_F(OldRecords, MalformedBodiesAreRefused) {
-    const std::vector<std::string> attributes = {
-        "",
-        "Code",
-        AttributeBody("Code", 'C', ' ', "4", "0", "2", "").substr(0, 32),  // head cut short
-        AttributeBody("Code", 'C', ' ', "4", "0", "9", "ab"),              // default beyond
-        AttributeBody("Code", 'C', ' ', "4", "0", "999", "ab"),
-        AttributeBody("Code", 'X', ' ', "4", "0", "0", ""),    // no such type
-        AttributeBody("Code", 'C', ' ', "0", "0", "0", ""),    // no width
-        AttributeBody("Code", 'C', ' ', "999", "0", "0", ""),  // too wide
-        AttributeBody("Code", 'C', ' ', "4", "0", "2", std::string("a\0", 2)),
-        AttributeBody("2Bad", 'C', ' ', "4", "0", "0", ""),
+    // A body the table layer refuses as an attribute also shows its message.
+    struct Malformed {
+        std::string body;
+        int message;
     };
-    for (const std::string& body : attributes) {
-        EXPECT_EQ(ReadAttributeRecord(document, Bytes(body)), 1) << body;
+    const Malformed attributes[] = {
+        {"", 0},
+        {"Code", 0},
+        {AttributeBody("Code", 'C', ' ', "4", "0", "2", "").substr(0, 32), 0},  // head cut short
+        {AttributeBody("Code", 'C', ' ', "4", "0", "9", "ab"), 0},              // default beyond
+        {AttributeBody("Code", 'C', ' ', "4", "0", "999", "ab"), 0},
+        {AttributeBody("Code", 'X', ' ', "4", "0", "0", ""), 0},  // no such type
+        {AttributeBody("Code", 'C', ' ', "0", "0", "0", ""), MSG_BAD_ATTRIBUTE_LENGTH},  // no width
+        {AttributeBody("Code", 'C', ' ', "999", "0", "0", ""),
+         MSG_BAD_ATTRIBUTE_LENGTH},  // too wide
+        {AttributeBody("Code", 'C', ' ', "4", "0", "2", std::string("a\0", 2)), 0},
+        {AttributeBody("2Bad", 'C', ' ', "4", "0", "0", ""), MSG_BAD_NAME},
+    };
+    for (const Malformed& c : attributes) {
+        boxes.Clear();
+        if (c.message) {
+            boxes.Answer();
+        }
+        EXPECT_EQ(ReadAttributeRecord(document, Bytes(c.body)), 1) << c.body;
+        EXPECT_EQ(boxes.Numbers(), c.message ? std::vector<int>{c.message} : std::vector<int>{})
+            << c.body;
     }
     EXPECT_EQ(table->attributeCount, 0);
 

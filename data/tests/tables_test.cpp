@@ -29,9 +29,10 @@ TEST_F(TablesTest, TablesShareOneNameSpaceWithFormulas) {
     KceTable* pumps = MakeTable("Pumps");
     ASSERT_NE(pumps, nullptr);
     EXPECT_EQ(FindTableByName(document, "PUMPS  "), pumps);
+    boxes.Answer(2);
     EXPECT_EQ(MakeTable("pumps"), nullptr);
     EXPECT_EQ(MakeTable("Bad Name"), nullptr);
-    EXPECT_EQ(shown, (std::vector<int>{MSG_BAD_NAME, MSG_BAD_NAME}));
+    EXPECT_EQ(boxes.Numbers(), (std::vector<int>{MSG_BAD_NAME, MSG_BAD_NAME}));
 
     // A formula symbol whose record is named Total.
     DrawingObject formula;
@@ -49,7 +50,10 @@ TEST_F(TablesTest, TablesShareOneNameSpaceWithFormulas) {
     EXPECT_EQ(symbol.formula, &formula);
     EXPECT_FALSE(FindNameOwner(document, "Other"));
     EXPECT_EQ(FindTableByName(document, "Total"), nullptr);
+    boxes.Clear();
+    boxes.Answer();
     EXPECT_EQ(MakeTable("Total"), nullptr);
+    EXPECT_EQ(boxes.Numbers(), std::vector<int>{MSG_BAD_NAME});
 
     document->GetFormulaList()->Empty();
     GlobalFree(formula.area.formula.formula);
@@ -109,7 +113,7 @@ TEST_F(AttributeTest, AddAttributeGivesEveryRecordTheDefault) {
         EXPECT_EQ(int(Fields(second).size()), table->recordLength);
     }
     EXPECT_EQ(table->attributeCount, 1 + n);
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(AttributeTest, RefusedAttributesChangeNothing) {
@@ -129,12 +133,12 @@ TEST_F(AttributeTest, RefusedAttributesChangeNothing) {
         {"Count", 'N', "123456", 5, MSG_BAD_ATTRIBUTE_LENGTH},
     };
     for (const Case& c : cases) {
-        shown.clear();
-        EXPECT_EQ(
-            AddAttribute(HWND(DWORD(1)), table, c.name, c.type, 'T', c.defaultText, c.width, 0),
-            nullptr)
+        boxes.Clear();
+        boxes.Answer();
+        EXPECT_EQ(AddAttribute(owner, table, c.name, c.type, 'T', c.defaultText, c.width, 0),
+                  nullptr)
             << c.name;
-        EXPECT_EQ(shown, std::vector<int>{c.message}) << c.name;
+        EXPECT_EQ(boxes.Numbers(), std::vector<int>{c.message}) << c.name;
         EXPECT_EQ(table->attributeCount, 1);
         EXPECT_EQ(table->recordLength, 3);
         EXPECT_EQ(Fields(first), "abc");
@@ -148,9 +152,9 @@ TEST_F(AttributeTest, RecordLengthStaysClearOfThePseudoColumns) {
                   nullptr);
     }
     EXPECT_EQ(table->recordLength, 3 + 128 * 255);  // 32643
-    shown.clear();
-    EXPECT_EQ(AddAttribute(HWND{}, table, "Over", 'C', ' ', "", 200, 0), nullptr);
-    EXPECT_EQ(shown, std::vector<int>{MSG_BAD_ATTRIBUTE_LENGTH});
+    boxes.Answer();
+    EXPECT_EQ(AddAttribute(owner, table, "Over", 'C', ' ', "", 200, 0), nullptr);
+    EXPECT_EQ(boxes.Numbers(), std::vector<int>{MSG_BAD_ATTRIBUTE_LENGTH});
     EXPECT_NE(AddAttribute(HWND{}, table, "Last", 'C', ' ', "", 124, 0), nullptr);
     EXPECT_EQ(table->recordLength, MAX_RECORD_LENGTH);
     EXPECT_EQ(int(Fields(second).size()), MAX_RECORD_LENGTH);
@@ -165,7 +169,8 @@ TEST_F(AttributeTest, AFailedRebuildLeavesEveryRecordAsItWas) {
     const HGLOBAL buffer1 = first->fieldBuffer, buffer2 = second->fieldBuffer;
     enum class Failure { Memory, LockedOut };
     auto failing = [&](Failure failure, const char* step, auto operation) {
-        shown.clear();
+        boxes.Clear();
+        boxes.Answer();
         if (failure == Failure::Memory) {
             win16::testing::FailNextAllocations(1);
         } else {
@@ -174,7 +179,7 @@ TEST_F(AttributeTest, AFailedRebuildLeavesEveryRecordAsItWas) {
         operation();
         win16::testing::FailNextAllocations(0);
         second->fieldBuffer = buffer2;
-        EXPECT_EQ(shown.size(), 1u) << step;
+        EXPECT_EQ(boxes.Shown().size(), 1u) << step;
         EXPECT_EQ(table->recordLength, 7) << step;
         EXPECT_EQ(table->attributeCount, 2) << step;
         EXPECT_EQ(table->firstAttribute->width, 3) << step;
@@ -217,10 +222,9 @@ TEST_F(AttributeTest, ModifyConvertsEveryRecordsField) {
     EXPECT_EQ(Fields(second), "xyzTzz");
     ASSERT_NE(ModifyAttribute(HWND{}, table, "Qty", 'N', ' ', defaultText, 2, 0, 1), nullptr);
     EXPECT_EQ(Fields(second), "xyz 0zz");
-    shown.clear();
-    EXPECT_EQ(ModifyAttribute(HWND(DWORD(1)), table, "CODE", 'N', ' ', defaultText, 2, 0, 1),
-              nullptr);
-    EXPECT_EQ(shown, std::vector<int>{MSG_BAD_NAME});
+    boxes.Answer();
+    EXPECT_EQ(ModifyAttribute(owner, table, "CODE", 'N', ' ', defaultText, 2, 0, 1), nullptr);
+    EXPECT_EQ(boxes.Numbers(), std::vector<int>{MSG_BAD_NAME});
     EXPECT_EQ(ModifyAttribute(HWND{}, table, "Qty", 'N', ' ', defaultText, 2, 0, 7), nullptr);
 }
 
