@@ -11,6 +11,7 @@
 
 #include "dc.h"
 #include "dos_file.h"
+#include "printer_setup.h"
 
 namespace win16::gdi {
 
@@ -39,11 +40,13 @@ Paper paper_of(int code) {
 DEVMODE settings_of(LPCSTR device, const DEVMODE* init) {
     DEVMODE dm;
     dm.dmSize = sizeof(DEVMODE);
-    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | kDmCopies;
     if (device != nullptr) {
         std::strncpy(dm.dmDeviceName, device, CCHDEVICENAME - 1);
         dm.dmPaperSize = std::int16_t(GetProfileInt(device, "PaperSize", DMPAPER_LETTER));
         dm.dmOrientation = std::int16_t(GetProfileInt(device, "Orientation", DMORIENT_PORTRAIT));
+        dm.dmCopies =
+            std::int16_t(std::clamp<int>(GetProfileInt(device, "Copies", 1), 1, kMaxCopies));
     }
     if (init != nullptr && init->dmSize >= sizeof(DEVMODE)) {
         if (init->dmFields & DM_PAPERSIZE) {
@@ -51,6 +54,9 @@ DEVMODE settings_of(LPCSTR device, const DEVMODE* init) {
         }
         if (init->dmFields & DM_ORIENTATION) {
             dm.dmOrientation = init->dmOrientation;
+        }
+        if (init->dmFields & kDmCopies) {
+            dm.dmCopies = std::int16_t(std::clamp<int>(init->dmCopies, 1, kMaxCopies));
         }
     }
     if (dm.dmPaperSize != DMPAPER_A4) {
@@ -107,6 +113,7 @@ struct PrintJob {
     bool started = false;
     int band = 0;  // the next NEXTBAND band; kBands means the page is done
     int pages = 0;
+    int copies = 1;  // each page is printed this many times
     ABORTPROC abort = nullptr;
     std::vector<unsigned char> bytes;
     cairo_surface_t* pdf = nullptr;
@@ -150,6 +157,7 @@ std::unique_ptr<DC> make_printer_dc(LPCSTR driver, LPCSTR device, LPCSTR output,
     dc->job->output = output_name(device, output);
     dc->job->paper_w = pw;
     dc->job->paper_h = ph;
+    dc->job->copies = dm.dmCopies;
     return dc;
 }
 
@@ -182,6 +190,9 @@ bool emit_page(DC& dc) {
     cairo_set_source_surface(cr, img, kMargin, kMargin);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
+    for (int copy = 1; copy < job.copies; ++copy) {
+        cairo_copy_page(cr);
+    }
     cairo_show_page(cr);
     bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
@@ -307,29 +318,59 @@ int printer_escape(HDC hdc, DC& dc, int escape, int count, LPCSTR in, void* out)
     }
 }
 
-int ext_device_mode(HWND, HINSTANCE, LPDEVMODE out, LPSTR device, LPSTR, LPDEVMODE in, LPSTR,
-                    WORD mode) {
+void write_settings(LPCSTR device, const DEVMODE& dm) {
+    WriteProfileString(device, "PaperSize", std::to_string(dm.dmPaperSize).c_str());
+    WriteProfileString(device, "Orientation", std::to_string(dm.dmOrientation).c_str());
+    WriteProfileString(device, "Copies", std::to_string(dm.dmCopies).c_str());
+}
+
+// EXTDEVICEMODE: the settings start from WIN.INI's section of the device, DM_MODIFY merges
+// `in`, DM_PROMPT lets the user change them (on Cancel nothing is copied or written), DM_COPY
+// copies them to `out` and DM_UPDATE writes them to WIN.INI.
+int ext_device_mode(HWND window, HINSTANCE driver, LPDEVMODE out, LPSTR device, LPSTR port,
+                    LPDEVMODE in, LPSTR, WORD mode) {
     if (mode == 0) {
         return sizeof(DEVMODE);
     }
-    if (mode & DM_PROMPT) {
-        return 2;  // IDCANCEL: there is no set-up dialog
-    }
     DEVMODE dm = settings_of(device, (mode & DM_MODIFY) ? in : nullptr);
+    if (mode & DM_PROMPT) {
+        int answer = RunPrinterSetup(driver, window, device, port, dm);
+        if (answer != IDOK) {
+            return answer;
+        }
+        dm = settings_of(nullptr, &dm);  // the chosen paper's dimensions
+        if (device != nullptr) {
+            std::strncpy(dm.dmDeviceName, device, CCHDEVICENAME - 1);
+        }
+    }
     if ((mode & DM_COPY) && out != nullptr) {
         *out = dm;
     }
     if ((mode & DM_UPDATE) && device != nullptr) {
-        WriteProfileString(device, "PaperSize", std::to_string(dm.dmPaperSize).c_str());
-        WriteProfileString(device, "Orientation", std::to_string(dm.dmOrientation).c_str());
+        write_settings(device, dm);
     }
-    return 1;  // IDOK
+    return IDOK;
+}
+
+// DEVICEMODE, the older entry: the set-up dialog, its choices written to WIN.INI. TRUE when
+// the user chose OK.
+BOOL device_mode(HWND window, HINSTANCE driver, LPSTR device, LPSTR port) {
+    if (device == nullptr) {
+        return FALSE;
+    }
+    DEVMODE dm = settings_of(device, nullptr);
+    if (RunPrinterSetup(driver, window, device, port, dm) != IDOK) {
+        return FALSE;
+    }
+    write_settings(device, dm);
+    return TRUE;
 }
 
 // The driver module, built into the layer: LoadLibrary("KORVAPDF.DRV") finds it.
 const bool registered = [] {
     static const ModuleExport exports[] = {
         {"EXTDEVICEMODE", 90, reinterpret_cast<FARPROC>(&ext_device_mode)},
+        {"DEVICEMODE", 13, reinterpret_cast<FARPROC>(&device_mode)},
     };
     win16::RegisterModule("KORVAPDF.DRV", exports);
     return true;

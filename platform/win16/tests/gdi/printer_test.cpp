@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <win16/kernel_testing.h>
+#include <win16/testing.h>
+#include <win16/testing_dialogs.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -178,7 +180,6 @@ TEST_F(Printing, DriverModuleAnswersExtDeviceMode) {
     EXPECT_EQ(GetDeviceCaps(ic, HORZRES), 3508 - 150);
     EXPECT_FALSE(Rectangle(ic, 0, 0, 5, 5));
     DeleteDC(ic);
-    EXPECT_EQ(ext(HWND(), drv, &out, device, port, nullptr, nullptr, DM_PROMPT | DM_COPY), 2);
     FreeLibrary(drv);
 }
 
@@ -221,6 +222,221 @@ TEST(DefaultPrinter, WinIniWithoutADeviceFindsKorvaPdf) {
     EXPECT_EQ(get("devices", "Korva PDF"), "KORVAPDF,LPT1:");
     std::remove(ini.c_str());
     ::unsetenv("KORVA_WININI");
+}
+
+}  // namespace
+
+namespace {
+
+using win16::testing::ClickControl;
+using win16::testing::OnNextDialog;
+using win16::testing::TypeInto;
+
+// The driver's set-up dialog, shown on the headless desktop and driven by scripts.
+class PrinterSetup : public Printing {
+  protected:
+    enum : int { kLetter = 101, kA4 = 102, kPortrait = 111, kLandscape = 112, kCopies = 121 };
+
+    void SetUp() override {
+        Printing::SetUp();
+        win16::testing::ResetDesktop();
+        drv_ = LoadLibrary("KORVAPDF.DRV");
+        ASSERT_GE(drv_.value, 32u);
+        ext_ = reinterpret_cast<LPFNDEVMODE>(GetProcAddress(drv_, LPCSTR(std::uintptr_t(90))));
+        ASSERT_NE(ext_, nullptr);
+    }
+    void TearDown() override {
+        FreeLibrary(drv_);
+        win16::testing::ResetDesktop();
+        Printing::TearDown();
+    }
+    int ext(DEVMODE* out, DEVMODE* in, WORD mode) {
+        return ext_(HWND(), drv_, out, device_name, port_name, in, nullptr, mode);
+    }
+    static std::string profile(LPCSTR key) {
+        char buffer[32];
+        GetProfileString("Korva PDF", key, "-", buffer, sizeof buffer);
+        return buffer;
+    }
+    // The printable page of a printer DC made from WIN.INI's settings.
+    std::pair<int, int> page() {
+        HDC dc = printer_dc();
+        std::pair<int, int> size{GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+        DeleteDC(dc);
+        return size;
+    }
+    // Scripts the next dialog: records what it showed, then checks `a` and `b` and clicks
+    // `button`.
+    void choose(int a, int b, int button) {
+        OnNextDialog([this, a, b, button](HWND dlg) {
+            char caption[64] = {};
+            GetWindowText(dlg, caption, sizeof caption);
+            shown_caption = caption;
+            shown_a4 = IsDlgButtonChecked(dlg, kA4) == 1;
+            shown_landscape = IsDlgButtonChecked(dlg, kLandscape) == 1;
+            char copies[8] = {};
+            GetDlgItemText(dlg, kCopies, copies, sizeof copies);
+            shown_copies = copies;
+            if (a != 0) {
+                ClickControl(dlg, a);
+            }
+            if (b != 0) {
+                ClickControl(dlg, b);
+            }
+            ClickControl(dlg, button);
+        });
+    }
+
+    char device_name[16] = "Korva PDF";
+    char port_name[8] = "LPT1:";
+    HINSTANCE drv_;
+    LPFNDEVMODE ext_ = nullptr;
+    std::string shown_caption, shown_copies;
+    bool shown_a4 = false, shown_landscape = false;
+};
+
+const std::pair<int, int> kLetterPortrait{2550 - 150, 3300 - 150};
+const std::pair<int, int> kA4Landscape{3508 - 150, 2480 - 150};
+
+TEST_F(PrinterSetup, CancelChangesNothing) {
+    DEVMODE out;
+    out.dmPaperSize = 77;  // a mark: Cancel copies nothing
+    choose(kA4, kLandscape, IDCANCEL);
+    EXPECT_EQ(ext(&out, nullptr, DM_UPDATE | DM_COPY | DM_PROMPT), IDCANCEL);
+    EXPECT_EQ(shown_caption, "Korva PDF on LPT1:");
+    EXPECT_FALSE(shown_a4);
+    EXPECT_FALSE(shown_landscape);
+    EXPECT_EQ(shown_copies, "1");
+    EXPECT_EQ(out.dmPaperSize, 77);
+    EXPECT_EQ(profile("PaperSize"), "-");
+    EXPECT_EQ(page(), kLetterPortrait);
+}
+
+TEST_F(PrinterSetup, OkWithLandscapeAndA4ChangesTheDevModeAndThePage) {
+    // As the program calls it: the size first, a zero-filled block, then mode 7.
+    ASSERT_EQ(ext(nullptr, nullptr, 0), int(sizeof(DEVMODE)));
+    std::vector<unsigned char> block(sizeof(DEVMODE), 0);
+    auto* out = reinterpret_cast<DEVMODE*>(block.data());
+    choose(kA4, kLandscape, IDOK);
+    EXPECT_EQ(ext(out, nullptr, DM_UPDATE | DM_COPY | DM_PROMPT), IDOK);
+    EXPECT_STREQ(out->dmDeviceName, "Korva PDF");
+    EXPECT_EQ(out->dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(out->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(out->dmPaperWidth, 2100);
+    EXPECT_EQ(out->dmPaperLength, 2970);
+    EXPECT_EQ(out->dmCopies, 1);
+    EXPECT_EQ(page(), kA4Landscape);
+    // The next time the dialog shows what was chosen; Enter takes it as it stands.
+    OnNextDialog([this](HWND dlg) {
+        shown_a4 = IsDlgButtonChecked(dlg, kA4) == 1;
+        shown_landscape = IsDlgButtonChecked(dlg, kLandscape) == 1;
+        win16::testing::PressEnter();
+    });
+    DEVMODE again;
+    EXPECT_EQ(ext(&again, nullptr, DM_COPY | DM_PROMPT), IDOK);
+    EXPECT_TRUE(shown_a4);
+    EXPECT_TRUE(shown_landscape);
+    EXPECT_EQ(again.dmPaperSize, DMPAPER_A4);
+}
+
+TEST_F(PrinterSetup, PromptStartsFromTheInputAndWritesOnlyWithUpdate) {
+    DEVMODE in;
+    in.dmSize = sizeof in;
+    in.dmFields = DM_ORIENTATION;
+    in.dmOrientation = DMORIENT_LANDSCAPE;
+    DEVMODE out;
+    choose(kA4, 0, IDOK);
+    EXPECT_EQ(ext(&out, &in, DM_MODIFY | DM_COPY | DM_PROMPT), IDOK);
+    EXPECT_TRUE(shown_landscape);
+    EXPECT_EQ(out.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(out.dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(profile("Orientation"), "-");
+    EXPECT_EQ(page(), kLetterPortrait);
+    // DM_UPDATE alone writes the choice without copying.
+    choose(kA4, kLandscape, IDOK);
+    EXPECT_EQ(ext(nullptr, nullptr, DM_UPDATE | DM_PROMPT), IDOK);
+    EXPECT_EQ(page(), kA4Landscape);
+}
+
+TEST_F(PrinterSetup, CopiesOutsideOneToNinetyNineAreRefusedAndCopiesArePrinted) {
+    win16::testing::AnswerNextMessageBox(IDOK);
+    OnNextDialog([](HWND dlg) {
+        TypeInto(dlg, kCopies, "0");
+        ClickControl(dlg, IDOK);  // refused: the dialog stays, the field selected
+        // Once the message box is answered and the dialog waits again:
+        win16::testing::OnIdle([dlg, again = true]() mutable {
+            if (!again) {
+                return false;
+            }
+            again = false;
+            win16::testing::TypeText("2");
+            ClickControl(dlg, IDOK);
+            return true;
+        });
+    });
+    DEVMODE out;
+    EXPECT_EQ(ext(&out, nullptr, DM_COPY | DM_UPDATE | DM_PROMPT), IDOK);
+    ASSERT_EQ(win16::testing::MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(win16::testing::MessageBoxesShown()[0].text, "Copies must be a number from 1 to 99.");
+    EXPECT_EQ(out.dmCopies, 2);
+    EXPECT_EQ(profile("Copies"), "2");
+    // Each page of a job comes out twice.
+    HDC dc = printer_dc();
+    ASSERT_GT(Escape(dc, STARTDOC, 4, "Test", nullptr), 0);
+    ASSERT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
+    ASSERT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(dc);
+    EXPECT_EQ(pages_in_pdf(), 2);
+}
+
+TEST_F(PrinterSetup, DeviceModeWritesTheChoicesToWinIni) {
+    using DeviceModeProc = BOOL (*)(HWND, HINSTANCE, LPSTR, LPSTR);
+    auto device_mode = reinterpret_cast<DeviceModeProc>(GetProcAddress(drv_, "DEVICEMODE"));
+    ASSERT_NE(device_mode, nullptr);
+    OnNextDialog([](HWND dlg) {
+        TypeInto(dlg, kCopies, "3");  // it takes the focus at once: before the clicks
+        ClickControl(dlg, kA4);
+        ClickControl(dlg, kLandscape);
+        ClickControl(dlg, IDOK);
+    });
+    EXPECT_TRUE(device_mode(HWND(), drv_, device_name, port_name));
+    EXPECT_EQ(profile("PaperSize"), "9");
+    EXPECT_EQ(profile("Orientation"), "2");
+    EXPECT_EQ(profile("Copies"), "3");
+    EXPECT_EQ(page(), kA4Landscape);
+    // The file itself holds them, under the device's section.
+    std::ifstream in(ini_);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("[Korva PDF]"), std::string::npos);
+    // Shown again they stand checked; Escape leaves WIN.INI as it is.
+    choose(kLetter, kPortrait, IDCANCEL);
+    win16::testing::ResetDialogScripts();
+    OnNextDialog([this](HWND dlg) {
+        shown_a4 = IsDlgButtonChecked(dlg, kA4) == 1;
+        char copies[8] = {};
+        GetDlgItemText(dlg, kCopies, copies, sizeof copies);
+        shown_copies = copies;
+        ClickControl(dlg, kLetter);
+        win16::testing::PressEscape();
+    });
+    EXPECT_FALSE(device_mode(HWND(), drv_, device_name, port_name));
+    EXPECT_TRUE(shown_a4);
+    EXPECT_EQ(shown_copies, "3");
+    EXPECT_EQ(profile("PaperSize"), "9");
+}
+
+TEST_F(PrinterSetup, DialogPicture) {
+    const std::string png = ::testing::TempDir() + "korva_printer_setup.png";
+    std::remove(png.c_str());
+    OnNextDialog([&png](HWND dlg) {
+        win16::testing::RunUntilIdle();
+        EXPECT_TRUE(win16::testing::SaveWindowPng(dlg, png));
+        win16::testing::PressEscape();
+    });
+    EXPECT_EQ(ext(nullptr, nullptr, DM_PROMPT), IDCANCEL);
+    std::ifstream in(png, std::ios::binary);
+    EXPECT_TRUE(in.good());
 }
 
 }  // namespace
