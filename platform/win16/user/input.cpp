@@ -151,11 +151,12 @@ void CookMouse(InputItem& item) {
     int hit = HTCLIENT;
     UINT message = ButtonMessage(r.button, r.kind);
     if (!w) {
-        w = W(WindowFromPoint(r.pt));
-        if (!w)
+        w = WindowAtPoint(r.pt, &hit);
+        if (!w) {
             w = &Desktop();
-        hit = static_cast<int>(
-            static_cast<std::int16_t>(Send(*w, WM_NCHITTEST, 0, PackPoint(r.pt.x, r.pt.y))));
+            hit = static_cast<int>(
+                static_cast<std::int16_t>(Send(*w, WM_NCHITTEST, 0, PackPoint(r.pt.x, r.pt.y))));
+        }
         if (!W(w->handle)) {
             item.dropped = true;
             return;

@@ -177,6 +177,9 @@ int FrameHitTest(const Window& w, POINT screen);
 
 // Messages.
 LRESULT Send(Window& w, UINT message, WPARAM wParam, LPARAM lParam);
+// The window under a screen point as mouse input finds it, skipping children that answer
+// HTTRANSPARENT; with `hit` given, the found window's WM_NCHITTEST code. Null over nothing.
+Window* WindowAtPoint(POINT pt, int* hit);
 LPARAM PackPoint(int x, int y);
 POINT UnpackPoint(LPARAM lParam);
 // Runs the queue in a nested loop until `done` holds, dispatching everything; `idleKind` (a

@@ -3,6 +3,7 @@
 #include "user/state.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace win16::user {
 
@@ -447,30 +448,54 @@ void MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     }
 }
 
-HWND WindowFromPoint(POINT pt) {
+// The window under a screen point, as mouse input finds it. Child windows are asked
+// WM_NCHITTEST on the way down; one that answers HTTRANSPARENT (a group box, a static) lets the
+// point through to the windows beneath it. With `hit` given, it gets the found window's code
+// (the window is asked once at most).
+Window* win16::user::WindowAtPoint(POINT pt, int* hit) {
     Window* found = nullptr;
+    std::optional<int> foundHit;
     Window* level = &Desktop();
     for (;;) {
-        Window* hit = nullptr;
+        Window* next = nullptr;
+        std::optional<int> nextHit;
         for (Window* c : level->children) {
             if (!(c->style & WS_VISIBLE) || !c->created)
                 continue;
             if (level != S().desktop && (c->style & WS_DISABLED))
                 continue;
             RECT r = WindowScreenRect(*c);
-            if (PtInRect(&r, pt)) {
-                hit = c;
-                break;
+            if (!PtInRect(&r, pt))
+                continue;
+            if (level != S().desktop) {
+                int code = static_cast<std::int16_t>(
+                    Send(*c, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y))));
+                if (code == HTTRANSPARENT)
+                    continue;
+                nextHit = code;
             }
+            next = c;
+            break;
         }
-        if (!hit)
+        if (!next)
             break;
-        found = hit;
-        RECT cr = ClientScreenRect(*hit);
-        if (IsIconicWindow(*hit) || !PtInRect(&cr, pt))
+        found = next;
+        foundHit = nextHit;
+        RECT cr = ClientScreenRect(*next);
+        if (IsIconicWindow(*next) || !PtInRect(&cr, pt))
             break;
-        level = hit;
+        level = next;
     }
+    if (hit && found) {
+        *hit = foundHit ? *foundHit
+                        : static_cast<std::int16_t>(
+                              Send(*found, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y))));
+    }
+    return found;
+}
+
+HWND WindowFromPoint(POINT pt) {
+    Window* found = WindowAtPoint(pt, nullptr);
     return found ? found->handle : HWND();
 }
 

@@ -57,5 +57,27 @@ TEST_F(CompiledDialog, EscapeAnswersCancel) {
     EXPECT_EQ(DialogBox(kScriptModule, "FINDTEXT", Frame(), PlainDialog), IDCANCEL + 100);
 }
 
+// The state of the Down button when OK was chosen.
+int downChecked = -1;
+
+BOOL RememberingDialog(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && wParam == IDOK)
+        downChecked = int(IsDlgButtonChecked(dlg, IDC_DOWN));
+    return PlainDialog(dlg, message, wParam, lParam);
+}
+
+TEST_F(CompiledDialog, AClickThroughAGroupBoxReachesTheButtonInside) {
+    OnNextDialog([](HWND dlg) {
+        HWND down = GetDlgItem(dlg, IDC_DOWN);
+        RECT r;
+        GetClientRect(down, &r);
+        Click(ClientPoint(down, r.right / 2, r.bottom / 2));
+        PressEnter();
+    });
+    downChecked = -1;
+    EXPECT_EQ(DialogBox(kScriptModule, "FINDTEXT", Frame(), RememberingDialog), IDOK + 100);
+    EXPECT_EQ(downChecked, 1);
+}
+
 }  // namespace
 }  // namespace win16::test
