@@ -672,3 +672,83 @@ TEST(Render, RotatedAndStretchedArcs) {
         EXPECT_EQ(c.picture(), want.picture()) << k.angle;
     }
 }
+
+namespace {
+
+// FNV-1a over the canvas's pixels, row by row.
+std::uint64_t PixelHash(const Canvas& c) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (COLORREF pixel : c.pixels()) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash = (hash ^ ((pixel >> shift) & 0xFF)) * 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+// Paints every kind in every pen width, pen style, fill style and opacity through one context,
+// each cell shifted by the viewport so that neighbours overlap, and the colours of pens and
+// fills repeating so that objects meet the tools of the ones before them.
+std::uint64_t MixedDrawingHash(BYTE preferences, bool throughMetafile) {
+    const int pens[] = {0, 1, 3};
+    const BYTE penStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_NULL};
+    const BYTE fills[] = {0, 70, 128, 135, 150, 159, 192, 197, 170, 198};
+    const COLORREF penColors[] = {RGB(0, 0, 0), kRed, kBlue};
+    const COLORREF fillColors[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 160, 60)};
+    constexpr int kStep = 36;
+    const int columns = int(std::size(pens) * std::size(fills) * 2);
+    Canvas c(columns * kStep + 24, int(std::size(kAllKinds)) * 30 + 24);
+    Shapes shapes;
+    const DrawSettings settings = Settings(shapes, c.dc(), preferences);
+    HDC meta = throughMetafile ? CreateMetaFile(nullptr) : HDC();
+    DrawContext context;
+    InitDrawContext(context, c.dc(), settings);
+    context.alternateDC = meta;
+    const HDC out = OutputDC(context);
+    int cell = 0;
+    for (std::size_t row = 0; row < std::size(kAllKinds); ++row) {
+        int column = 0;
+        for (int pen : pens) {
+            for (BYTE fill : fills) {
+                for (BYTE flags : {BYTE(0), OBJECT_OPAQUE}) {
+                    DrawingObject& o = MakeKind(shapes, kAllKinds[row], pen, c.dc());
+                    o.flags = BYTE(flags | penStyles[cell % std::size(penStyles)]);
+                    if (o.kind == KIND_TEXT || o.kind == KIND_TEXT_BLOCK) {
+                        o.flags = flags;
+                    }
+                    o.penColor = penColors[cell % std::size(penColors)];
+                    o.backgroundColor = cell % 5 == 0 ? RGB(255, 255, 0) : RGB(255, 255, 255);
+                    if (o.kind == KIND_CLOSED_PATH || o.kind == KIND_OPEN_PATH) {
+                        o.area.path.fillStyle = fill;
+                        o.area.path.fillColor = fillColors[(cell / 2) % std::size(fillColors)];
+                    } else if (o.kind != KIND_TEXT && o.kind != KIND_TEXT_BLOCK &&
+                               o.kind != KIND_BITMAP) {
+                        shapes.SetFill(o, fill, fillColors[(cell / 2) % std::size(fillColors)]);
+                    }
+                    SetViewportOrg(out, column * kStep - 8, int(row) * 30 - 8);
+                    DrawObject(context, o);
+                    ++column;
+                    ++cell;
+                }
+            }
+        }
+    }
+    ResetDrawTools(context);
+    SetViewportOrg(out, 0, 0);
+    if (meta) {
+        HMETAFILE picture = CloseMetaFile(meta);
+        PlayMetaFile(c.dc(), picture);
+        DeleteMetaFile(picture);
+    }
+    return PixelHash(c);
+}
+
+}  // namespace
+
+// The exact pixels of a mixed drawing painted through one context, with and without fills
+// and patterns, directly and through a metafile: how painting looks must not move.
+TEST(Render, MixedDrawingKeepsItsPixels) {
+    EXPECT_EQ(MixedDrawingHash(PREF_DRAW_PATTERNS, false), 11267167371579910274u);
+    EXPECT_EQ(MixedDrawingHash(0, false), 6733200507758980202u);
+    EXPECT_EQ(MixedDrawingHash(PREF_DRAW_PATTERNS, true), 4378690265318408234u);
+}
