@@ -716,14 +716,19 @@ std::uint64_t MixedDrawingHash(BYTE preferences, bool throughMetafile) {
                     if (o.kind == KIND_TEXT || o.kind == KIND_TEXT_BLOCK) {
                         o.flags = flags;
                     }
-                    o.penColor = penColors[cell % std::size(penColors)];
+                    o.penColor = cell % 7 == 6 ? RGB(BYTE(cell), 0, 0)
+                                               : penColors[cell % std::size(penColors)];
                     o.backgroundColor = cell % 5 == 0 ? RGB(255, 255, 0) : RGB(255, 255, 255);
+                    // Every fourth fill colour is new, so that kept brushes give way.
+                    const COLORREF fillColor = cell % 4 == 3
+                                                   ? RGB(0, BYTE(cell), 60)
+                                                   : fillColors[(cell / 2) % std::size(fillColors)];
                     if (o.kind == KIND_CLOSED_PATH || o.kind == KIND_OPEN_PATH) {
                         o.area.path.fillStyle = fill;
-                        o.area.path.fillColor = fillColors[(cell / 2) % std::size(fillColors)];
+                        o.area.path.fillColor = fillColor;
                     } else if (o.kind != KIND_TEXT && o.kind != KIND_TEXT_BLOCK &&
                                o.kind != KIND_BITMAP) {
-                        shapes.SetFill(o, fill, fillColors[(cell / 2) % std::size(fillColors)]);
+                        shapes.SetFill(o, fill, fillColor);
                     }
                     SetViewportOrg(out, column * kStep - 8, int(row) * 30 - 8);
                     DrawObject(context, o);
@@ -748,7 +753,7 @@ std::uint64_t MixedDrawingHash(BYTE preferences, bool throughMetafile) {
 // The exact pixels of a mixed drawing painted through one context, with and without fills
 // and patterns, directly and through a metafile: how painting looks must not move.
 TEST(Render, MixedDrawingKeepsItsPixels) {
-    EXPECT_EQ(MixedDrawingHash(PREF_DRAW_PATTERNS, false), 11267167371579910274u);
-    EXPECT_EQ(MixedDrawingHash(0, false), 6733200507758980202u);
-    EXPECT_EQ(MixedDrawingHash(PREF_DRAW_PATTERNS, true), 4378690265318408234u);
+    EXPECT_EQ(MixedDrawingHash(PREF_DRAW_PATTERNS, false), 3130718284141315108u);
+    EXPECT_EQ(MixedDrawingHash(0, false), 16575066691559449781u);
+    EXPECT_EQ(MixedDrawingHash(PREF_DRAW_PATTERNS, true), 13821101204040024972u);
 }
