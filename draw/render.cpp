@@ -374,7 +374,11 @@ HPEN SelectContextPen(DrawContext& context, HPEN pen, int style, int width, COLO
             pen = StockPen(NULL_PEN);
         }
     }
-    SelectObject(OutputDC(context), pen);
+    const HDC dc = OutputDC(context);
+    if (pen != context.pen || dc != context.penDC) {
+        SelectObject(dc, pen);
+        context.penDC = dc;
+    }
     if (context.pen && !context.penBorrowed && context.pen != pen) {
         DeleteObject(context.pen);
     }
@@ -395,7 +399,10 @@ HBRUSH SelectContextBrush(DrawContext& context, HBRUSH brush, BYTE fillStyle, CO
             brush = context.tools.Brush(dc, fillStyle, fill, background, context.brush);
         }
     }
-    SelectObject(dc, brush ? brush : StockBrush(NULL_BRUSH));
+    if (brush != context.brush || dc != context.brushDC) {
+        SelectObject(dc, brush ? brush : StockBrush(NULL_BRUSH));
+        context.brushDC = dc;
+    }
     if (context.brush && !context.brushBorrowed && context.brush != brush) {
         DeleteFillBrush(context.brush);
     }
@@ -422,7 +429,7 @@ void PrepareObjectPenBrush(DrawContext& context, const DrawingObject& object, BY
             SetTextColor(dc, fillColor);
             SetBkColor(dc, object.backgroundColor);
         } else {
-            SelectContextBrush(context, StockBrush(WHITE_BRUSH), 0, 0, 0);
+            SelectContextBrush(context, StockBrush(opaque ? WHITE_BRUSH : NULL_BRUSH), 0, 0, 0);
         }
         if (opaque) {
             SetBkMode(dc, OPAQUE);
@@ -431,8 +438,6 @@ void PrepareObjectPenBrush(DrawContext& context, const DrawingObject& object, BY
             if (fillStyle != 0) {
                 SetContextRop2(context, R2_MASKPEN);
                 SetBkColor(dc, kWhite);
-            } else {
-                SelectContextBrush(context, StockBrush(NULL_BRUSH), 0, 0, 0);
             }
         }
     } else {

@@ -3,7 +3,9 @@
 //
 // Callers that paint one object use DrawObjectAt; painters of a whole list keep one
 // DrawContext for the run, call DrawObject per object and end with ResetDrawTools, so that no
-// pen or brush the run made stays selected or leaks. Drawing never changes an object: fields
+// pen or brush the run made stays selected or leaks. While a run lasts, the pen and brush
+// selected in its DC are the context's: a caller that selects others between objects puts
+// them back. Drawing never changes an object: fields
 // that a group, a rotation or a stretch shifts for the time of drawing are put back.
 //
 // Not painted yet: the value lines of record and formula
@@ -82,8 +84,10 @@ struct DrawContext {
     HDC dc;
     HBRUSH brush;
     bool brushBorrowed = false;
+    HDC brushDC{};  // where `brush` was last selected
     HPEN pen;
     bool penBorrowed = false;
+    HDC penDC{};  // where `pen` was last selected
     bool ropChanged = false;
     // Bit 0 and bit 1: the mirrored axes of the record symbol whose members are being drawn.
     BYTE flipFlags = 0;
