@@ -757,3 +757,32 @@ TEST(Render, MixedDrawingKeepsItsPixels) {
     EXPECT_EQ(MixedDrawingHash(0, false), 16575066691559449781u);
     EXPECT_EQ(MixedDrawingHash(PREF_DRAW_PATTERNS, true), 13821101204040024972u);
 }
+
+// A run makes each pen and brush once: one brush per pattern whatever its colours, pens and
+// other brushes by what they are made from; the pen in use never gives way to new ones, and
+// what gave way is deleted.
+TEST(Render, ContextKeepsThePensAndBrushesItMade) {
+    Canvas c(16, 16);
+    DrawContext context;
+    InitDrawContext(context, c.dc(), {});
+    const HBRUSH pattern = SelectContextBrush(context, HBRUSH(), 140, kRed, kBlue);
+    EXPECT_EQ(SelectContextBrush(context, HBRUSH(), 70, kRed, 0),
+              SelectContextBrush(context, HBRUSH(), 100, kRed, 0));
+    EXPECT_EQ(SelectContextBrush(context, HBRUSH(), 140, kBlue, kRed), pattern);
+    EXPECT_NE(SelectContextBrush(context, HBRUSH(), 194, kRed, 0),
+              SelectContextBrush(context, HBRUSH(), 194, kBlue, 0));
+    const HPEN pen = SelectContextPen(context, HPEN(), PS_DASH, 1, kRed);
+    EXPECT_EQ(SelectContextPen(context, HPEN(), PS_DASH, 1, kRed), pen);
+    EXPECT_NE(SelectContextPen(context, HPEN(), PS_DASH, 2, kRed), pen);
+    const HPEN first = SelectContextPen(context, HPEN(), PS_SOLID, 1, RGB(1, 0, 0));
+    SelectContextPen(context, HPEN(GetStockObject(BLACK_PEN)), 0, 0, 0);
+    LOGPEN log;
+    const HPEN inUse = context.tools.Pen(PS_SOLID, 1, RGB(2, 0, 0), HPEN());
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_NE(context.tools.Pen(PS_SOLID, 1, RGB(3, BYTE(i), 0), inUse), inUse);
+    }
+    EXPECT_NE(GetObject(inUse, sizeof log, &log), 0);
+    EXPECT_EQ(GetObject(first, sizeof log, &log), 0);
+    ResetDrawTools(context);
+    EXPECT_EQ(GetObject(inUse, sizeof log, &log), 0);
+}
