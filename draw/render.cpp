@@ -336,7 +336,7 @@ HBRUSH DrawTools::Brush(HDC dc, BYTE fillStyle, COLORREF fill, COLORREF backgrou
     }
     KeptBrush& slot = NextSlot(brushes_, nextBrush_, &KeptBrush::brush, inUse);
     if (slot.brush) {
-        DeleteFillBrush(slot.brush);
+        DeleteObject(slot.brush);  // a solid or hatch brush, with no bitmap of its own
     }
     slot = {style, fill, brush};
     return brush;
@@ -353,7 +353,9 @@ void DrawTools::Release() {
         kept = {};
     }
     for (KeptBrush& kept : brushes_) {
-        DeleteFillBrush(kept.brush);
+        if (kept.brush) {
+            DeleteObject(kept.brush);
+        }
         kept = {};
     }
     nextPen_ = nextBrush_ = 0;
