@@ -255,19 +255,133 @@ void ResetDrawTools(DrawContext& context) {
     SelectContextBrush(context, StockBrush(WHITE_BRUSH), 0, 0, 0);
     SelectContextPen(context, StockPen(BLACK_PEN), 0, 0, 0);
     ResetRopIfChanged(context);
+    context.tools.Release();
+}
+
+DrawTools::DrawTools(DrawTools&& other) noexcept
+    : patterns_(std::exchange(other.patterns_, {})),
+      pens_(std::exchange(other.pens_, {})),
+      nextPen_(other.nextPen_),
+      brushes_(std::exchange(other.brushes_, {})),
+      nextBrush_(other.nextBrush_) {}
+
+DrawTools& DrawTools::operator=(DrawTools&& other) noexcept {
+    if (this != &other) {
+        Release();
+        patterns_ = std::exchange(other.patterns_, {});
+        pens_ = std::exchange(other.pens_, {});
+        nextPen_ = other.nextPen_;
+        brushes_ = std::exchange(other.brushes_, {});
+        nextBrush_ = other.nextBrush_;
+    }
+    return *this;
+}
+
+DrawTools::~DrawTools() {
+    Release();
+}
+
+namespace {
+
+// The slot to fill next in a table used round: the next one whose handle is not `inUse`.
+template <typename Kept, typename Handle>
+Kept& NextSlot(std::array<Kept, DrawTools::kKeptCount>& table, std::size_t& next,
+               Handle Kept::*handle, Handle inUse) {
+    if (table[next].*handle && table[next].*handle == inUse) {
+        next = (next + 1) % table.size();
+    }
+    Kept& slot = table[next];
+    next = (next + 1) % table.size();
+    return slot;
+}
+
+}  // namespace
+
+HPEN DrawTools::Pen(int style, int width, COLORREF color, HPEN inUse) {
+    for (const KeptPen& kept : pens_) {
+        if (kept.pen && kept.style == style && kept.width == width && kept.color == color) {
+            return kept.pen;
+        }
+    }
+    HPEN pen = CreatePen(style, width, color);
+    if (!pen) {
+        return {};
+    }
+    KeptPen& slot = NextSlot(pens_, nextPen_, &KeptPen::pen, inUse);
+    if (slot.pen) {
+        DeleteObject(slot.pen);
+    }
+    slot = {style, width, color, pen};
+    return pen;
+}
+
+HBRUSH DrawTools::Brush(HDC dc, BYTE fillStyle, COLORREF fill, COLORREF background, HBRUSH inUse) {
+    if (fillStyle >= FILL_PATTERN_FIRST && fillStyle < FILL_NONE_SECOND_FIRST) {
+        HBRUSH& pattern = patterns_[fillStyle - FILL_PATTERN_FIRST];
+        if (!pattern) {
+            pattern = CreateFillBrush(dc, fillStyle, fill, background);
+        }
+        return pattern;
+    }
+    // Every solid style paints the same brush.
+    const BYTE style = fillStyle < FILL_PATTERN_FIRST ? FILL_SOLID_FIRST : fillStyle;
+    for (const KeptBrush& kept : brushes_) {
+        if (kept.brush && kept.style == style && kept.color == fill) {
+            return kept.brush;
+        }
+    }
+    HBRUSH brush = CreateFillBrush(dc, fillStyle, fill, background);
+    if (!brush) {
+        return {};
+    }
+    KeptBrush& slot = NextSlot(brushes_, nextBrush_, &KeptBrush::brush, inUse);
+    if (slot.brush) {
+        DeleteObject(slot.brush);  // a solid or hatch brush, with no bitmap of its own
+    }
+    slot = {style, fill, brush};
+    return brush;
+}
+
+void DrawTools::Release() {
+    for (HBRUSH& pattern : patterns_) {
+        DeleteFillBrush(std::exchange(pattern, {}));
+    }
+    for (KeptPen& kept : pens_) {
+        if (kept.pen) {
+            DeleteObject(kept.pen);
+        }
+        kept = {};
+    }
+    for (KeptBrush& kept : brushes_) {
+        if (kept.brush) {
+            DeleteObject(kept.brush);
+        }
+        kept = {};
+    }
+    nextPen_ = nextBrush_ = 0;
 }
 
 HPEN SelectContextPen(DrawContext& context, HPEN pen, int style, int width, COLORREF color) {
-    bool borrowed = static_cast<bool>(pen);
+    // A pen of our own is borrowed from the tools, or owned while a metafile is recorded.
+    bool borrowed = true;
     if (!pen) {
-        pen = CreatePen(style & 0xFF, width, color);
+        style &= 0xFF;
+        if (context.alternateDC) {
+            pen = CreatePen(style, width, color);
+            borrowed = !pen;
+        } else {
+            pen = context.tools.Pen(style, width, color, context.pen);
+        }
         if (!pen) {
             pen = StockPen(NULL_PEN);
-            borrowed = true;
         }
     }
-    SelectObject(OutputDC(context), pen);
-    if (context.pen && !context.penBorrowed) {
+    const HDC dc = OutputDC(context);
+    if (pen != context.pen || dc != context.penDC) {
+        SelectObject(dc, pen);
+        context.penDC = dc;
+    }
+    if (context.pen && !context.penBorrowed && context.pen != pen) {
         DeleteObject(context.pen);
     }
     context.pen = pen;
@@ -278,12 +392,20 @@ HPEN SelectContextPen(DrawContext& context, HPEN pen, int style, int width, COLO
 HBRUSH SelectContextBrush(DrawContext& context, HBRUSH brush, BYTE fillStyle, COLORREF fill,
                           COLORREF background) {
     const HDC dc = OutputDC(context);
-    bool borrowed = static_cast<bool>(brush);
+    bool borrowed = true;
     if (!brush) {
-        brush = CreateFillBrush(dc, fillStyle, fill, background);
+        if (context.alternateDC) {
+            brush = CreateFillBrush(dc, fillStyle, fill, background);
+            borrowed = false;
+        } else {
+            brush = context.tools.Brush(dc, fillStyle, fill, background, context.brush);
+        }
     }
-    SelectObject(dc, brush ? brush : StockBrush(NULL_BRUSH));
-    if (context.brush && !context.brushBorrowed) {
+    if (brush != context.brush || dc != context.brushDC) {
+        SelectObject(dc, brush ? brush : StockBrush(NULL_BRUSH));
+        context.brushDC = dc;
+    }
+    if (context.brush && !context.brushBorrowed && context.brush != brush) {
         DeleteFillBrush(context.brush);
     }
     context.brush = brush;
@@ -309,7 +431,7 @@ void PrepareObjectPenBrush(DrawContext& context, const DrawingObject& object, BY
             SetTextColor(dc, fillColor);
             SetBkColor(dc, object.backgroundColor);
         } else {
-            SelectContextBrush(context, StockBrush(WHITE_BRUSH), 0, 0, 0);
+            SelectContextBrush(context, StockBrush(opaque ? WHITE_BRUSH : NULL_BRUSH), 0, 0, 0);
         }
         if (opaque) {
             SetBkMode(dc, OPAQUE);
@@ -318,8 +440,6 @@ void PrepareObjectPenBrush(DrawContext& context, const DrawingObject& object, BY
             if (fillStyle != 0) {
                 SetContextRop2(context, R2_MASKPEN);
                 SetBkColor(dc, kWhite);
-            } else {
-                SelectContextBrush(context, StockBrush(NULL_BRUSH), 0, 0, 0);
             }
         }
     } else {

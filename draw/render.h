@@ -3,7 +3,9 @@
 //
 // Callers that paint one object use DrawObjectAt; painters of a whole list keep one
 // DrawContext for the run, call DrawObject per object and end with ResetDrawTools, so that no
-// pen or brush the run made stays selected or leaks. Drawing never changes an object: fields
+// pen or brush the run made stays selected or leaks. While a run lasts, the pen and brush
+// selected in its DC are the context's: a caller that selects others between objects puts
+// them back. Drawing never changes an object: fields
 // that a group, a rotation or a stretch shifts for the time of drawing are put back.
 //
 // Not painted yet: the value lines of record and formula
@@ -11,9 +13,13 @@
 // routines.
 #pragma once
 
+#include "draw/fill.h"
+
 #include <kstore/drawing.h>
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 // Bits of the program's preference flags that steer painting.
@@ -28,6 +34,49 @@ struct DrawSettings {
     const FontTable* fonts = nullptr;
 };
 
+// The pens and brushes one painting run made, kept for the objects that follow and deleted
+// by Release or with the run. A pattern brush takes its colours from the DC it paints in, so
+// one brush per pattern serves every colour; pens and the other brushes are kept by what they
+// were made from, the least recently made giving way when a table is full.
+class DrawTools {
+  public:
+    DrawTools() = default;
+    DrawTools(const DrawTools&) = delete;
+    DrawTools& operator=(const DrawTools&) = delete;
+    DrawTools(DrawTools&& other) noexcept;
+    DrawTools& operator=(DrawTools&& other) noexcept;
+    ~DrawTools();
+
+    // CreatePen(style, width, colour), made once; 0 when it cannot be made. A pen that gives
+    // way is never `inUse`.
+    HPEN Pen(int style, int width, COLORREF color, HPEN inUse);
+    // CreateFillBrush for the style, made once; 0 for a style without a brush. A brush that
+    // gives way is never `inUse`.
+    HBRUSH Brush(HDC dc, BYTE fillStyle, COLORREF fill, COLORREF background, HBRUSH inUse);
+    // Deletes everything made; none of it may still be selected.
+    void Release();
+
+    static constexpr std::size_t kKeptCount = 16;
+
+  private:
+    struct KeptPen {
+        int style = 0;
+        int width = 0;
+        COLORREF color = 0;
+        HPEN pen{};
+    };
+    struct KeptBrush {
+        BYTE style = 0;
+        COLORREF color = 0;
+        HBRUSH brush{};
+    };
+    std::array<HBRUSH, FILL_PATTERN_COUNT> patterns_{};
+    std::array<KeptPen, kKeptCount> pens_{};
+    std::size_t nextPen_ = 0;
+    std::array<KeptBrush, kKeptCount> brushes_{};
+    std::size_t nextBrush_ = 0;
+};
+
 // One painting run. Output goes to the alternate DC when one is set (a metafile being
 // recorded), else to the DC; measuring always uses the DC.
 struct DrawContext {
@@ -35,12 +84,17 @@ struct DrawContext {
     HDC dc;
     HBRUSH brush;
     bool brushBorrowed = false;
+    HDC brushDC{};  // where `brush` was last selected
     HPEN pen;
     bool penBorrowed = false;
+    HDC penDC{};  // where `pen` was last selected
     bool ropChanged = false;
     // Bit 0 and bit 1: the mirrored axes of the record symbol whose members are being drawn.
     BYTE flipFlags = 0;
     DrawSettings settings;
+    // What the run made for the DC; a metafile being recorded gets pens and brushes of its
+    // own for each object instead, so that the picture holds no more objects at once.
+    DrawTools tools;
 };
 
 HDC OutputDC(const DrawContext& context);
@@ -53,11 +107,12 @@ void InitDrawContext(DrawContext& context, HDC dc, const DrawSettings& settings)
 // Selects the white brush and black pen again and deletes what the context made.
 void ResetDrawTools(DrawContext& context);
 
-// Selects `pen` as borrowed, or with 0 a new pen CreatePen(style AND 0xFF, width, colour); a
-// pen that cannot be made selects the null pen. The previous pen is deleted unless borrowed.
+// Selects `pen` as borrowed, or with 0 the pen CreatePen(style AND 0xFF, width, colour) gives,
+// taken from the context's tools (or, while a metafile is recorded, made anew and deleted
+// when the next pen is selected); a pen that cannot be made selects the null pen.
 HPEN SelectContextPen(DrawContext& context, HPEN pen, int style, int width, COLORREF color);
-// Selects `brush` as borrowed, or with 0 the fill style's brush; a style without one selects
-// the null brush (and the context keeps 0). The previous brush is released unless borrowed.
+// Selects `brush` as borrowed, or with 0 the fill style's brush, kept as a pen is; a style
+// without one selects the null brush (and the context keeps 0).
 HBRUSH SelectContextBrush(DrawContext& context, HBRUSH brush, BYTE fillStyle, COLORREF fill,
                           COLORREF background);
 void SetContextRop2(DrawContext& context, int mode);

@@ -672,3 +672,117 @@ TEST(Render, RotatedAndStretchedArcs) {
         EXPECT_EQ(c.picture(), want.picture()) << k.angle;
     }
 }
+
+namespace {
+
+// FNV-1a over the canvas's pixels, row by row.
+std::uint64_t PixelHash(const Canvas& c) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (COLORREF pixel : c.pixels()) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash = (hash ^ ((pixel >> shift) & 0xFF)) * 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+// Paints every kind in every pen width, pen style, fill style and opacity through one context,
+// each cell shifted by the viewport so that neighbours overlap, and the colours of pens and
+// fills repeating so that objects meet the tools of the ones before them.
+std::uint64_t MixedDrawingHash(BYTE preferences, bool throughMetafile) {
+    const int pens[] = {0, 1, 3};
+    const BYTE penStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_NULL};
+    const BYTE fills[] = {0, 70, 128, 135, 150, 159, 192, 197, 170, 198};
+    const COLORREF penColors[] = {RGB(0, 0, 0), kRed, kBlue};
+    const COLORREF fillColors[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 160, 60)};
+    constexpr int kStep = 36;
+    const int columns = int(std::size(pens) * std::size(fills) * 2);
+    Canvas c(columns * kStep + 24, int(std::size(kAllKinds)) * 30 + 24);
+    Shapes shapes;
+    const DrawSettings settings = Settings(shapes, c.dc(), preferences);
+    HDC meta = throughMetafile ? CreateMetaFile(nullptr) : HDC();
+    DrawContext context;
+    InitDrawContext(context, c.dc(), settings);
+    context.alternateDC = meta;
+    const HDC out = OutputDC(context);
+    int cell = 0;
+    for (std::size_t row = 0; row < std::size(kAllKinds); ++row) {
+        int column = 0;
+        for (int pen : pens) {
+            for (BYTE fill : fills) {
+                for (BYTE flags : {BYTE(0), OBJECT_OPAQUE}) {
+                    DrawingObject& o = MakeKind(shapes, kAllKinds[row], pen, c.dc());
+                    o.flags = BYTE(flags | penStyles[cell % std::size(penStyles)]);
+                    if (o.kind == KIND_TEXT || o.kind == KIND_TEXT_BLOCK) {
+                        o.flags = flags;
+                    }
+                    o.penColor = cell % 7 == 6 ? RGB(BYTE(cell), 0, 0)
+                                               : penColors[cell % std::size(penColors)];
+                    o.backgroundColor = cell % 5 == 0 ? RGB(255, 255, 0) : RGB(255, 255, 255);
+                    // Every fourth fill colour is new, so that kept brushes give way.
+                    const COLORREF fillColor = cell % 4 == 3
+                                                   ? RGB(0, BYTE(cell), 60)
+                                                   : fillColors[(cell / 2) % std::size(fillColors)];
+                    if (o.kind == KIND_CLOSED_PATH || o.kind == KIND_OPEN_PATH) {
+                        o.area.path.fillStyle = fill;
+                        o.area.path.fillColor = fillColor;
+                    } else if (o.kind != KIND_TEXT && o.kind != KIND_TEXT_BLOCK &&
+                               o.kind != KIND_BITMAP) {
+                        shapes.SetFill(o, fill, fillColor);
+                    }
+                    SetViewportOrg(out, column * kStep - 8, int(row) * 30 - 8);
+                    DrawObject(context, o);
+                    ++column;
+                    ++cell;
+                }
+            }
+        }
+    }
+    ResetDrawTools(context);
+    SetViewportOrg(out, 0, 0);
+    if (meta) {
+        HMETAFILE picture = CloseMetaFile(meta);
+        PlayMetaFile(c.dc(), picture);
+        DeleteMetaFile(picture);
+    }
+    return PixelHash(c);
+}
+
+}  // namespace
+
+// The exact pixels of a mixed drawing painted through one context, with and without fills
+// and patterns, directly and through a metafile: how painting looks must not move.
+TEST(Render, MixedDrawingKeepsItsPixels) {
+    EXPECT_EQ(MixedDrawingHash(PREF_DRAW_PATTERNS, false), 3130718284141315108u);
+    EXPECT_EQ(MixedDrawingHash(0, false), 16575066691559449781u);
+    EXPECT_EQ(MixedDrawingHash(PREF_DRAW_PATTERNS, true), 13821101204040024972u);
+}
+
+// A run makes each pen and brush once: one brush per pattern whatever its colours, pens and
+// other brushes by what they are made from; the pen in use never gives way to new ones, and
+// what gave way is deleted.
+TEST(Render, ContextKeepsThePensAndBrushesItMade) {
+    Canvas c(16, 16);
+    DrawContext context;
+    InitDrawContext(context, c.dc(), {});
+    const HBRUSH pattern = SelectContextBrush(context, HBRUSH(), 140, kRed, kBlue);
+    EXPECT_EQ(SelectContextBrush(context, HBRUSH(), 70, kRed, 0),
+              SelectContextBrush(context, HBRUSH(), 100, kRed, 0));
+    EXPECT_EQ(SelectContextBrush(context, HBRUSH(), 140, kBlue, kRed), pattern);
+    EXPECT_NE(SelectContextBrush(context, HBRUSH(), 194, kRed, 0),
+              SelectContextBrush(context, HBRUSH(), 194, kBlue, 0));
+    const HPEN pen = SelectContextPen(context, HPEN(), PS_DASH, 1, kRed);
+    EXPECT_EQ(SelectContextPen(context, HPEN(), PS_DASH, 1, kRed), pen);
+    EXPECT_NE(SelectContextPen(context, HPEN(), PS_DASH, 2, kRed), pen);
+    const HPEN first = SelectContextPen(context, HPEN(), PS_SOLID, 1, RGB(1, 0, 0));
+    SelectContextPen(context, HPEN(GetStockObject(BLACK_PEN)), 0, 0, 0);
+    LOGPEN log;
+    const HPEN inUse = context.tools.Pen(PS_SOLID, 1, RGB(2, 0, 0), HPEN());
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_NE(context.tools.Pen(PS_SOLID, 1, RGB(3, BYTE(i), 0), inUse), inUse);
+    }
+    EXPECT_NE(GetObject(inUse, sizeof log, &log), 0);
+    EXPECT_EQ(GetObject(first, sizeof log, &log), 0);
+    ResetDrawTools(context);
+    EXPECT_EQ(GetObject(inUse, sizeof log, &log), 0);
+}
