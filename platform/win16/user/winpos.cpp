@@ -151,8 +151,10 @@ void ExposeScreenRect(const RECT& screen) {
         whole.intersect(screen);
         if (whole.empty())
             continue;
-        RectRegion client = whole;
-        client.intersect(ClientScreenRect(*w));
+        // The client part takes in the children's places unless the window clips them: a
+        // parent paints its background under a transparent child such as a group box.
+        RectRegion client = VisibleRegion(*w, true);
+        client.intersect(screen);
         RectRegion frame = whole;
         frame.subtract(ClientScreenRect(*w));
         if (!frame.empty())

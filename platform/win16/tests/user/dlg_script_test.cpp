@@ -1,5 +1,8 @@
 // A dialog from a script compiled by korva_rc: its tab order, default button and modal run.
 #include "dialog_fixture.h"
+
+#include <cstdlib>
+#include <string>
 #include "dialog_script/dialogs_ids.h"
 
 extern const win16::ResourceTable user_dialog_resources;
@@ -77,6 +80,20 @@ TEST_F(CompiledDialog, AClickThroughAGroupBoxReachesTheButtonInside) {
     downChecked = -1;
     EXPECT_EQ(DialogBox(kScriptModule, "FINDTEXT", Frame(), RememberingDialog), IDOK + 100);
     EXPECT_EQ(downChecked, 1);
+}
+
+TEST_F(CompiledDialog, AGroupBoxShowsTheDialogBackgroundInside) {
+    OnNextDialog([](HWND dlg) {
+        RECT r;
+        GetWindowRect(GetDlgItem(dlg, IDC_UP), &r);
+        // Between the group box's frame and its buttons, above the Up button.
+        const COLORREF inside = ScreenPixel(r.left + 2, r.top - 2);
+        EXPECT_EQ(inside, GetSysColor(COLOR_WINDOW));
+        if (const char* dir = std::getenv("KORVA_SCREENSHOT_DIR"))
+            SaveWindowPng(dlg, std::string(dir) + "/compiled_dialog.png");
+        PressEscape();
+    });
+    EXPECT_EQ(DialogBox(kScriptModule, "FINDTEXT", Frame(), PlainDialog), IDCANCEL + 100);
 }
 
 }  // namespace
