@@ -387,6 +387,13 @@ TEST_F(AdapterTest, TheRepainterRepaintsOnlyRecordsWithSymbols) {
     RECT expected = ToDevice(RECT{200, 200, 900, 720});
     InflateRect(&expected, 1, 1);
     EXPECT_EQ(PendingUpdate(), expected);
+
+    // A value stored by the table layer reaches the repainter through the engine.
+    ASSERT_NE(AddAttribute(HWND{}, table, "Size", 'N', 'C', "", 6, 0), nullptr);
+    Settle();
+    ASSERT_EQ(PendingUpdate(), RECT{});
+    EXPECT_EQ(StoreFieldValue(record, "    12", 0, 6), 0);
+    EXPECT_EQ(PendingUpdate(), expected);
 }
 
 TEST_F(AdapterTest, ANewRecordsSymbolIsDrawnAtOnce) {
