@@ -13,6 +13,7 @@
 
 using kstore::BlockLock;
 using kstore::RecordIndex;
+using kstore::TrimBlanks;
 
 KSTORE_TYPE_IDENTITY(KceProperty, KcgPersistent)
 KSTORE_TYPE_IDENTITY(TableAttribute, KceProperty)
@@ -410,16 +411,6 @@ char* CopyToLibraryBlock(std::string_view text) {
         copy[text.size()] = 0;
     }
     return copy;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 bool IsTrueLetter(char c) {
