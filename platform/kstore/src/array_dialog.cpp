@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal.h"
 
@@ -177,6 +178,35 @@ double LongestSpacing(const KceDocument* document, bool alongX) {
     return kLongestLogical * units->scale / perInch;
 }
 
+// The document's palettes are disabled while the dialog runs, as the program's own modal
+// dialogs disable its palettes: a choice there would change the selection under the dialog.
+class PalettesDisabled {
+  public:
+    explicit PalettesDisabled(const KceDocument* document) {
+        if (document) {
+            for (HWND palette :
+                 {document->GetObjectPaletteWindow(), document->GetBrowsePaletteWindow()}) {
+                if (palette && IsWindowEnabled(palette)) {
+                    EnableWindow(palette, FALSE);
+                    disabled_.push_back(palette);
+                }
+            }
+        }
+    }
+    ~PalettesDisabled() {
+        for (HWND palette : disabled_) {
+            if (IsWindow(palette)) {
+                EnableWindow(palette, TRUE);
+            }
+        }
+    }
+    PalettesDisabled(const PalettesDisabled&) = delete;
+    PalettesDisabled& operator=(const PalettesDisabled&) = delete;
+
+  private:
+    std::vector<HWND> disabled_;
+};
+
 }  // namespace
 
 ArrayParameters MainKorvaPart::AskArrayParameters() {
@@ -189,6 +219,7 @@ ArrayParameters MainKorvaPart::AskArrayParameters() {
     state.longestDown = LongestSpacing(document_, false);
     const HINSTANCE instance = kstore::EngineInstance();
     const HWND owner = document_ ? document_->GetFrameWindow() : HWND{};
+    const PalettesDisabled palettes(document_);
     const int answer = instance ? DialogBoxParam(instance, kTemplate, owner, &ArrayDialogProc,
                                                  reinterpret_cast<LPARAM>(&state))
                                 : -1;

@@ -94,8 +94,11 @@ void ExpectParameters(const ArrayParameters& got, WORD rows, WORD columns, doubl
 
 TEST_F(ArrayDialogTest, OkAnswersTheEntriesAndTheNextRunStartsFromThem) {
     std::strcpy(drawing->dimensions.unitName, "ft");
+    ASSERT_TRUE(drawing->document->ShowObjectPalette());
+    const HWND palette = drawing->document->GetObjectPaletteWindow();
     ScriptNextDialog({
         [&](HWND dialog) {
+            EXPECT_FALSE(IsWindowEnabled(palette));  // no table chosen under the dialog
             char caption[32] = {};
             GetWindowText(dialog, caption, sizeof caption);
             EXPECT_STREQ(caption, "Korva - Array");
@@ -123,6 +126,7 @@ TEST_F(ArrayDialogTest, OkAnswersTheEntriesAndTheNextRunStartsFromThem) {
     ExpectParameters(Program().AskArrayParameters(), 2, 3, 1.5, 0.25, ARRAY_ACROSS_EDGES);
     ExpectParameters(Program().GetArrayParameters(), 2, 3, 1.5, 0.25, ARRAY_ACROSS_EDGES);
     EXPECT_TRUE(IsWindowEnabled(frame.window));
+    EXPECT_TRUE(IsWindowEnabled(palette));
 
     // The next run shows them; the vertical flag alone, then OK by its button.
     ScriptNextDialog({

@@ -69,7 +69,7 @@ class MainKorvaPart : public KcgObject {
     // Rows and columns are whole numbers from 1 to ARRAY_MOST_COPIES; a spacing is a number
     // of 0 or more in the drawing's dimension units and, once the document knows its units per
     // inch, no longer than 32767 logical units. An entry outside these is refused with a
-    // message and the dialog stays open on it.
+    // message and the dialog stays open on it. The document's palettes are disabled meanwhile.
     ArrayParameters AskArrayParameters();
     // The last parameters accepted.
     const ArrayParameters& GetArrayParameters() const { return array_; }
