@@ -7,6 +7,7 @@
 // the spacing one unit divided by the grid divisions. Device points are those of the canvas.
 #pragma once
 
+#include <kstore/drawing.h>
 #include <windows.h>
 
 // Bit of statusFlags: snapping on.
@@ -70,8 +71,10 @@ void ClampToLogicalRange(HDC dc, RECT& rect);
 
 // Length in pixels of tick i (1 to d) of a unit with d divisions; 30 at the unit's end.
 int RulerTickHeight(int i, int divisions);
-// Paints the ruler (id 4 the horizontal one, 3 the vertical) on `dc`, `length` pixels long.
-void PaintRuler(HDC dc, bool horizontal, int length);
+// Paints a ruler `length` pixels long on `dc`: ticks from the inner edge (the bottom of the
+// horizontal ruler, the right of the vertical one) for the units of every page under the current
+// view, where the canvas's device 0 lies at ruler pixel `shift`.
+void PaintRuler(HDC dc, bool horizontal, int length, int shift);
 // The ruler windows: painted ticks and numbers; a button press captures the mouse until it is
 // released.
 LRESULT KRV_RULER_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -100,5 +103,13 @@ int VisibleExtent(int axis);
 
 // Dialog "ViewRuler": edits a copy of RulerGrid and on OK stores it and repaints what changed.
 BOOL KRV_VIEWRULER_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// What a change of the settings repaints: the canvas when the grid changed and is shown, each
+// ruler when its divisions changed and the rulers are shown (a change of unit changes all);
+// with Show Position off the markers are erased and both rulers repainted.
+inline constexpr int REPAINT_CANVAS = 0x01;
+inline constexpr int REPAINT_HORIZONTAL_RULER = 0x02;
+inline constexpr int REPAINT_VERTICAL_RULER = 0x04;
+inline constexpr int REPAINT_MARKERS = 0x08;
+int GridRulerRepaints(const RulerGridSettings& before, const RulerGridSettings& after);
 // View > Grid/Rulers: runs the dialog modally.
 void GridRulersCommand(HWND frame);
