@@ -92,9 +92,9 @@ POINT RulerMarkerPoint();
 void OnHScroll(int code, LPARAM lParam);
 void OnVScroll(int code, LPARAM lParam);
 // Places the frame's scroll box of `bar` for the view origin and the visible extent (logical
-// units) and returns the position, which is also kept for the scroll handlers.
+// units) and returns the position.
 int SetScrollPositions(int bar, int origin, int visibleExtent, bool redraw);
-// The kept position of the bar (SB_HORZ or SB_VERT).
+// The position of the frame's scroll box of `bar` (SB_HORZ or SB_VERT), 0 without a frame.
 int ScrollPosition(int bar);
 // The visible width (axis 0) or height of the canvas in logical units: one page in page view.
 int VisibleExtent(int axis);

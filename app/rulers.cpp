@@ -229,6 +229,9 @@ void OnRulerPaint(HWND hwnd) {
 
 LRESULT KRV_RULER_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_CREATE:
+            markerPoint = POINT{};  // a new frame starts without markers
+            return 0;
         case WM_PAINT:
             OnRulerPaint(hwnd);
             return 0;

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The positions last given to the two scroll boxes.
-int positions[2] = {0, 0};
-
 int DrawingExtent(int axis) {
     return axis == 0 ? Page.across * PageExtent(0) : Page.down * PageExtent(1);
 }
@@ -64,7 +61,7 @@ void Scroll(int axis, int code, LPARAM lParam) {
     const int origin = axis == 0 ? x : y;
     const int thumb = LOWORD(static_cast<DWORD>(lParam));
     const int bar = axis == 0 ? SB_HORZ : SB_VERT;
-    const int moved = ScrolledOrigin(code, thumb, origin, visible, positions[axis], largest);
+    const int moved = ScrolledOrigin(code, thumb, origin, visible, ScrollPosition(bar), largest);
     const int step = moved - origin;
 
     if (step && CurrentDocument) {
@@ -131,7 +128,6 @@ int SetScrollPositions(int bar, int origin, int visibleExtent, bool redraw) {
             position = SCROLL_RANGE - 1;
         }
     }
-    positions[axis] = position;
     if (Wnd && Wnd->frameWindow) {
         SetScrollPos(Wnd->frameWindow, bar, position, redraw ? TRUE : FALSE);
     }
@@ -139,7 +135,7 @@ int SetScrollPositions(int bar, int origin, int visibleExtent, bool redraw) {
 }
 
 int ScrollPosition(int bar) {
-    return positions[bar == SB_HORZ ? 0 : 1];
+    return Wnd && Wnd->frameWindow ? GetScrollPos(Wnd->frameWindow, bar) : 0;
 }
 
 void OnHScroll(int code, LPARAM lParam) {

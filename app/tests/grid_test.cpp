@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
 #include "app/frame.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/tests/shell_fixture.h"
 #include "app/view.h"
 #include "draw/geometry.h"
+#include "draw/selection.h"
 #include "resources/korva_ids.h"
 
 namespace {
@@ -484,18 +486,19 @@ TEST_F(ScrollShellTest, ScrollPositionKeepsExactly1000AndTurnsMoreInto999) {
 TEST_F(ScrollShellTest, LineScrollingStopsAtBothEdges) {
     const int v = VisibleExtent(0);
     const int largest = Page.across * Page.width - v;
+    ASSERT_LT(largest / (v / 8), 99);
     SendMessage(Wnd->frameWindow, WM_HSCROLL, SB_LINEUP, 0);
     EXPECT_EQ(OriginX(), 0);
     SendMessage(Wnd->frameWindow, WM_HSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(OriginX(), v / 8);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 100; ++i) {  // more than the lines across the drawing
         SendMessage(Wnd->frameWindow, WM_HSCROLL, SB_LINEDOWN, 0);
     }
     EXPECT_LE(OriginX(), largest);
     EXPECT_GT(OriginX(), largest - v / 8);
     SendMessage(Wnd->frameWindow, WM_HSCROLL, SB_PAGEDOWN, 0);
     EXPECT_EQ(OriginX(), largest) << "a page stops at the far edge";
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 100; ++i) {  // more than the lines across the drawing
         SendMessage(Wnd->frameWindow, WM_HSCROLL, SB_LINEUP, 0);
     }
     EXPECT_EQ(OriginX(), 0);
@@ -543,6 +546,28 @@ TEST_F(ScrollShellTest, ScrollingMovesThePixelsAndTheScrollBoxes) {
     EXPECT_EQ(GetScrollPos(Wnd->frameWindow, SB_VERT), ScrollPosition(SB_VERT));
     ViewReset(true);
     EXPECT_EQ(GetScrollPos(Wnd->frameWindow, SB_VERT), 0) << "UpdateScrollBars follows the view";
+}
+
+TEST_F(ScrollShellTest, ScrollingHidesTheHandlesOfAnEditableSelection) {
+    DrawingObject object{};
+    object.rect = RECT{100, 100, 600, 400};
+    SelectionList& selection = *CurrentDocument->GetSelection();
+    selection.Add(&object);
+    selection.ComputeRect();
+    HDC dc = GetDC(Wnd->canvasWindow);
+    ApplyViewToDC(dc, ViewIndex);
+    ShowSelectionHandles(Wnd->canvasWindow, dc, selection, Wnd->handleRects);
+    ASSERT_EQ(selection.handlesShown, 1);
+    SendMessage(Wnd->frameWindow, WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(selection.handlesShown, 1) << "no step at the top: nothing hidden";
+    selection.kind = SELECTION_TABLE;
+    SendMessage(Wnd->frameWindow, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(selection.handlesShown, 1) << "table mode keeps its handles";
+    selection.kind = SELECTION_ONE;
+    SendMessage(Wnd->frameWindow, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(selection.handlesShown, 0);
+    ReleaseDC(Wnd->canvasWindow, dc);
+    selection.Clear();
 }
 
 // ---- Grid / Rulers dialog ------------------------------------------------------------------
