@@ -52,22 +52,6 @@ int SnapRelative(int v, int reference, double spacing) {
     return static_cast<int>(spacing * std::trunc(sum / spacing)) + reference;
 }
 
-// A DC of the canvas under the current view, released when it goes.
-class CanvasDC {
-  public:
-    CanvasDC() : window_(Wnd ? Wnd->canvasWindow : HWND{}), dc_(GetDC(window_)) {
-        ApplyViewToDC(dc_, ViewIndex);
-    }
-    ~CanvasDC() { ReleaseDC(window_, dc_); }
-    CanvasDC(const CanvasDC&) = delete;
-    CanvasDC& operator=(const CanvasDC&) = delete;
-    HDC get() const { return dc_; }
-
-  private:
-    HWND window_;
-    HDC dc_;
-};
-
 BOOL SnapKept(POINT& point, WORD& firstSnap, POINT& kept) {
     if (!(statusFlags & STATUS_SNAP_ON)) {
         return 1;
@@ -170,13 +154,19 @@ std::vector<int> Offsets(const std::vector<int>& device, int start) {
 
 // ---- Units ---------------------------------------------------------------------------------
 
+CanvasViewDC::CanvasViewDC(int index)
+    : window_(Wnd ? Wnd->canvasWindow : HWND{}), dc_(GetDC(window_)) {
+    ApplyViewToDC(dc_, index);
+}
+
+CanvasViewDC::~CanvasViewDC() {
+    ReleaseDC(window_, dc_);
+}
+
 int UnitsPerInch(int axis) {
-    HWND window = Wnd ? Wnd->canvasWindow : HWND{};
-    HDC dc = GetDC(window);
-    ApplyViewToDC(dc, 0);
-    const int pixels = GetDeviceCaps(dc, axis == 0 ? LOGPIXELSX : LOGPIXELSY);
-    const int units = DeviceToLogicalLength(dc, pixels, axis);
-    ReleaseDC(window, dc);
+    const CanvasViewDC dc(0);
+    const int pixels = GetDeviceCaps(dc.get(), axis == 0 ? LOGPIXELSX : LOGPIXELSY);
+    const int units = DeviceToLogicalLength(dc.get(), pixels, axis);
     return units > 0 ? units : 1;
 }
 
@@ -207,9 +197,9 @@ int ReduceDivisions(int unitPixels, int divisions) {
 // ---- Snapping ------------------------------------------------------------------------------
 
 POINT SnapToGrid(HDC dc, POINT reference, int y, int x, bool absolute) {
-    std::unique_ptr<CanvasDC> own;
+    std::unique_ptr<CanvasViewDC> own;
     if (!dc) {
-        own = std::make_unique<CanvasDC>();
+        own = std::make_unique<CanvasViewDC>(ViewIndex);
         dc = own->get();
     }
     POINT p{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
@@ -245,7 +235,7 @@ BOOL SnapDragPoint(HWND, POINT& point, WORD& firstSnap) {
 
 BOOL SnapHandlePoint(HWND, POINT& point, WORD& firstSnap, POINT& logical) {
     const BOOL changed = SnapKept(point, firstSnap, handleKept);
-    CanvasDC dc;
+    const CanvasViewDC dc(ViewIndex);
     logical = point;
     DPtoLP(dc.get(), &logical, 1);
     return changed;

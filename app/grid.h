@@ -25,6 +25,21 @@ inline constexpr int SCROLL_RANGE = 1000;
 // leaves it alone elsewhere (DSxn).
 inline constexpr DWORD ROP_DSXN = 0x00990066;
 
+// A DC of the canvas (the screen's when there is none yet) under view `index` of the view
+// history, released when it goes.
+class CanvasViewDC {
+  public:
+    explicit CanvasViewDC(int index);
+    ~CanvasViewDC();
+    CanvasViewDC(const CanvasViewDC&) = delete;
+    CanvasViewDC& operator=(const CanvasViewDC&) = delete;
+    HDC get() const { return dc_; }
+
+  private:
+    HWND window_;
+    HDC dc_;
+};
+
 // ---- Units ---------------------------------------------------------------------------------
 
 // The canvas's logical units per inch along x (axis 0) or y (axis 1): the screen's pixels per

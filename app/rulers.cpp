@@ -26,21 +26,13 @@ bool PowerOfTwo(int d) {
 class RulerScale {
   public:
     RulerScale(bool horizontal, int shift)
-        : horizontal_(horizontal),
-          shift_(shift),
-          window_(Wnd ? Wnd->canvasWindow : HWND{}),
-          dc_(GetDC(window_)) {
-        ApplyViewToDC(dc_, ViewIndex);
-    }
-    ~RulerScale() { ReleaseDC(window_, dc_); }
-    RulerScale(const RulerScale&) = delete;
-    RulerScale& operator=(const RulerScale&) = delete;
+        : horizontal_(horizontal), shift_(shift), dc_(ViewIndex) {}
 
     int ToRuler(double logical) const {
         POINT p{};
         const auto v = static_cast<std::int16_t>(std::clamp(logical, -32768.0, 32767.0));
         (horizontal_ ? p.x : p.y) = v;
-        LPtoDP(dc_, &p, 1);
+        LPtoDP(dc_.get(), &p, 1);
         return (horizontal_ ? p.x : p.y) + shift_;
     }
     // The pixel length of a logical length along the ruler.
@@ -48,15 +40,14 @@ class RulerScale {
     int FromRuler(int pixel) const {
         POINT p{};
         (horizontal_ ? p.x : p.y) = static_cast<std::int16_t>(pixel - shift_);
-        DPtoLP(dc_, &p, 1);
+        DPtoLP(dc_.get(), &p, 1);
         return horizontal_ ? p.x : p.y;
     }
 
   private:
     bool horizontal_;
     int shift_;
-    HWND window_;
-    HDC dc_;
+    CanvasViewDC dc_;
 };
 
 // `height` pixels from the inner edge (LineTo leaves out its end point).

@@ -46,13 +46,27 @@ int ScrolledOrigin(int code, int thumb, int origin, int visible, int position, i
     }
 }
 
+// Takes the selection's handles off when they do not stay up while scrolling, and returns the
+// device distance between the two origins under the current mapping.
+int PrepareScroll(int axis, int origin, int moved) {
+    const CanvasViewDC view(ViewIndex);
+    if (CurrentDocument) {
+        SelectionList& selection = *CurrentDocument->GetSelection();
+        if (!KeepsHandles(selection.kind)) {
+            HideSelectionHandles(Wnd->canvasWindow, view.get(), selection, Wnd->handleRects);
+        }
+    }
+    POINT ends[2] = {{0, 0}, {0, 0}};
+    (axis == 0 ? ends[0].x : ends[0].y) = static_cast<std::int16_t>(origin);
+    (axis == 0 ? ends[1].x : ends[1].y) = static_cast<std::int16_t>(moved);
+    LPtoDP(view.get(), ends, 2);
+    return axis == 0 ? ends[1].x - ends[0].x : ends[1].y - ends[0].y;
+}
+
 void Scroll(int axis, int code, LPARAM lParam) {
     if (!Wnd || !Wnd->canvasWindow) {
         return;
     }
-    HWND canvas = Wnd->canvasWindow;
-    HDC dc = GetDC(canvas);
-    ApplyViewToDC(dc, ViewIndex);
     const int visible = VisibleExtent(axis);
     const int largest = DrawingExtent(axis) - visible;
     int x = 0;
@@ -62,21 +76,7 @@ void Scroll(int axis, int code, LPARAM lParam) {
     const int thumb = LOWORD(static_cast<DWORD>(lParam));
     const int bar = axis == 0 ? SB_HORZ : SB_VERT;
     const int moved = ScrolledOrigin(code, thumb, origin, visible, ScrollPosition(bar), largest);
-    const int step = moved - origin;
-
-    if (step && CurrentDocument) {
-        SelectionList& selection = *CurrentDocument->GetSelection();
-        if (!KeepsHandles(selection.kind)) {
-            HideSelectionHandles(canvas, dc, selection, Wnd->handleRects);
-        }
-    }
-    // The device distance between the old and the new origin under the old mapping.
-    POINT ends[2] = {{0, 0}, {0, 0}};
-    (axis == 0 ? ends[0].x : ends[0].y) = static_cast<std::int16_t>(origin);
-    (axis == 0 ? ends[1].x : ends[1].y) = static_cast<std::int16_t>(moved);
-    LPtoDP(dc, ends, 2);
-    ReleaseDC(canvas, dc);
-    const int deviceStep = axis == 0 ? ends[1].x - ends[0].x : ends[1].y - ends[0].y;
+    const int deviceStep = moved != origin ? PrepareScroll(axis, origin, moved) : 0;
 
     if (axis == 0) {
         SetViewOrigin(moved, y);
@@ -84,7 +84,8 @@ void Scroll(int axis, int code, LPARAM lParam) {
         SetViewOrigin(x, moved);
     }
     SetScrollPositions(bar, moved, visible, true);
-    if (step) {
+    if (moved != origin) {
+        HWND canvas = Wnd->canvasWindow;
         if (axis == 0) {
             ScrollWindow(canvas, -deviceStep, 0, nullptr, nullptr);
         } else {
@@ -109,11 +110,8 @@ int VisibleExtent(int axis) {
     }
     RECT client{};
     GetClientRect(Wnd->canvasWindow, &client);
-    HDC dc = GetDC(Wnd->canvasWindow);
-    ApplyViewToDC(dc, ViewIndex);
-    const int extent = DeviceToLogicalLength(dc, axis == 0 ? client.right : client.bottom, axis);
-    ReleaseDC(Wnd->canvasWindow, dc);
-    return extent;
+    const CanvasViewDC dc(ViewIndex);
+    return DeviceToLogicalLength(dc.get(), axis == 0 ? client.right : client.bottom, axis);
 }
 
 int SetScrollPositions(int bar, int origin, int visibleExtent, bool redraw) {
