@@ -29,7 +29,7 @@ bool InRange(int command, int first, int last) {
 }
 
 WORD SelectionKindNow() {
-    return CurrentDocument ? CurrentDocument->GetSelection()->kind : SELECTION_NONE;
+    return CurrentDocument ? CurrentDocument->GetSelection()->kind : WORD{SELECTION_NONE};
 }
 
 HMENU FrameMenu() {

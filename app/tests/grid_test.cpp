@@ -291,12 +291,12 @@ TEST_F(GridShellTest, DragSnapsFromTheAnchorAndReportsNoChange) {
     point = POINT{42, 42};  // within the same grid cell
     EXPECT_FALSE(SnapDragPoint(Wnd->canvasWindow, point, first)) << "nothing to redraw";
     EXPECT_EQ(point.x, kept.x);
-    point = POINT{kept.x + 30, kept.y + 30};
+    point = POINT{static_cast<std::int16_t>(kept.x + 30), static_cast<std::int16_t>(kept.y + 30)};
     EXPECT_TRUE(SnapDragPoint(Wnd->canvasWindow, point, first));
     EXPECT_GT(point.x, kept.x);
 
     WORD handleFirst = 0;
-    POINT handle{kept.x + 30, kept.y};
+    POINT handle{static_cast<std::int16_t>(kept.x + 30), kept.y};
     POINT logical{};
     EXPECT_TRUE(SnapHandlePoint(Wnd->canvasWindow, handle, handleFirst, logical));
     EXPECT_EQ(handleFirst, 1);
