@@ -105,15 +105,26 @@ TEST_F(DialogsTest, ZoomChoiceAndCancel) {
     EXPECT_EQ(Views.views[ViewIndex].windowExtY, BASE_WINDOW_EXTENT_Y / 4);
 }
 
-TEST_F(DialogsTest, AboutBoxEndsWithOk) {
+TEST_F(DialogsTest, AboutBoxRunsWithTheToolWindowsDisabled) {
+    // A stand-in for the pen palette: a modeless window of the program.
+    HWND palette = CreateWindow("STATIC", "Pen", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, frame,
+                                HMENU{}, instance, nullptr);
+    ASSERT_TRUE(palette);
+    Wnd->penPalette = palette;
     std::string caption;
+    bool paletteEnabled = true;
     win16::testing::OnNextDialog([&, this](HWND dialog) {
         caption = Caption(dialog);
+        paletteEnabled = IsWindowEnabled(palette) != 0;
         win16::testing::PressEnter();
     });
     SendMessage(frame, WM_COMMAND, IDM_ABOUT, 0);
     EXPECT_EQ(caption, "About Korva");
-    EXPECT_TRUE(IsWindowEnabled(frame)) << "the owner is enabled again";
+    EXPECT_FALSE(paletteEnabled);
+    EXPECT_TRUE(IsWindowEnabled(palette)) << "enabled again after the dialog";
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    Wnd->penPalette = HWND{};
+    DestroyWindow(palette);
 }
 
 TEST_F(DialogsTest, SymbolIdIsCheckedKeptAndCleared) {
@@ -383,6 +394,20 @@ TEST_F(DialogsTest, HelpModeShowsTheTopicOfTheNextCommandInstead) {
     SendMessage(frame, WM_COMMAND, IDM_HELP_KEYBOARD, 0);
     EXPECT_FALSE(IsHelpMode());
     EXPECT_EQ(HelpTopic(), 752u);
+}
+
+TEST_F(DialogsTest, F1HeldInAMenuEntersHelpMode) {
+    SendMessage(frame, WM_ENTERIDLE, MSGF_MENU, 0);
+    EXPECT_FALSE(IsHelpMode()) << "F1 is not down";
+    win16::testing::KeyDown(VK_F1);
+    win16::testing::RunUntilIdle();
+    SendMessage(frame, WM_ENTERIDLE, MSGF_MENU, 0);
+    EXPECT_TRUE(IsHelpMode());
+    MSG posted{};
+    EXPECT_TRUE(PeekMessage(&posted, frame, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(posted.wParam, WPARAM(VK_RETURN)) << "Enter picks the highlighted item";
+    win16::testing::KeyUp(VK_F1);
+    win16::testing::RunUntilIdle();
 }
 
 TEST_F(DialogsTest, F1ShowsTheIndexAndEscapeLeavesHelpMode) {
