@@ -29,6 +29,7 @@ HOOKPROC nextHook = nullptr;
 bool hookInstalled = false;
 HWND spaceTarget{};
 CommandCallback commandCallback = nullptr;
+NewFileCallback newFileCallback = nullptr;
 
 HMENU FrameMenu() {
     return Wnd && Wnd->frameWindow ? GetMenu(Wnd->frameWindow) : HMENU{};
@@ -479,6 +480,10 @@ void SetCommandCallback(CommandCallback procedure) {
     commandCallback = procedure;
 }
 
+void SetNewFileCallback(NewFileCallback procedure) {
+    newFileCallback = procedure;
+}
+
 int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
     switch (command) {
         case IDM_NEW:
@@ -486,11 +491,16 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
                 return 0;
             }
             App->currentPath[0] = 0;
+            if (newFileCallback) {
+                newFileCallback();
+            }
             InvalidateRect(Wnd->horizontalRuler, nullptr, TRUE);
             InvalidateRect(Wnd->verticalRuler, nullptr, TRUE);
             break;
         case IDM_OPEN:
-            OpenDrawingCommand(hwnd, true);
+            if (OpenDrawingCommand(hwnd, true) && newFileCallback) {
+                newFileCallback();
+            }
             break;
         case IDM_SAVE:
             SaveDrawing(GetFileName().c_str());

@@ -51,6 +51,10 @@ bool EndsTypedText(int command);
 // (607), the link's object, else null. Null until it is set; its commands then do nothing.
 using CommandCallback = WORD (*)(WORD command, void* object);
 void SetCommandCallback(CommandCallback procedure);
+// Called after File > New (unless cancelled) and after an Open that did not return 0; null
+// until it is set.
+using NewFileCallback = void (*)();
+void SetNewFileCallback(NewFileCallback procedure);
 
 // The crosshair through the pointer on the canvas (Options > Show Crosshairs): whether it is
 // shown, and the point it was last drawn at.

@@ -795,6 +795,24 @@ TEST_F(CommandTest, CrosshairsAndSaveSettingsQuestion) {
     EXPECT_STRNE(text, "");
 }
 
+int newFileCalls = 0;
+
+TEST_F(CommandTest, NewAndOpenCallTheNewFileCallBackUnlessCancelled) {
+    ASSERT_TRUE(Start());
+    newFileCalls = 0;
+    SetNewFileCallback([] { ++newFileCalls; });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(newFileCalls, 1);
+    Add(RECT{0, 0, 10, 10});
+    messages.Answer(1, IDCANCEL);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(newFileCalls, 1) << "a cancelled New";
+    CancelNextFileDialog();
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_OPEN, 0);
+    EXPECT_EQ(newFileCalls, 1) << "a cancelled Open";
+    SetNewFileCallback(nullptr);
+}
+
 // A second copy of the program finds the window classes of the first and registers none.
 TEST_F(ShellTest, ASecondInstanceRegistersNoWindowClasses) {
     HINSTANCE first = instance;
