@@ -9,6 +9,7 @@
 
 #include <strings.h>
 
+#include "app/adapter.h"
 #include "app/dialogs.h"
 #include "app/document.h"
 #include "app/frame.h"
@@ -130,6 +131,7 @@ int CloseDocument(std::string* oldName) {
     if (answer == ANSWER_CANCEL) {
         return 2;
     }
+    HideObjectPalette();
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
     Wnd->gesture.currentTool = TOOL_SELECTOR;
     CurrentDocument->GetSelection()->Clear();
@@ -143,6 +145,7 @@ int CloseDocument(std::string* oldName) {
     SetCursor(previous);
     DestroyDocument(CurrentDocument);
     CurrentDocument = CreateDocumentObject();
+    HookRepainter(CurrentDocument);
     return answer;
 }
 

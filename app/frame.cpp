@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/adapter.h"
+#include "app/datacmd.h"
 #include "app/dialogs.h"
 #include "app/document.h"
 #include "app/files.h"
@@ -468,9 +470,16 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
         case CommandRoute::Help:
             ShowHelp(hwnd, command);
             break;
+        case CommandRoute::Data:
+            DataCommand(hwnd, message, command, lParam);
+            break;
+        case CommandRoute::ObjectPalette:
+            ToggleObjectPalette();
+            SetFocus(Wnd->canvasWindow);
+            break;
         default:
-            // Copy, Paste, Clip Format, Paste Link, Array, the data commands, the palettes,
-            // Preferences and Set Based On come with the parts of the program they call.
+            // Copy, Paste, Clip Format, Paste Link, Array, the palettes, Preferences and Set
+            // Based On come with the parts of the program they call.
             break;
     }
     return route;
