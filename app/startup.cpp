@@ -8,6 +8,7 @@
 #include "app/files.h"
 #include "app/frame.h"
 #include "app/grid.h"
+#include "app/help.h"
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
@@ -216,6 +217,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     App->firstTable = nullptr;
     App->currentTable = nullptr;
     MainAccelerators = LoadAccelerators(instance, "KorvaAccel");
+    InitHelp(instance);
 
     std::string_view line = commandLine ? commandLine : "";
     while (!line.empty() && line.back() == ' ') {
