@@ -1079,8 +1079,13 @@ OlderDrawing::~OlderDrawing() {
 
 bool ParseOlderDrawing(std::span<const BYTE> bytes, const OldFileSettings& settings,
                        OlderDrawing& drawing, OldFileFault& fault) {
+    // Objects enter the drawing read aside; the current drawing's state is not theirs.
+    const WORD state = DocumentState;
+    DocumentState = DOCUMENT_READING_OLD_FILE;
     Reader reader(bytes, settings, drawing);
-    return reader.Run(fault);
+    const bool read = reader.Run(fault);
+    DocumentState = state;
+    return read;
 }
 
 std::unique_ptr<OlderDrawing> ReadOlderDrawingFile(HWND window, const char* fileName) {

@@ -142,7 +142,8 @@ class OlderDrawing {
 
 // Reads a whole file image. True when it was read to its end record; otherwise `fault` tells
 // the message to show and `drawing` holds what was read (to be thrown away). Shows no message
-// itself, except those of the table layer (a bad or duplicate name, a bad attribute).
+// itself, except those of the table layer (a bad or duplicate name, a bad attribute). The
+// document state is 6 while it reads and as it was afterwards.
 bool ParseOlderDrawing(std::span<const BYTE> bytes, const OldFileSettings& settings,
                        OlderDrawing& drawing, OldFileFault& fault);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <win16/kernel_testing.h>
 #include "app/frame.h"
 #include "app/objects.h"
 #include "app/tests/shell_fixture.h"
@@ -578,6 +579,25 @@ TEST_F(OldFileTest, ATruncatedFileIsRefusedAtEveryByteAndKeepsTheDrawing) {
                     number == MSG_BAD_FILE_VERSION)
             << messages.Shown()[0].text;
         EXPECT_EQ(Snapshot(), before);
+        // A drawing read aside gives back every block it took, read whole or not.
+        const auto blocks = win16::testing::LiveGlobalBlocks();
+        {
+            OlderDrawing aside;
+            OldFileFault fault;
+            EXPECT_FALSE(ParseOlderDrawing(cut.data, OldFileSettings{}, aside, fault));
+        }
+        EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
+    }
+    // Also with a palette entry: its icon and its template's members.
+    const Bytes withPalette = FileHead(4).Append(TablePart(4)).Record(OLD_TAG_END, 0);
+    for (const Bytes* file : {&whole, &withPalette}) {
+        const auto blocks = win16::testing::LiveGlobalBlocks();
+        {
+            OlderDrawing aside;
+            OldFileFault fault;
+            ASSERT_TRUE(ParseOlderDrawing(file->data, OldFileSettings{}, aside, fault));
+        }
+        EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
     }
     // The whole file is read into the drawing beside what was there.
     messages.Clear();
@@ -832,6 +852,57 @@ TEST_F(OldFileTest, BodiesLongerThanWhatTheyFillAreReadOver) {
     ASSERT_NE(App->firstTable->firstRecord, nullptr);
     EXPECT_STRNE(App->firstTable->firstRecord->name, "9 lives");
     EXPECT_TRUE(ValidateName(HWND{}, App->firstTable->firstRecord->name, false));
+}
+
+TEST_F(OldFileTest, FormulaRecordsOfEveryLengthAreReadOverToTheNextObject) {
+    // Shorter formula records take their scope from the object record; the texts and attached
+    // entries that their handles announce follow them.
+    struct Case {
+        int length;
+        bool formulaText, searchText, attached;
+        char scope;  // in the formula record when it is long enough, else in the object
+    };
+    const Case cases[] = {
+        {47, true, false, true, 'L'},    {66, true, true, false, 'L'},
+        {100, false, true, false, '*'},  {109, true, true, true, 'L'},
+        {109, false, false, false, 'A'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        Object formula = Shape(KIND_FORMULA_SYMBOL);
+        formula.AreaWord(4, 1);
+        formula.area[15] = BYTE(c.scope);
+        Bytes record;
+        record.Padded("F", 21, '\0').Word(1).Word(c.formulaText).Word(c.searchText);
+        record.Word(c.attached).Zeros(std::size_t(c.length) - 29);
+        if (c.length > 100) {
+            record.data[100] = BYTE(c.scope);
+        }
+        Bytes f = FileHead(4);
+        f.Record(OLD_TAG_OBJECTS, 0).Record(OLD_TAG_OBJECT_COUNT, 2);
+        f.Append(ObjectRecord(formula)).Record(OLD_TAG_FORMULA, record);
+        if (c.searchText) {
+            f.Record(OLD_TAG_SEARCH_TEXT, Bytes().Text("Qty > 1").Byte(0));
+        }
+        if (c.formulaText) {
+            f.Record(OLD_TAG_FORMULA_TEXT, Bytes().Text("Qty * 2").Byte(0));
+        }
+        if (c.scope == 'L') {
+            f.Record(OLD_TAG_ATTACHED, c.attached ? 2 : 0);
+            if (c.attached) {
+                f.Zeros(80);
+            }
+        }
+        f.Append(ObjectRecord(Rectangle(0, 0, 2, 2)));  // its member
+        f.Record(OLD_TAG_FORMULA_LOOK, Bytes().Zeros(85));
+        f.Append(ObjectRecord(Shape(KIND_PIE))).Record(OLD_TAG_END, 0);
+        ASSERT_EQ(Open(Write(f)), 1);
+        ASSERT_EQ(Wnd->objects.count, 2);
+        EXPECT_EQ(Wnd->objects.first->area.formula.members.count, 1);
+        EXPECT_EQ(Wnd->objects.first->next->kind, KIND_PIE);
+        ClearModified();
+        SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
+    }
 }
 
 }  // namespace
