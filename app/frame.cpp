@@ -5,8 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/adapter.h"
+#include "app/datacmd.h"
 #include "app/document.h"
 #include "app/files.h"
+#include "app/grid.h"
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/undo.h"
@@ -26,7 +29,7 @@ bool InRange(int command, int first, int last) {
 }
 
 WORD SelectionKindNow() {
-    return CurrentDocument ? CurrentDocument->GetSelection()->kind : SELECTION_NONE;
+    return CurrentDocument ? CurrentDocument->GetSelection()->kind : WORD{SELECTION_NONE};
 }
 
 HMENU FrameMenu() {
@@ -234,6 +237,13 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ChangeMenu(FrameMenu(), IDM_SNAP, (statusFlags & 0x20) ? "&Snap Off" : "&Snap On",
                        IDM_SNAP, MF_CHANGE | MF_BYCOMMAND);
             break;
+        case CommandRoute::Data:
+            DataCommand(hwnd, message, command, lParam);
+            break;
+        case CommandRoute::ObjectPalette:
+            ToggleObjectPalette();
+            SetFocus(Wnd->canvasWindow);
+            break;
         default:
             // The commands of the editing tools, the palettes, the clipboard, the data tools,
             // the dialogs and help have their places here and come with their own work.
@@ -334,8 +344,11 @@ int ViewCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_VIEW_PAGE:
             ViewPage(hwnd);
             break;
+        case IDM_GRID_RULERS:
+            GridRulersCommand(hwnd);
+            break;
         default:
-            // The Zoom, Dimensions, Grid/Rulers and Status dialogs come with the dialog layer.
+            // The Zoom, Dimensions and Status dialogs come with the dialog layer.
             break;
     }
     return 0;
@@ -550,6 +563,9 @@ void ToggleToolBox() {
 void ToggleRulers() {
     RulerGrid.flags ^= RULERS_SHOWN;
     const bool shown = RulersShown();
+    if (shown) {
+        MoveRulerMarkers(Wnd->canvasWindow, POINT{}, false);
+    }
     SetMenuItemPrefix(Wnd->frameWindow, IDM_SHOW_RULERS, shown ? "Show" : "Hide");
     windowFlags = shown ? (windowFlags & ~WINDOW_RULERS) : (windowFlags | WINDOW_RULERS);
     ShowWindow(Wnd->verticalRuler, shown ? SW_HIDE : SW_SHOW);
@@ -616,6 +632,12 @@ int OnKeyDown(HWND canvas, int key) {
             break;
         case VK_DOWN:
             ++cursor.y;
+            break;
+        case VK_PRIOR:
+            OnVScroll(SB_PAGEUP, 0);
+            break;
+        case VK_NEXT:
+            OnVScroll(SB_PAGEDOWN, 0);
             break;
         default:
             break;
@@ -729,6 +751,12 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_INITMENUPOPUP:
             UpdateMenus(hwnd);
+            return 0;
+        case WM_HSCROLL:
+            OnHScroll(static_cast<int>(wParam), lParam);
+            return 0;
+        case WM_VSCROLL:
+            OnVScroll(static_cast<int>(wParam), lParam);
             return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
