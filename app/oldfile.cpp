@@ -118,6 +118,87 @@ HGLOBAL BytesBlock(std::span<const BYTE> bytes) {
     return TextBlock(Chars(bytes, 0, bytes.size()));
 }
 
+// A packed DIB of the screen's default palette from device-dependent bits of one plane (rows
+// of `widthBytes` bytes, top row first); null when the layer cannot make such a bitmap.
+HGLOBAL DeviceBitsToDib(std::span<const BYTE> bits, int width, int height, int widthBytes,
+                        int planes, int bitsPixel) {
+    if (planes != 1 || (bitsPixel != 1 && bitsPixel != 24) || width <= 0 || height <= 0 ||
+        width > 0x7FFF || height > 0x7FFF) {
+        return HGLOBAL{};
+    }
+    const std::size_t stride = (std::size_t(width) * std::size_t(bitsPixel) + 15) / 16 * 2;
+    const std::size_t stored = std::size_t(widthBytes);
+    // Rows narrower than their pixels are not a bitmap of this width (and would make a bitmap
+    // far larger than the file).
+    if (stored < (std::size_t(width) * std::size_t(bitsPixel) + 7) / 8 ||
+        bits.size() < stored * std::size_t(height)) {
+        return HGLOBAL{};
+    }
+    std::vector<BYTE> rows(stride * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const std::size_t from = std::size_t(y) * stored;
+        const std::size_t n = std::min(stride, stored);
+        std::copy_n(bits.begin() + std::ptrdiff_t(from), n,
+                    rows.begin() + std::ptrdiff_t(std::size_t(y) * stride));
+    }
+    HBITMAP bitmap = CreateBitmap(width, height, 1, UINT(bitsPixel), rows.data());
+    if (!bitmap) {
+        return HGLOBAL{};
+    }
+    const DWORD colors = bitsPixel == 1 ? 2 : 0;
+    const DWORD dibStride = (DWORD(width) * DWORD(bitsPixel) + 31) / 32 * 4;
+    const DWORD headerSize = DIB_HEADER_SIZE + colors * 4;
+    const DWORD total = headerSize + dibStride * DWORD(height);
+    HGLOBAL dib = MemAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, total);
+    bool made = false;
+    if (dib) {
+        MemLockGuard lock(dib);
+        HDC dc = CreateCompatibleDC(HDC{});
+        if (lock && dc) {
+            std::vector<BYTE> infoBytes(sizeof(BITMAPINFOHEADER) + 4 * sizeof(RGBQUAD), 0);
+            auto* info = reinterpret_cast<BITMAPINFO*>(infoBytes.data());
+            info->bmiHeader = BITMAPINFOHEADER{};
+            info->bmiHeader.biWidth = width;
+            info->bmiHeader.biHeight = height;
+            info->bmiHeader.biPlanes = 1;
+            info->bmiHeader.biBitCount = WORD(bitsPixel);
+            made = GetDIBits(dc, bitmap, 0, UINT(height), lock.get() + headerSize, info,
+                             DIB_RGB_COLORS) == height;
+            BYTE* h = lock.get();
+            const BITMAPINFOHEADER& bh = info->bmiHeader;
+            const auto put32 = [](BYTE* p, DWORD v) {
+                Put16(p, int(v & 0xFFFF));
+                Put16(p + 2, int(v >> 16));
+            };
+            put32(h, DIB_HEADER_SIZE);
+            put32(h + 4, DWORD(bh.biWidth));
+            put32(h + 8, DWORD(bh.biHeight));
+            Put16(h + 12, 1);
+            Put16(h + 14, bitsPixel);
+            put32(h + 16, BI_RGB);
+            put32(h + 20, dibStride * DWORD(height));
+            put32(h + 32, colors);
+            for (DWORD c = 0; c < colors; ++c) {
+                const RGBQUAD& q = info->bmiColors[c];
+                BYTE* e = h + DIB_HEADER_SIZE + 4 * c;
+                e[0] = q.rgbBlue;
+                e[1] = q.rgbGreen;
+                e[2] = q.rgbRed;
+                e[3] = 0;
+            }
+        }
+        if (dc) {
+            DeleteDC(dc);
+        }
+    }
+    DeleteObject(bitmap);
+    if (!made) {
+        MemFree(dib);
+        return HGLOBAL{};
+    }
+    return dib;
+}
+
 constexpr std::size_t kObjectRecord = 68;
 constexpr std::size_t kKindArea = 34;
 constexpr std::size_t kRecordLink = 41;
@@ -139,7 +220,6 @@ class Reader {
     // Where a failure happened decides its message.
     enum class Section { TopLevel, Palette, Objects };
 
-    bool Fail() { return false; }
     bool Header(BYTE& tag, WORD& length) { return in_.Byte(tag) && in_.Word(length); }
     bool Expect(BYTE tag, WORD& length) {
         BYTE read = 0;
@@ -185,15 +265,14 @@ class Reader {
     bool TextRecord(DrawingObject& object);
     bool BitmapRecord(DrawingObject& object);
     bool OldBitmap(DrawingObject& object);
-    bool RecordSymbol(DrawingObject& object, std::span<const BYTE> record, int depth);
-    bool LinkSymbol(DrawingObject& object, std::span<const BYTE> record, int depth);
-    bool FormulaSymbol(DrawingObject& object, std::span<const BYTE> record, int depth);
+    // `area` is the kind area of the object's record.
+    bool RecordSymbol(DrawingObject& object, std::span<const BYTE> area, int depth);
+    bool LinkSymbol(DrawingObject& object, std::span<const BYTE> area, int depth);
+    bool FormulaSymbol(DrawingObject& object, std::span<const BYTE> area, int depth);
     bool DdeItems();
     bool IdText(DrawingObject& object);
 
     BYTE RemapRawFont(BYTE index) const;
-    HGLOBAL DeviceBitsToDib(std::span<const BYTE> bits, int width, int height, int widthBytes,
-                            int planes, int bitsPixel) const;
 
     ByteReader in_;
     const OldFileSettings& settings_;
@@ -387,7 +466,8 @@ bool Reader::PaletteEntry(WORD length) {
         if (!Header(unusedTag, size) || !in_.Take(size, bits)) {
             return false;
         }
-        // A 32 x 32 bitmap of four planes; taken when the screen has that format.
+        // A 32 x 32 bitmap of four planes, taken only on a screen of that format. Our bitmaps
+        // have one plane, so DeviceBitsToDib leaves it out and the table has no icon.
         if (!bits.empty() && settings_.screen.planes == 4 && settings_.screen.bitsPixel == 1) {
             icon = DeviceBitsToDib(bits, 32, 32, 4, 4, 1);
         }
@@ -713,87 +793,6 @@ bool Reader::OldBitmap(DrawingObject& object) {
         ++drawing_.skippedBitmaps;
     }
     return true;
-}
-
-// A packed DIB of the screen's default palette from device-dependent bits of one plane (rows
-// of `widthBytes` bytes, top row first); null when the layer cannot make such a bitmap.
-HGLOBAL Reader::DeviceBitsToDib(std::span<const BYTE> bits, int width, int height, int widthBytes,
-                                int planes, int bitsPixel) const {
-    if (planes != 1 || (bitsPixel != 1 && bitsPixel != 24) || width <= 0 || height <= 0 ||
-        width > 0x7FFF || height > 0x7FFF) {
-        return HGLOBAL{};
-    }
-    const std::size_t stride = (std::size_t(width) * std::size_t(bitsPixel) + 15) / 16 * 2;
-    const std::size_t stored = std::size_t(widthBytes);
-    // Rows narrower than their pixels are not a bitmap of this width (and would make a bitmap
-    // far larger than the file).
-    if (stored < (std::size_t(width) * std::size_t(bitsPixel) + 7) / 8 ||
-        bits.size() < stored * std::size_t(height)) {
-        return HGLOBAL{};
-    }
-    std::vector<BYTE> rows(stride * std::size_t(height), 0);
-    for (int y = 0; y < height; ++y) {
-        const std::size_t from = std::size_t(y) * stored;
-        const std::size_t n = std::min(stride, stored);
-        std::copy_n(bits.begin() + std::ptrdiff_t(from), n,
-                    rows.begin() + std::ptrdiff_t(std::size_t(y) * stride));
-    }
-    HBITMAP bitmap = CreateBitmap(width, height, 1, UINT(bitsPixel), rows.data());
-    if (!bitmap) {
-        return HGLOBAL{};
-    }
-    const DWORD colors = bitsPixel == 1 ? 2 : 0;
-    const DWORD dibStride = (DWORD(width) * DWORD(bitsPixel) + 31) / 32 * 4;
-    const DWORD headerSize = DIB_HEADER_SIZE + colors * 4;
-    const DWORD total = headerSize + dibStride * DWORD(height);
-    HGLOBAL dib = MemAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, total);
-    bool made = false;
-    if (dib) {
-        MemLockGuard lock(dib);
-        HDC dc = CreateCompatibleDC(HDC{});
-        if (lock && dc) {
-            std::vector<BYTE> infoBytes(sizeof(BITMAPINFOHEADER) + 4 * sizeof(RGBQUAD), 0);
-            auto* info = reinterpret_cast<BITMAPINFO*>(infoBytes.data());
-            info->bmiHeader = BITMAPINFOHEADER{};
-            info->bmiHeader.biWidth = width;
-            info->bmiHeader.biHeight = height;
-            info->bmiHeader.biPlanes = 1;
-            info->bmiHeader.biBitCount = WORD(bitsPixel);
-            made = GetDIBits(dc, bitmap, 0, UINT(height), lock.get() + headerSize, info,
-                             DIB_RGB_COLORS) == height;
-            BYTE* h = lock.get();
-            const BITMAPINFOHEADER& bh = info->bmiHeader;
-            const auto put32 = [](BYTE* p, DWORD v) {
-                Put16(p, int(v & 0xFFFF));
-                Put16(p + 2, int(v >> 16));
-            };
-            put32(h, DIB_HEADER_SIZE);
-            put32(h + 4, DWORD(bh.biWidth));
-            put32(h + 8, DWORD(bh.biHeight));
-            Put16(h + 12, 1);
-            Put16(h + 14, bitsPixel);
-            put32(h + 16, BI_RGB);
-            put32(h + 20, dibStride * DWORD(height));
-            put32(h + 32, colors);
-            for (DWORD c = 0; c < colors; ++c) {
-                const RGBQUAD& q = info->bmiColors[c];
-                BYTE* e = h + DIB_HEADER_SIZE + 4 * c;
-                e[0] = q.rgbBlue;
-                e[1] = q.rgbGreen;
-                e[2] = q.rgbRed;
-                e[3] = 0;
-            }
-        }
-        if (dc) {
-            DeleteDC(dc);
-        }
-    }
-    DeleteObject(bitmap);
-    if (!made) {
-        MemFree(dib);
-        return HGLOBAL{};
-    }
-    return dib;
 }
 
 bool Reader::RecordSymbol(DrawingObject& object, std::span<const BYTE> area, int depth) {

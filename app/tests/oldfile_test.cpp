@@ -362,6 +362,7 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(Title(), "Korva - " + file);
     EXPECT_EQ(GetModified(), DOCUMENT_FROM_OLD_FILE);
+    EXPECT_EQ(CurrentDocument->GetNotifier()->loading, 0) << "the load has ended";
     EXPECT_EQ(Wnd->pageColor, RGB(10, 20, 30));
 
     // The table, its attributes, display record, palette entry and records.
