@@ -16,6 +16,7 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/oldfile.h"
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/tables.h"
@@ -307,23 +308,31 @@ int BrowsePaletteFile(HWND window) {
 }
 
 int OpenDrawingCommand(HWND window, bool withDialog) {
+    std::unique_ptr<OlderDrawing> older;
     if (withDialog) {
         if (!AskFileName("Korva - Open File", FileDialogType::Open)) {
             return 0;
         }
-        // A file that cannot be opened is refused before the current drawing is closed.
+        // A file that cannot be opened is refused before the current drawing is closed; one
+        // that is not the engine's is read aside as an older drawing file first.
         if (!EngineCanOpen(App->currentPath)) {
-            ShowMessage(window, MSG_NOT_KORVA_FILE);
-            return 0;
+            HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
+            older = ReadOlderDrawingFile(window, App->currentPath);
+            SetCursor(previous);
+            if (!older) {
+                return 0;
+            }
         }
         if (CloseDocument(nullptr) == 2) {
             return 0;
         }
     }
-    int result = OpenDocument(App->currentPath);
-    if (result == 1) {
-        // Older drawing files are read by their own reader, which is not built yet.
-        ShowMessage(window, MSG_NOT_KORVA_FILE);
+    int result = older ? InstallOlderDrawing(window, *older, App->currentPath)
+                       : OpenDocument(App->currentPath);
+    if (!older && result == 1) {
+        HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
+        result = ReadDrawingFile(window, App->currentPath);
+        SetCursor(previous);
     }
     if (result != 0) {
         ClearFileName();

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/display.h"
 #include "data/fieldformat.h"
 #include "data/internal.h"
 #include "data/tables.h"
@@ -28,7 +29,73 @@ bool HoldsZero(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
 }
 
+WORD Word(std::span<const BYTE> body, std::size_t at) {
+    return WORD(body[at] | (body[at + 1] << 8));
+}
+
+DWORD Dword(std::span<const BYTE> body, std::size_t at) {
+    return DWORD(Word(body, at)) | (DWORD(Word(body, at + 2)) << 16);
+}
+
+// Where the fields of the five slots lie in one of the two layouts of a display record.
+struct DisplayLayout {
+    std::size_t offsets, widths, textColors, backgrounds, fonts, heights, fontWidths, styles,
+        pointSizes;
+};
+constexpr DisplayLayout kDisplayLayout{0, 10, 15, 35, 55, 60, 70, 80, 85};
+constexpr DisplayLayout kOldDisplayLayout{0, 10, 20, 40, 60, 65, 75, 85, 90};
+
 }  // namespace
+
+KceTable* ReadTableRecord(KceDocument* document, std::span<const BYTE> body) {
+    if (!document || body.size() < DRAWING_TABLE_BODY) {
+        return nullptr;
+    }
+    KceTable* table = NewTable(document, PaddedName(body));
+    if (!table) {
+        return nullptr;
+    }
+    const long number = ReadWholeNumber(Piece(body, 55, 5));
+    const long counter = ReadWholeNumber(Piece(body, 81, 5));
+    table->tableNumber = WORD(number > 0 && number <= 0xFFFF ? number : 0);
+    table->flag = char(body[80]);
+    table->nameCounter = counter > 0 ? counter : 0;
+    table->attributeCount = 0;
+    table->recordLength = 0;
+    table->recordCount = 0;
+    document->SetCurrentTable(table);
+    return table;
+}
+
+int ReadDisplayRecord(KceDocument* document, std::span<const BYTE> body) {
+    KceTable* table = document ? document->GetCurrentTable() : nullptr;
+    const bool current = body.size() == DRAWING_DISPLAY_BODY;
+    if (!table || (!current && body.size() < DRAWING_OLD_DISPLAY_BODY)) {
+        return 1;
+    }
+    const DisplayLayout& at = current ? kDisplayLayout : kOldDisplayLayout;
+    AttributeDisplayRecord record;
+    for (int i = 0; i < DISPLAY_SLOTS; ++i) {
+        DisplaySlot& slot = record.slots[std::size_t(i)];
+        const std::size_t n = std::size_t(i);
+        slot.offset = std::int16_t(Word(body, at.offsets + 2 * n));
+        slot.width = body[at.widths + n];
+        slot.textColor = Dword(body, at.textColors + 4 * n);
+        slot.backgroundColor = Dword(body, at.backgrounds + 4 * n);
+        slot.font = body[at.fonts + n];
+        slot.fontHeight = Word(body, at.heights + 2 * n);
+        slot.fontWidth = Word(body, at.fontWidths + 2 * n);
+        slot.style = body[at.styles + n];
+        slot.pointSize = body[at.pointSizes + n];
+        if (slot.fontHeight == 0 && slot.fontWidth == 0) {
+            slot.fontHeight = 86;
+            slot.fontWidth = 38;
+            slot.pointSize = 10;
+            slot.backgroundColor = 0x00FFFFFF;
+        }
+    }
+    return StoreDisplayRecord(table->displayRecord, record) ? 0 : 1;
+}
 
 int ReadAttributeRecord(KceDocument* document, std::span<const BYTE> body) {
     KceTable* table = document ? document->GetCurrentTable() : nullptr;

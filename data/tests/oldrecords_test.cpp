@@ -108,5 +108,52 @@ TEST_F(OldRecords, MalformedBodiesAreRefused) {
         1);
 }
 
+TEST_F(OldRecords, TableDefinitionsAndDisplayRecords) {
+    std::string definition = "Valves";
+    definition.resize(35, ' ');
+    definition += "    1    2    3    4  512";
+    definition.resize(80, ' ');
+    definition += "F00042";
+    definition.resize(DRAWING_TABLE_BODY, ' ');
+    KceTable* valves = ReadTableRecord(document, Bytes(definition));
+    ASSERT_NE(valves, nullptr);
+    EXPECT_EQ(currentTable, valves);
+    EXPECT_STREQ(valves->name, "Valves");
+    EXPECT_EQ(valves->tableNumber, 512);
+    EXPECT_EQ(valves->flag, 'F');
+    EXPECT_EQ(valves->nameCounter, 42);
+    EXPECT_EQ(ReadTableRecord(document, Bytes(definition.substr(0, 124))), nullptr);
+    boxes.Answer();
+    EXPECT_EQ(ReadTableRecord(document, Bytes(definition)), nullptr) << "the name is taken";
+    EXPECT_EQ(boxes.Numbers(), std::vector<int>{MSG_BAD_NAME});
+
+    // Both layouts put the same look into the slots; a slot without height and width gets the
+    // default look.
+    for (const std::size_t size : {DRAWING_DISPLAY_BODY, DRAWING_OLD_DISPLAY_BODY}) {
+        const bool older = size == DRAWING_OLD_DISPLAY_BODY;
+        std::vector<BYTE> body(size, 0);
+        body[4] = 20;                        // slot 2 field offset
+        body[12] = 6;                        // slot 2 width
+        body[(older ? 20 : 15) + 8] = 0x7F;  // slot 2 text colour, red
+        body[(older ? 65 : 60) + 4] = 100;   // slot 2 height
+        body[(older ? 90 : 85) + 2] = 14;    // slot 2 point size
+        ASSERT_EQ(ReadDisplayRecord(document, body), 0) << size;
+        AttributeDisplayRecord record;
+        ASSERT_TRUE(LoadDisplayRecord(valves->displayRecord, record));
+        EXPECT_EQ(record.slots[2].offset, 20);
+        EXPECT_EQ(record.slots[2].width, 6);
+        EXPECT_EQ(record.slots[2].textColor, 0x7Fu);
+        EXPECT_EQ(record.slots[2].fontHeight, 100);
+        EXPECT_EQ(record.slots[2].pointSize, 14);
+        EXPECT_EQ(record.slots[2].backgroundColor, 0u);
+        EXPECT_EQ(record.slots[0].fontHeight, 86);
+        EXPECT_EQ(record.slots[0].fontWidth, 38);
+        EXPECT_EQ(record.slots[0].backgroundColor, 0x00FFFFFFu);
+    }
+    EXPECT_EQ(ReadDisplayRecord(document, std::vector<BYTE>(95, 0)), 1);
+    currentTable = nullptr;
+    EXPECT_EQ(ReadDisplayRecord(document, std::vector<BYTE>(90, 0)), 1);
+}
+
 }  // namespace
 }  // namespace data_test
