@@ -42,6 +42,14 @@ void FreeTable(KceTable* table) {
     }
     MemFree(table->displayRecord);
     table->displayRecord = HGLOBAL{};
+    MemFree(table->icon);
+    table->icon = HGLOBAL{};
+    // The template's members are the ones its record symbols share; a symbol without a record
+    // never frees them, so the template's own list goes here.
+    if (DrawingObject* prototype = table->prototype;
+        prototype && prototype->kind == KIND_RECORD_SYMBOL && !prototype->area.record.record) {
+        FreeObjectList(prototype->area.record.members);
+    }
     FreeDrawingObject(table->prototype);
     table->prototype = nullptr;
     ReleaseTable(table);

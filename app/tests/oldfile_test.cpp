@@ -1,6 +1,7 @@
 // The reader of older drawing files: files of each version built byte by byte here, read into
 // the program, and the drawing and tables they give; truncated and malformed files refused
 // with the current drawing kept.
+#include "app/files.h"
 #include "app/oldfile.h"
 
 #include <kstore/dib.h>
@@ -904,6 +905,18 @@ TEST_F(OldFileTest, FormulaRecordsOfEveryLengthAreReadOverToTheNextObject) {
         ClearModified();
         SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
     }
+}
+
+TEST_F(OldFileTest, ClosingADrawingWithAPaletteEntryGivesBackItsIconAndTemplate) {
+    const auto blocks = win16::testing::LiveGlobalBlocks();
+    const Bytes withPalette = FileHead(4).Append(TablePart(4)).Record(OLD_TAG_END, 0);
+    ASSERT_EQ(ReadDrawingFile(frame, Write(withPalette).c_str()), 0);
+    ASSERT_NE(App->firstTable, nullptr);
+    EXPECT_TRUE(App->firstTable->icon);
+    EXPECT_NE(App->firstTable->prototype, nullptr);
+    FreeObjectList(Wnd->objects);
+    FreeTables();
+    EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
 }
 
 }  // namespace
