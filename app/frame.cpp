@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/canvas.h"
 #include "app/document.h"
 #include "app/files.h"
 #include "app/objects.h"
@@ -181,7 +182,8 @@ bool EndsTypedText(int command) {
 }
 
 CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
-    // Help mode, the end of a gesture and the typed text come with the canvas tools and help.
+    // Help mode and the typed text come with help and the text tools.
+    EndGesture(hwnd, POINT{}, false);
     if (command != IDM_UNDO) {
         RecordUndo(0);
     }
@@ -200,7 +202,7 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ViewCommand(hwnd, message, command, lParam);
             break;
         case CommandRoute::Tool:
-            Wnd->gesture.currentTool = static_cast<WORD>(command);
+            SwitchTool(command);
             break;
         case CommandRoute::Graphics:
             GraphicsCommand(hwnd, message, command, lParam);
@@ -590,8 +592,14 @@ void LayoutFrame() {
 }
 
 int OnKeyDown(HWND canvas, int key) {
+    if (key == VK_ESCAPE) {
+        if (EndGesture(Wnd->frameWindow, POINT{}, true)) {
+            SwitchToSavedTool();
+        }
+        return 0;
+    }
     if (key == VK_F2) {
-        Wnd->gesture.currentTool = TOOL_SELECTOR;
+        SwitchToSavedTool();
         InvalidateRect(canvas, nullptr, TRUE);
         return 0;
     }
