@@ -7,6 +7,7 @@
 
 #include "app/document.h"
 #include "app/frame.h"
+#include "app/grid.h"
 #include "app/messages.h"
 #include "app/shell.h"
 #include "app/undo.h"
@@ -24,8 +25,14 @@ namespace {
 // start-up (CreateProgramToolButtons) to the next start-up.
 ToolGesture gesture;
 ToolSwitch tools;
+// Set after the first snapped point of a drag; cleared at every press.
+WORD firstSnap = 0;
 
 constexpr int MESSAGE_CONTEXT_TIMER = 29;
+constexpr BYTE STATUS_PAGE_BOUNDS = 0x40;  // statusFlags: page boundaries shown
+// RulerGrid.flags: the rulers show the pointer's position (VIEW_SHOW_POSITION of the settings,
+// whose header cannot stand beside the renderer's).
+constexpr BYTE RULERS_SHOW_POSITION = 0x01;
 
 std::int16_t s16(int v) {
     return std::int16_t(v);
@@ -452,6 +459,7 @@ void OnButtonDown(HWND hwnd, POINT point) {
     GestureWords& words = Wnd->gesture;
     words.moveActive = 0;
     words.dragStarted = 0;
+    firstSnap = 0;
     SetCapture(hwnd);
     gesture.anchorPoint = gesture.pressPoint = gesture.lastPoint = point;
     gesture.rubberRect = {point.x, point.y, point.x, point.y};
@@ -475,8 +483,35 @@ void OnButtonDown(HWND hwnd, POINT point) {
     }
 }
 
+// The point of a shape drag on the grid while snapping is on: the first time the press moves
+// onto the grid (the shape is anchored there) and the point snaps from it; later the point
+// snaps from the last one. The mouse cursor follows. False when nothing moved.
+bool SnapShapePoint(HWND hwnd, POINT& point) {
+    if (!(statusFlags & STATUS_SNAP_ON)) {
+        return true;
+    }
+    if (!firstSnap) {
+        const POINT anchor =
+            SnapToGrid(HDC{}, POINT{}, gesture.pressPoint.y, gesture.pressPoint.x, true);
+        gesture.anchorPoint = gesture.pressPoint = gesture.lastPoint = anchor;
+        gesture.rubberRect = {anchor.x, anchor.y, anchor.x, anchor.y};
+        MirrorGesture();
+    }
+    const bool first = !firstSnap;
+    if (!SnapDragPoint(hwnd, point, firstSnap) && !first) {
+        return false;
+    }
+    POINT screen = point;
+    ClientToScreen(hwnd, &screen);
+    SetCursorPos(screen.x, screen.y);
+    return true;
+}
+
 void OnMouseMove(HWND hwnd, POINT point) {
     GestureWords& words = Wnd->gesture;
+    if ((RulerGrid.flags & RULERS_SHOW_POSITION) && (RulerGrid.flags & RULERS_SHOWN)) {
+        MoveRulerMarkers(hwnd, point, true);
+    }
     if (!words.buttonDown) {
         return;
     }
@@ -500,6 +535,9 @@ void OnMouseMove(HWND hwnd, POINT point) {
             CanvasDC device;
             XorRubberBand(device, gesture, point, false);
         } else if (IsCreationTool(tool)) {
+            if (!SnapShapePoint(hwnd, point)) {
+                return;
+            }
             SelectionList* selection = CurrentSelection();
             if (selection && selection->GetLength() > 0) {
                 ClearSelectionShown();
@@ -509,6 +547,9 @@ void OnMouseMove(HWND hwnd, POINT point) {
         }
         gesture.lastPoint = point;
     } else {
+        if (!SnapDragPoint(hwnd, point, firstSnap)) {
+            return;
+        }
         CanvasDC device;
         XorMoveOutline(device, gesture, point, false);
         gesture.lastPoint = point;
@@ -594,10 +635,7 @@ void OnCanvasCreate(HWND hwnd) {
 
 // The device update rectangle in logical units, its far corner kept within the logical range.
 RECT LogicalUpdateRect(HDC viewDC, RECT update) {
-    POINT limit{32767, 32767};
-    LPtoDP(viewDC, &limit, 1);
-    update.right = std::min(update.right, limit.x);
-    update.bottom = std::min(update.bottom, limit.y);
+    ClampToLogicalRange(viewDC, update);
     return LogicalRect(viewDC, update);
 }
 
@@ -630,6 +668,16 @@ void OnCanvasPaint(HWND hwnd) {
         DeleteObject(brush);
     }
     PrepareCanvasDC(dc);
+    if (RulerGrid.flags & GRID_SHOWN) {
+        SaveDC(dc);
+        PaintGrid(hwnd, dc);
+        RestoreDC(dc, -1);
+    }
+    if (statusFlags & STATUS_PAGE_BOUNDS) {
+        SaveDC(dc);
+        PaintPageBounds(dc);
+        RestoreDC(dc, -1);
+    }
     const RECT update = LogicalUpdateRect(dc, paint.rcPaint);
     if (Wnd->objects.first) {
         DrawContext context;

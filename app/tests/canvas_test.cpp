@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/canvas.h"
+#include "app/grid.h"
 #include "app/objects.h"
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
@@ -115,15 +116,20 @@ class CanvasTest : public app_test::ShellTest {
         return changed;
     }
 
-    // The object's full bounds on the canvas, one pixel wider all round.
+    // A logical point of the drawing on the canvas.
+    POINT OnCanvas(POINT logical) const {
+        HDC dc = GetDC(canvas);
+        PrepareCanvasDC(dc);
+        LPtoDP(dc, &logical, 1);
+        ReleaseDC(canvas, dc);
+        return logical;
+    }
+
+    // The object's full bounds on the canvas, two pixels wider all round.
     RECT DeviceBounds(const DrawingObject& object) const {
         RECT r;
         GetObjectBounds(r, object);
-        HDC dc = GetDC(canvas);
-        PrepareCanvasDC(dc);
-        POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
-        LPtoDP(dc, p, 2);
-        ReleaseDC(canvas, dc);
+        const POINT p[2] = {OnCanvas({r.left, r.top}), OnCanvas({r.right, r.bottom})};
         RECT d{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x),
                std::max(p[0].y, p[1].y)};
         InflateRect(&d, 2, 2);
@@ -251,11 +257,7 @@ TEST_F(CanvasTest, ThreePixelsIsAClickAndFourADrag) {
 TEST_F(CanvasTest, ClickPicksAndAClickBesideDropsWithTheScreenRestored) {
     DrawingObject* box = AddRectangle({100, 100, 300, 250});
     const std::vector<COLORREF> plain = Screen();
-    HDC dc = GetDC(canvas);
-    PrepareCanvasDC(dc);
-    POINT inside{200, 170};
-    LPtoDP(dc, &inside, 1);
-    ReleaseDC(canvas, dc);
+    const POINT inside = OnCanvas({200, 170});
     Run({D(inside.x, inside.y), U(inside.x, inside.y)});
     ASSERT_EQ(Selection().GetLength(), 1u);
     EXPECT_EQ(Selection().GetFirst(), box);
@@ -275,11 +277,7 @@ TEST_F(CanvasTest, HoldingTheButton150MsStartsAMoveThatEndsWithoutChangingTheDra
     DrawingObject* box = AddRectangle({100, 100, 300, 250});
     const RECT rect = box->rect;
     const std::vector<COLORREF> plain = Screen();
-    HDC dc = GetDC(canvas);
-    PrepareCanvasDC(dc);
-    POINT inside{200, 170};
-    LPtoDP(dc, &inside, 1);
-    ReleaseDC(canvas, dc);
+    const POINT inside = OnCanvas({200, 170});
 
     // 149 ms is still a click: the object is picked, no move.
     Run({D(inside.x, inside.y), W(149), U(inside.x, inside.y)});
@@ -309,11 +307,8 @@ TEST_F(CanvasTest, RubberBandSelectsWhatLiesInsideAndShiftClickToggles) {
     DrawingObject* b = AddRectangle({400, 100, 500, 200});
     DrawingObject* far = AddRectangle({1500, 1000, 1600, 1100});
     const std::vector<COLORREF> plain = Screen();
-    HDC dc = GetDC(canvas);
-    PrepareCanvasDC(dc);
-    POINT p[4] = {{50, 50}, {700, 400}, {150, 150}, {450, 150}};
-    LPtoDP(dc, p, 4);
-    ReleaseDC(canvas, dc);
+    const POINT p[4] = {OnCanvas({50, 50}), OnCanvas({700, 400}), OnCanvas({150, 150}),
+                        OnCanvas({450, 150})};
 
     Run({D(p[0].x, p[0].y), M(p[1].x, p[1].y), U(p[1].x, p[1].y)});
     EXPECT_EQ(Selection().GetLength(), 2u);
@@ -459,10 +454,31 @@ TEST_F(CanvasTest, ZoomAreaPushesTheDraggedViewAndReturnsToTheSelector) {
     EXPECT_EQ(Tool(), TOOL_SELECTOR);
 }
 
+TEST_F(CanvasTest, SnappingAnchorsTheShapeOnTheGridAndSnapsItsCorner) {
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_GRID, 0);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SNAP, 0);
+    RunUntilIdle();
+    ASSERT_TRUE(statusFlags & STATUS_SNAP_ON);
+    const POINT anchor = SnapToGrid(HDC{}, POINT{}, 103, 101, true);
+    const POINT corner = SnapToGrid(HDC{}, anchor, 147, 150, false);
+    ASSERT_FALSE(anchor.x == 101 && anchor.y == 103) << "the test needs a point off the grid";
+    Choose(TOOL_RECTANGLE);
+    const std::vector<COLORREF> before = Screen();
+    Run({D(101, 103), M(120, 120), M(150, 147), U(150, 147)});
+    EXPECT_EQ(CanvasGesture().pressPoint.x, anchor.x);
+    EXPECT_EQ(CanvasGesture().pressPoint.y, anchor.y);
+    EXPECT_EQ(CanvasGesture().lastPoint.x, corner.x);
+    EXPECT_EQ(CanvasGesture().lastPoint.y, corner.y);
+    ASSERT_EQ(Wnd->objects.count, 1);
+    EXPECT_EQ(ChangedOutside(before, Screen(), DeviceBounds(*Wnd->objects.first)), 0);
+}
+
 // One object of every kind the tools make, one of them selected; the screen goes to the file
 // KORVA_CANVAS_PNG names.
 TEST_F(CanvasTest, DrawingOfEveryKind) {
-    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_TOOLS, 0);
+    for (int command : {IDM_SHOW_TOOLS, IDM_SHOW_GRID, IDM_SHOW_PAGES, IDM_SHOW_RULERS}) {
+        SendMessage(Wnd->frameWindow, WM_COMMAND, WPARAM(command), 0);
+    }
     RunUntilIdle();
     int n = 0;
     for (ToolCase c : ToolCases()) {
