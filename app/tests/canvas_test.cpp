@@ -254,6 +254,22 @@ TEST_F(CanvasTest, ThreePixelsIsAClickAndFourADrag) {
     }
 }
 
+TEST_F(CanvasTest, DrawingClearsTheSelectionWithItsHandles) {
+    AddRectangle({100, 100, 300, 250});
+    const POINT inside = OnCanvas({200, 170});
+    Choose(TOOL_LINE);
+    const std::vector<COLORREF> plain = Screen();
+    Choose(TOOL_SELECTOR);
+    Run({D(inside.x, inside.y), U(inside.x, inside.y)});
+    ASSERT_EQ(Selection().GetLength(), 1u);
+    Choose(TOOL_LINE);  // the switch itself drops the selection
+    EXPECT_EQ(Selection().GetLength(), 0u);
+    EXPECT_EQ(ChangedOutside(plain, Screen()), 0);
+    Run(Drag(300, 200, 60, 40));
+    ASSERT_EQ(Wnd->objects.count, 2);
+    EXPECT_EQ(ChangedOutside(plain, Screen(), DeviceBounds(*Wnd->objects.first->previous)), 0);
+}
+
 TEST_F(CanvasTest, ClickPicksAndAClickBesideDropsWithTheScreenRestored) {
     DrawingObject* box = AddRectangle({100, 100, 300, 250});
     const std::vector<COLORREF> plain = Screen();
@@ -333,8 +349,8 @@ TEST_F(CanvasTest, RubberBandSelectsWhatLiesInsideAndShiftClickToggles) {
     RunUntilIdle();
 }
 
-// Escape and the right button end a gesture and take its feedback off the screen; with
-// nothing in progress they go back to the saved tool.
+// Escape, the right button and any menu command end a gesture and take its feedback off the
+// screen.
 TEST_F(CanvasTest, EscapeAndTheRightButtonCancelWithTheScreenRestored) {
     AddRectangle({600, 600, 700, 700});
     const std::vector<COLORREF> plain = Screen();
@@ -351,17 +367,20 @@ TEST_F(CanvasTest, EscapeAndTheRightButtonCancelWithTheScreenRestored) {
         {TOOL_CURVE, Join({Drag(100, 100, 50, 40), {D(150, 140), M(180, 100), M(200, 90)}})},
         {TOOL_PIE, Join({Drag(150, 150, 40, 0), {D(190, 150), M(195, 140), M(170, 110)}})},
     };
-    for (bool rightButton : {false, true}) {
+    enum Ending { Escape, RightButton, MenuCommand };
+    for (Ending ending : {Escape, RightButton, MenuCommand}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.tool << (rightButton ? " right" : " escape"));
+            SCOPED_TRACE(testing::Message() << c.tool << " ended by " << ending);
             Choose(c.tool);
             Run(c.script);
             EXPECT_GT(ChangedOutside(plain, Screen()), 0);
-            if (rightButton) {
+            if (ending == RightButton) {
                 MouseDown(ClientPoint(canvas, 200, 90), 1);
                 MouseUp(ClientPoint(canvas, 200, 90), 1);
-            } else {
+            } else if (ending == Escape) {
                 Key(VK_ESCAPE);
+            } else {
+                SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_LINK_MODE_EDIT, 0);
             }
             RunUntilIdle();
             EXPECT_EQ(ChangedOutside(plain, Screen()), 0);
