@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/adapter.h"
 #include "app/document.h"
 #include "app/frame.h"
 #include "app/memory.h"
@@ -127,6 +128,7 @@ int CloseDocument(std::string* oldName) {
     if (answer == ANSWER_CANCEL) {
         return 2;
     }
+    HideObjectPalette();
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
     Wnd->gesture.currentTool = TOOL_SELECTOR;
     CurrentDocument->GetSelection()->Clear();
@@ -140,6 +142,7 @@ int CloseDocument(std::string* oldName) {
     SetCursor(previous);
     DestroyDocument(CurrentDocument);
     CurrentDocument = CreateDocumentObject();
+    HookRepainter(CurrentDocument);
     return answer;
 }
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/adapter.h"
 #include "app/canvas.h"
+#include "app/datacmd.h"
 #include "app/document.h"
 #include "app/files.h"
 #include "app/objects.h"
@@ -235,6 +237,13 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             statusFlags ^= 0x20;
             ChangeMenu(FrameMenu(), IDM_SNAP, (statusFlags & 0x20) ? "&Snap Off" : "&Snap On",
                        IDM_SNAP, MF_CHANGE | MF_BYCOMMAND);
+            break;
+        case CommandRoute::Data:
+            DataCommand(hwnd, message, command, lParam);
+            break;
+        case CommandRoute::ObjectPalette:
+            ToggleObjectPalette();
+            SetFocus(Wnd->canvasWindow);
             break;
         default:
             // The commands of the editing tools, the palettes, the clipboard, the data tools,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/adapter.h"
 #include "app/canvas.h"
 #include "app/document.h"
 #include "app/files.h"
@@ -202,6 +203,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
         return HWND{};
     }
     BindDocumentWindows(CurrentDocument);
+    HookRepainter(CurrentDocument);
     App->firstTable = nullptr;
     App->currentTable = nullptr;
     MainAccelerators = LoadAccelerators(instance, "KorvaAccel");
@@ -246,6 +248,7 @@ void ReleaseBlocks() {
         FreeTables();
         DestroyDocument(CurrentDocument);
         CurrentDocument = nullptr;
+        HookRepainter(nullptr);
     }
     if (Wnd && Wnd->cyanBrush) {
         DeleteObject(Wnd->cyanBrush);

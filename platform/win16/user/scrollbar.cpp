@@ -323,6 +323,29 @@ namespace win16::user {
 
 namespace {
 
+// The code a key gives a focused scroll-bar control: the arrows step a line, Page Up and Page
+// Down a page, Home and End go to the ends; other keys give none.
+std::optional<WPARAM> KeyScrollCode(int key) {
+    switch (key) {
+        case VK_UP:
+        case VK_LEFT:
+            return SB_LINEUP;
+        case VK_DOWN:
+        case VK_RIGHT:
+            return SB_LINEDOWN;
+        case VK_PRIOR:
+            return SB_PAGEUP;
+        case VK_NEXT:
+            return SB_PAGEDOWN;
+        case VK_HOME:
+            return SB_TOP;
+        case VK_END:
+            return SB_BOTTOM;
+        default:
+            return std::nullopt;
+    }
+}
+
 // The scroll-bar control: the whole window is one bar (SBS_VERT or horizontal) that tells its
 // parent with WM_VSCROLL/WM_HSCROLL, its own handle in lParam's high word.
 LRESULT ScrollBarControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -346,6 +369,16 @@ LRESULT ScrollBarControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         }
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        case WM_KEYDOWN:
+            if (const std::optional<WPARAM> code = KeyScrollCode(static_cast<int>(wParam)))
+                Notify(*w, SB_CTL, *code, GetScrollPos(hwnd, SB_CTL));
+            return 0;
+        case WM_KEYUP:
+            if (KeyScrollCode(static_cast<int>(wParam)))
+                Notify(*w, SB_CTL, SB_ENDSCROLL, GetScrollPos(hwnd, SB_CTL));
             return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);

@@ -137,5 +137,36 @@ TEST_F(ScrollBarTest, AScrollBarControlTellsItsParentAndNamesItself) {
     EXPECT_FALSE(IsWindowVisible(ctl));
 }
 
+TEST_F(ScrollBarTest, AFocusedScrollBarControlScrollsByKey) {
+    HWND ctl = CreateWindow("ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 17, 100,
+                            frame, HMENU(DWORD{5}), HINSTANCE(), nullptr);
+    ASSERT_TRUE(ctl);
+    EXPECT_EQ(SendMessage(ctl, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+    SetFocus(ctl);
+    RunUntilIdle();
+    const struct {
+        int key;
+        WPARAM code;
+    } cases[] = {{VK_UP, SB_LINEUP},      {VK_LEFT, SB_LINEUP},  {VK_DOWN, SB_LINEDOWN},
+                 {VK_RIGHT, SB_LINEDOWN}, {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN},
+                 {VK_HOME, SB_TOP},       {VK_END, SB_BOTTOM}};
+    for (const auto& c : cases) {
+        Rec().log.clear();
+        KeyDown(c.key);
+        KeyUp(c.key);
+        RunUntilIdle();
+        std::vector<WPARAM> got;
+        for (const Logged& l : Rec().log)
+            if (l.message == WM_VSCROLL && l.hwnd == frame)
+                got.push_back(l.wParam);
+        EXPECT_EQ(got, (std::vector<WPARAM>{c.code, SB_ENDSCROLL})) << "key " << c.key;
+    }
+    Rec().log.clear();
+    KeyDown('A');
+    RunUntilIdle();
+    for (const Logged& l : Rec().log)
+        EXPECT_NE(l.message, WM_VSCROLL);
+}
+
 }  // namespace
 }  // namespace win16::test

@@ -1,0 +1,91 @@
+#include "app/datacmd.h"
+
+#include "app/adapter.h"
+#include "app/messages.h"
+#include "app/shell.h"
+#include "data/tables.h"
+#include "draw/selection.h"
+#include "resources/korva_ids.h"
+
+KceObject* RecordToModify = nullptr;
+
+namespace {
+
+constexpr int MSG_NO_TABLES = 17;
+constexpr int MSG_NO_RECORDS = 18;
+constexpr int MSG_NO_DATA = 19;
+
+bool IsTableOrRecordKind(WORD kind) {
+    return kind == SELECTION_TABLE || kind == SELECTION_RECORD;
+}
+
+}  // namespace
+
+int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
+    switch (command) {
+        case IDM_MODIFY_OBJECT:
+            // The Modify Object and Create Object dialogs come with the data tools' dialogs;
+            // the check before Modify Object already reports what stands in its way.
+            if (IsTableOrRecordKind(GetSelectionKind())) {
+                CheckTableData(hwnd, true);
+            }
+            break;
+        case IDM_ATTACH_AREA:
+            Wnd->gesture.areaMode = 1;  // the next drag on the canvas gives the area
+            break;
+        default:
+            // Define Table and its attributes, Sort Table, Reports, Attach Objects and Rename
+            // Table open the data tools' dialogs; Modify Data opens a spreadsheet; Replace Icon
+            // the icon editor; Recalculate, Show Area always and Show Attached Obj work on the
+            // formula symbols. Each comes with its own part of the program.
+            break;
+    }
+    return 0;
+}
+
+int CheckTableData(HWND hwnd, bool wantRecords) {
+    const WORD kind = GetSelectionKind();
+    if (kind == SELECTION_RECORD) {
+        RecordToModify = SymbolRecord(GetFirstSelected());
+        if (RecordToModify && RecordToModify->table) {
+            App->currentTable = RecordToModify->table;
+        }
+    } else if (kind == SELECTION_TABLE) {
+        RecordToModify = App->currentTable ? App->currentTable->firstRecord : nullptr;
+    }
+    const KceTable* table = App->currentTable;
+    if (!table) {
+        ShowMessage(hwnd, MSG_NO_TABLES);
+        return 0;
+    }
+    if (!table->firstRecord) {
+        if (wantRecords) {
+            ShowMessage(hwnd, MSG_NO_RECORDS);
+        }
+        return 0;
+    }
+    if (table->recordLength == 0) {
+        ShowMessage(hwnd, MSG_NO_DATA);
+        return 0;
+    }
+    return 1;
+}
+
+void SelectAttachedObjects(std::span<DrawingObject* const> attached) {
+    ClearSelection();
+    const SelectionList* selection = GetSelection();
+    if (!selection) {
+        return;
+    }
+    for (DrawingObject* object : attached) {
+        if (!object) {
+            continue;
+        }
+        if (DrawingObject* outer = OutermostGroupIfUnselected(*object, *selection)) {
+            AddToSelection(outer);
+        }
+    }
+    // The handles stand around the stored rectangle, which adding does not renew.
+    ComputeSelectionRect();
+    ShowSelectionHandles();
+}
