@@ -2,6 +2,8 @@
 // and the program's tool switch.
 #include "app/canvas.h"
 
+#include "app/adapter.h"
+
 #include <cstdlib>
 #include <utility>
 
@@ -38,12 +40,8 @@ std::int16_t s16(int v) {
     return std::int16_t(v);
 }
 
-SelectionList* CurrentSelection() {
-    return CurrentDocument ? CurrentDocument->GetSelection() : nullptr;
-}
-
 WORD CurrentSelectionKind() {
-    const SelectionList* selection = CurrentSelection();
+    const SelectionList* selection = GetSelection();
     return selection ? selection->kind : WORD(SELECTION_NONE);
 }
 
@@ -73,34 +71,16 @@ bool KeepsHandlesHidden(WORD kind) {
     return kind == SELECTION_NONE || kind == SELECTION_TABLE || kind == SELECTION_NO_OBJECTS;
 }
 
-void ShowHandles() {
-    if (SelectionList* selection = CurrentSelection()) {
-        CanvasDC dc(true);
-        ShowSelectionHandles(Canvas(), dc, *selection, Wnd->handleRects);
-    }
-}
-
-void HideHandles() {
-    if (SelectionList* selection = CurrentSelection()) {
-        CanvasDC dc(true);
-        HideSelectionHandles(Canvas(), dc, *selection, Wnd->handleRects);
-    }
-}
-
 // Empties the selection and takes what showed it off the screen: the handles and the
 // inverted rectangle of the last Shift-click.
 void ClearSelectionShown() {
-    SelectionList* selection = CurrentSelection();
-    if (!selection) {
-        return;
-    }
-    HideHandles();
+    HideSelectionHandles();
     if (!IsRectEmpty(&Wnd->markRect)) {
         CanvasDC dc(true);
         InvertRect(dc, &Wnd->markRect);
         Wnd->markRect = RECT{};
     }
-    selection->Clear();
+    ClearSelection();
 }
 
 // The window block keeps the gesture's device geometry too.
@@ -265,14 +245,14 @@ void StartMoveOutline(const RECT& device) {
 void BeginMoveDrag() {
     GestureWords& words = Wnd->gesture;
     words.moveActive = 1;
-    SelectionList* selection = CurrentSelection();
+    SelectionList* selection = GetSelection();
     if (CurrentTool() != TOOL_SELECTOR || !selection) {
         return;
     }
     const POINT anchor = gesture.anchorPoint;
     const WORD kind = selection->kind;
     if (kind == SELECTION_SEVERAL) {
-        HideHandles();
+        HideSelectionHandles();
         CanvasDC view(true);
         const RECT device = DeviceRect(view, selection->rect);
         if (PtInRect(&device, anchor)) {
@@ -289,7 +269,7 @@ void BeginMoveDrag() {
         if (kind == SELECTION_NONE || kind == SELECTION_TABLE || kind == SELECTION_NO_OBJECTS) {
             hit = HitTestObjects(view, Wnd->objects, selection->GetFirst(), anchor);
         } else {
-            HideHandles();
+            HideSelectionHandles();
             const RECT device = WidenFlatRect(DeviceRect(view, selection->rect));
             hit = PtInRect(&device, anchor) ? selection->GetFirst()
                                             : HitTestObjects(view, Wnd->objects, nullptr, anchor);
@@ -308,7 +288,7 @@ void BeginMoveDrag() {
 
 // The end of a rubber-band drag: the objects inside the band are selected.
 void EndBlockSelect() {
-    SelectionList* selection = CurrentSelection();
+    SelectionList* selection = GetSelection();
     {
         CanvasDC device;
         XorRubberBand(device, gesture, gesture.lastPoint, true);
@@ -323,13 +303,13 @@ void EndBlockSelect() {
     ClearSelectionShown();
     CanvasDC view(true);
     if (SelectInRect(view, band, Wnd->objects, *selection, false)) {
-        ShowHandles();
+        ShowSelectionHandles();
     }
 }
 
 void EndSelectorGesture() {
     GestureWords& words = Wnd->gesture;
-    SelectionList* selection = CurrentSelection();
+    SelectionList* selection = GetSelection();
     const bool selected = selection && selection->GetLength() > 0;
     if (words.dragStarted && !words.pasteMode && (!words.moveActive || !selected)) {
         EndBlockSelect();
@@ -340,7 +320,7 @@ void EndSelectorGesture() {
         // the drawing stays as it was.
         CanvasDC device;
         XorMoveOutline(device, gesture, gesture.lastPoint, true);
-        ShowHandles();
+        ShowSelectionHandles();
         Wnd->markRect = RECT{};
         return;
     }
@@ -348,7 +328,7 @@ void EndSelectorGesture() {
         return;
     }
     if (words.shiftMarking) {
-        HideHandles();
+        HideSelectionHandles();
         CanvasDC view(true);
         ToggleObjectSelection(view, Wnd->objects, *selection, gesture.anchorPoint, Wnd->markRect);
     } else {
@@ -357,7 +337,7 @@ void EndSelectorGesture() {
         CanvasDC view(true);
         PickObjectAtPoint(view, Wnd->objects, *selection, gesture.anchorPoint);
     }
-    ShowHandles();
+    ShowSelectionHandles();
 }
 
 // The Zoom Area band: the dragged area becomes the next view; the Selector comes back.
@@ -528,7 +508,7 @@ void OnMouseMove(HWND hwnd, POINT point) {
     }
     if (!words.moveActive) {
         if (ZoomArmed() || tool == TOOL_SELECTOR) {
-            SelectionList* selection = CurrentSelection();
+            SelectionList* selection = GetSelection();
             if (selection && selection->GetLength() > 0) {
                 ClearSelectionShown();
             }
@@ -538,7 +518,7 @@ void OnMouseMove(HWND hwnd, POINT point) {
             if (!SnapShapePoint(hwnd, point)) {
                 return;
             }
-            SelectionList* selection = CurrentSelection();
+            SelectionList* selection = GetSelection();
             if (selection && selection->GetLength() > 0) {
                 ClearSelectionShown();
             }
@@ -650,12 +630,12 @@ void OnCanvasPaint(HWND hwnd) {
     if (IsRectEmpty(&paint.rcPaint)) {
         EndPaint(hwnd, &paint);
         if (handles) {
-            ShowHandles();
+            ShowSelectionHandles();
         }
         return;
     }
     if (handles) {
-        HideHandles();
+        HideSelectionHandles();
     }
     SaveDC(dc);
     if (Wnd->pageColor != RGB(255, 255, 255)) {
@@ -703,7 +683,7 @@ void OnCanvasPaint(HWND hwnd) {
     EndPaint(hwnd, &paint);
     // Shown on an unclipped DC, as they were hidden, so that they stay whole outside the update.
     if (handles) {
-        ShowHandles();
+        ShowSelectionHandles();
     }
     if (DocumentState == DOCUMENT_FROM_OLD_FILE) {
         DocumentState = DOCUMENT_CLEAN;
@@ -746,7 +726,7 @@ int EndGesture(HWND, POINT, bool) {
     } else if (words.moveActive) {
         CanvasDC device;
         XorMoveOutline(device, gesture, gesture.lastPoint, true);
-        ShowHandles();
+        ShowSelectionHandles();
         result = 0;
     } else if (words.buttonDown && words.dragStarted) {
         if (ZoomArmed() || tool == TOOL_SELECTOR) {
@@ -771,12 +751,12 @@ int EndGesture(HWND, POINT, bool) {
 }
 
 void SwitchTool(int tool) {
-    if (SelectionList* selection = CurrentSelection(); selection && Wnd) {
+    if (SelectionList* selection = GetSelection(); selection && Wnd) {
         if (selection->GetLength() > 0) {
-            HideHandles();  // the switch may clear the selection
+            HideSelectionHandles();  // the switch may clear the selection
         }
         SelectDrawTool(tools, *selection, Wnd->gesture.currentTool, tool);
-        ShowHandles();
+        ShowSelectionHandles();
     }
 }
 
@@ -817,7 +797,7 @@ BOOL CreateProgramToolButtons(HINSTANCE instance) {
     }
     // The Selector's button is the current one: it shows inverted once the tool box is shown.
     Wnd->currentToolButton = tools.currentToolButton = Wnd->toolButtons[0];
-    UseToolSwitch(&tools, [] { return CurrentSelection(); });
+    UseToolSwitch(&tools, [] { return GetSelection(); });
     return 1;
 }
 
@@ -831,7 +811,7 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         case WM_ERASEBKGND:
             if (!KeepsHandlesHidden(CurrentSelectionKind())) {
-                HideHandles();
+                HideSelectionHandles();
             }
             return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_DESTROY:
