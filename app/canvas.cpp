@@ -29,6 +29,9 @@ ToolGesture gesture;
 ToolSwitch tools;
 // Set after the first snapped point of a drag; cleared at every press.
 WORD firstSnap = 0;
+// The crosshair's flag and the point it is drawn at ((0, 0): not drawn).
+WORD crosshairOn = 0;
+POINT crosshairPoint{};
 
 constexpr int MESSAGE_CONTEXT_TIMER = 29;
 constexpr BYTE STATUS_PAGE_BOUNDS = 0x40;  // statusFlags: page boundaries shown
@@ -492,6 +495,9 @@ void OnMouseMove(HWND hwnd, POINT point) {
     if ((RulerGrid.flags & RULERS_SHOW_POSITION) && (RulerGrid.flags & RULERS_SHOWN)) {
         MoveRulerMarkers(hwnd, point, true);
     }
+    if (crosshairOn) {
+        DrawCrosshair(hwnd, HDC{}, crosshairPoint, point.y, point.x, true);
+    }
     if (!words.buttonDown) {
         return;
     }
@@ -550,7 +556,15 @@ void OnButtonUp(HWND hwnd, WPARAM keys, POINT point) {
     }
     (void)point;
     words.shiftMarking = (keys & MK_SHIFT) ? 1 : 0;
+    // The crosshair is taken off around the end of the gesture, which may repaint or zoom.
+    const bool crosshair = crosshairOn && (crosshairPoint.x || crosshairPoint.y);
+    if (crosshair) {
+        DrawCrosshair(hwnd, HDC{}, crosshairPoint, 0, 0, false);
+    }
     FinishGesture();
+    if (crosshair) {
+        DrawCrosshair(hwnd, HDC{}, POINT{}, crosshairPoint.y, crosshairPoint.x, true);
+    }
     words.moveActive = 0;
     words.shiftMarking = 0;
     MirrorGesture();
@@ -680,6 +694,10 @@ void OnCanvasPaint(HWND hwnd) {
         ResetDrawTools(context);
     }
     RestoreDC(dc, -1);
+    // What the repaint covered of the crosshair comes back, so exactly one stays visible.
+    if (crosshairOn && (crosshairPoint.x || crosshairPoint.y)) {
+        DrawCrosshair(hwnd, dc, POINT{}, crosshairPoint.y, crosshairPoint.x, true);
+    }
     EndPaint(hwnd, &paint);
     // Shown on an unclipped DC, as they were hidden, so that they stay whole outside the update.
     if (handles) {
@@ -698,6 +716,49 @@ POINT PointOf(LPARAM lParam) {
 
 void PrepareCanvasDC(HDC dc) {
     ApplyViewToDC(dc, ViewIndex);
+}
+
+void DrawCrosshair(HWND canvas, HDC dc, POINT last, int y, int x, bool draw) {
+    HDC own = dc ? HDC{} : GetDC(canvas);
+    HDC target = dc ? dc : own;
+    RECT client{};
+    GetClientRect(canvas, &client);
+    SaveDC(target);
+    SetMapMode(target, MM_TEXT);
+    SetWindowOrg(target, 0, 0);
+    SetViewportOrg(target, 0, 0);
+    SelectObject(target, GetStockObject(BLACK_PEN));
+    SetROP2(target, R2_NOTXORPEN);
+    auto lines = [&](POINT p) {
+        MoveTo(target, client.left, p.y);
+        LineTo(target, client.right, p.y);
+        MoveTo(target, p.x, client.top);
+        LineTo(target, p.x, client.bottom);
+    };
+    if (last.x || last.y) {
+        lines(last);
+    }
+    if (draw) {
+        crosshairPoint = {s16(x), s16(y)};
+        lines(crosshairPoint);
+    }
+    RestoreDC(target, -1);
+    if (own) {
+        ReleaseDC(canvas, own);
+    }
+}
+
+bool ToggleCrosshairs() {
+    crosshairOn = !crosshairOn;
+    if (!crosshairOn && Canvas()) {
+        DrawCrosshair(Canvas(), HDC{}, crosshairPoint, 0, 0, false);
+    }
+    crosshairPoint = POINT{};
+    return crosshairOn != 0;
+}
+
+bool CrosshairShown() {
+    return crosshairOn != 0;
 }
 
 const ToolGesture& CanvasGesture() {
@@ -777,6 +838,8 @@ BOOL CreateProgramToolButtons(HINSTANCE instance) {
     gesture.cornerLogical = cornerLogical;
     tools = ToolSwitch{};
     tools.savedTool = TOOL_SELECTOR;
+    crosshairOn = 0;
+    crosshairPoint = POINT{};
     tools.cursorZoom = LoadCursor(instance, "ZoomCur");
     if (!tools.cursorZoom) {
         tools.cursorZoom = LoadCursor(HINSTANCE{}, IDC_CROSS);

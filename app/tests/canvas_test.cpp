@@ -492,6 +492,25 @@ TEST_F(CanvasTest, SnappingAnchorsTheShapeOnTheGridAndSnapsItsCorner) {
     EXPECT_EQ(ChangedOutside(before, Screen(), DeviceBounds(*Wnd->objects.first)), 0);
 }
 
+TEST_F(CanvasTest, CrosshairFollowsThePointerAndSurvivesARepaintOnce) {
+    const std::vector<COLORREF> plain = Screen();
+    ASSERT_TRUE(ToggleCrosshairs());
+    Run({M(100, 80), M(120, 90)});
+    EXPECT_EQ(ClientPixel(canvas, 50, 90), RGB(0, 0, 0));
+    EXPECT_EQ(ClientPixel(canvas, 120, 40), RGB(0, 0, 0));
+    EXPECT_EQ(ClientPixel(canvas, 50, 80), RGB(255, 255, 255)) << "the old one is gone";
+    const std::vector<COLORREF> shown = Screen();
+    InvalidateRect(canvas, nullptr, TRUE);
+    RunUntilIdle();
+    EXPECT_EQ(ChangedOutside(shown, Screen()), 0);
+    // A shape drawn with the crosshair on: hidden again, only the shape is left.
+    Choose(TOOL_RECTANGLE);
+    Run(Drag(200, 150, 80, 60));
+    ASSERT_EQ(Wnd->objects.count, 1);
+    EXPECT_FALSE(ToggleCrosshairs());
+    EXPECT_EQ(ChangedOutside(plain, Screen(), DeviceBounds(*Wnd->objects.first)), 0);
+}
+
 // One object of every kind the tools make, one of them selected; the screen goes to the file
 // KORVA_CANVAS_PNG names.
 TEST_F(CanvasTest, DrawingOfEveryKind) {
