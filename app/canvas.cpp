@@ -2,11 +2,10 @@
 // and the program's tool switch.
 #include "app/canvas.h"
 
-#include "app/adapter.h"
-
+#include <algorithm>
 #include <cstdlib>
-#include <utility>
 
+#include "app/adapter.h"
 #include "app/document.h"
 #include "app/frame.h"
 #include "app/grid.h"
@@ -879,6 +878,9 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_DESTROY:
             KillTimer(hwnd, CANVAS_TIMER);
+            // A shape left half made goes with the window.
+            FreePointBuffer(gesture.buffer);
+            gesture.trackState = 0;
             PostQuitMessage(0);
             return 0;
         case WM_SETCURSOR:
