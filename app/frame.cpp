@@ -10,6 +10,7 @@
 #include "app/datacmd.h"
 #include "app/document.h"
 #include "app/files.h"
+#include "app/grid.h"
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/undo.h"
@@ -345,8 +346,11 @@ int ViewCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_VIEW_PAGE:
             ViewPage(hwnd);
             break;
+        case IDM_GRID_RULERS:
+            GridRulersCommand(hwnd);
+            break;
         default:
-            // The Zoom, Dimensions, Grid/Rulers and Status dialogs come with the dialog layer.
+            // The Zoom, Dimensions and Status dialogs come with the dialog layer.
             break;
     }
     return 0;
@@ -561,6 +565,9 @@ void ToggleToolBox() {
 void ToggleRulers() {
     RulerGrid.flags ^= RULERS_SHOWN;
     const bool shown = RulersShown();
+    if (shown) {
+        MoveRulerMarkers(Wnd->canvasWindow, POINT{}, false);
+    }
     SetMenuItemPrefix(Wnd->frameWindow, IDM_SHOW_RULERS, shown ? "Show" : "Hide");
     windowFlags = shown ? (windowFlags & ~WINDOW_RULERS) : (windowFlags | WINDOW_RULERS);
     ShowWindow(Wnd->verticalRuler, shown ? SW_HIDE : SW_SHOW);
@@ -633,6 +640,12 @@ int OnKeyDown(HWND canvas, int key) {
             break;
         case VK_DOWN:
             ++cursor.y;
+            break;
+        case VK_PRIOR:
+            OnVScroll(SB_PAGEUP, 0);
+            break;
+        case VK_NEXT:
+            OnVScroll(SB_PAGEDOWN, 0);
             break;
         default:
             break;
@@ -746,6 +759,12 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_INITMENUPOPUP:
             UpdateMenus(hwnd);
+            return 0;
+        case WM_HSCROLL:
+            OnHScroll(static_cast<int>(wParam), lParam);
+            return 0;
+        case WM_VSCROLL:
+            OnVScroll(static_cast<int>(wParam), lParam);
             return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);

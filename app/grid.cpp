@@ -11,6 +11,7 @@
 #include "app/shell.h"
 #include "app/view.h"
 #include "draw/geometry.h"
+#include "resources/korva_ids.h"
 
 namespace {
 
@@ -50,22 +51,6 @@ int SnapRelative(int v, int reference, double spacing) {
         v + static_cast<int>(std::trunc(spacing / SNAP_FRACTION)) - reference);
     return static_cast<int>(spacing * std::trunc(sum / spacing)) + reference;
 }
-
-// A DC of the canvas under the current view, released when it goes.
-class CanvasDC {
-  public:
-    CanvasDC() : window_(Wnd ? Wnd->canvasWindow : HWND{}), dc_(GetDC(window_)) {
-        ApplyViewToDC(dc_, ViewIndex);
-    }
-    ~CanvasDC() { ReleaseDC(window_, dc_); }
-    CanvasDC(const CanvasDC&) = delete;
-    CanvasDC& operator=(const CanvasDC&) = delete;
-    HDC get() const { return dc_; }
-
-  private:
-    HWND window_;
-    HDC dc_;
-};
 
 BOOL SnapKept(POINT& point, WORD& firstSnap, POINT& kept) {
     if (!(statusFlags & STATUS_SNAP_ON)) {
@@ -169,13 +154,19 @@ std::vector<int> Offsets(const std::vector<int>& device, int start) {
 
 // ---- Units ---------------------------------------------------------------------------------
 
+CanvasViewDC::CanvasViewDC(int index)
+    : window_(Wnd ? Wnd->canvasWindow : HWND{}), dc_(GetDC(window_)) {
+    ApplyViewToDC(dc_, index);
+}
+
+CanvasViewDC::~CanvasViewDC() {
+    ReleaseDC(window_, dc_);
+}
+
 int UnitsPerInch(int axis) {
-    HWND window = Wnd ? Wnd->canvasWindow : HWND{};
-    HDC dc = GetDC(window);
-    ApplyViewToDC(dc, 0);
-    const int pixels = GetDeviceCaps(dc, axis == 0 ? LOGPIXELSX : LOGPIXELSY);
-    const int units = DeviceToLogicalLength(dc, pixels, axis);
-    ReleaseDC(window, dc);
+    const CanvasViewDC dc(0);
+    const int pixels = GetDeviceCaps(dc.get(), axis == 0 ? LOGPIXELSX : LOGPIXELSY);
+    const int units = DeviceToLogicalLength(dc.get(), pixels, axis);
     return units > 0 ? units : 1;
 }
 
@@ -206,9 +197,9 @@ int ReduceDivisions(int unitPixels, int divisions) {
 // ---- Snapping ------------------------------------------------------------------------------
 
 POINT SnapToGrid(HDC dc, POINT reference, int y, int x, bool absolute) {
-    std::unique_ptr<CanvasDC> own;
+    std::unique_ptr<CanvasViewDC> own;
     if (!dc) {
-        own = std::make_unique<CanvasDC>();
+        own = std::make_unique<CanvasViewDC>(ViewIndex);
         dc = own->get();
     }
     POINT p{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
@@ -244,7 +235,7 @@ BOOL SnapDragPoint(HWND, POINT& point, WORD& firstSnap) {
 
 BOOL SnapHandlePoint(HWND, POINT& point, WORD& firstSnap, POINT& logical) {
     const BOOL changed = SnapKept(point, firstSnap, handleKept);
-    CanvasDC dc;
+    const CanvasViewDC dc(ViewIndex);
     logical = point;
     DPtoLP(dc.get(), &logical, 1);
     return changed;
@@ -357,4 +348,162 @@ void PaintPageBounds(HDC dc) {
             LineTo(dc, farthest, y);
         }
     }
+}
+
+// ---- Grid / Rulers dialog ------------------------------------------------------------------
+
+namespace {
+
+// The copy of the settings the open dialog edits.
+RulerGridSettings edited;
+
+int RulerLimit(const RulerGridSettings& settings) {
+    return (settings.flags & VIEW_INCHES) ? MAX_RULER_DIVISIONS_INCH : MAX_RULER_DIVISIONS_CM;
+}
+
+BYTE Corrected(int value, int limit) {
+    return static_cast<BYTE>(std::clamp(value, 1, limit));
+}
+
+void FillFields(HWND dialog) {
+    SetDlgItemInt(dialog, IDC_RULER_ACROSS, edited.rulerAcross, FALSE);
+    SetDlgItemInt(dialog, IDC_RULER_DOWN, edited.rulerDown, FALSE);
+    SetDlgItemInt(dialog, IDC_GRID_ACROSS, edited.gridAcross, FALSE);
+    SetDlgItemInt(dialog, IDC_GRID_DOWN, edited.gridDown, FALSE);
+    CheckDlgButton(dialog, IDC_SHOW_POSITION, (edited.flags & VIEW_SHOW_POSITION) ? 1 : 0);
+    CheckRadioButton(dialog, IDC_RULER_CENTIMETERS, IDC_RULER_INCHES,
+                     (edited.flags & VIEW_INCHES) ? IDC_RULER_INCHES : IDC_RULER_CENTIMETERS);
+}
+
+// The four fields into the copy, each corrected into its range (0 and what is not a number
+// become 1).
+void ReadFields(HWND dialog) {
+    const auto field = [dialog](int id) {
+        return static_cast<int>(std::min<UINT>(GetDlgItemInt(dialog, id, nullptr, FALSE), 255));
+    };
+    const int limit = RulerLimit(edited);
+    edited.rulerAcross = Corrected(field(IDC_RULER_ACROSS), limit);
+    edited.rulerDown = Corrected(field(IDC_RULER_DOWN), limit);
+    edited.gridAcross = Corrected(field(IDC_GRID_ACROSS), MAX_GRID_DIVISIONS);
+    edited.gridDown = Corrected(field(IDC_GRID_DOWN), MAX_GRID_DIVISIONS);
+}
+
+void Spin(HWND dialog, int code, WORD control) {
+    const int delta = code == SB_LINEUP ? 1 : code == SB_LINEDOWN ? -1 : 0;
+    if (!delta) {
+        return;
+    }
+    ReadFields(dialog);
+    const int limit = RulerLimit(edited);
+    const auto is = [dialog, control](int id) {
+        return static_cast<WORD>(GetDlgItem(dialog, id).value) == control;
+    };
+    if (is(IDC_RULER_ACROSS_SPIN)) {
+        edited.rulerAcross = Corrected(edited.rulerAcross + delta, limit);
+    } else if (is(IDC_RULER_DOWN_SPIN)) {
+        edited.rulerDown = Corrected(edited.rulerDown + delta, limit);
+    } else if (is(IDC_GRID_ACROSS_SPIN)) {
+        edited.gridAcross = Corrected(edited.gridAcross + delta, MAX_GRID_DIVISIONS);
+    } else if (is(IDC_GRID_DOWN_SPIN)) {
+        edited.gridDown = Corrected(edited.gridDown + delta, MAX_GRID_DIVISIONS);
+    }
+    FillFields(dialog);
+}
+
+void ChooseUnit(HWND dialog, bool inches) {
+    ReadFields(dialog);
+    edited.flags =
+        static_cast<BYTE>(inches ? (edited.flags | VIEW_INCHES) : (edited.flags & ~VIEW_INCHES));
+    const int limit = RulerLimit(edited);
+    edited.rulerAcross = Corrected(edited.rulerAcross, limit);
+    edited.rulerDown = Corrected(edited.rulerDown, limit);
+    FillFields(dialog);
+}
+
+void Accept(HWND dialog) {
+    ReadFields(dialog);
+    const RulerGridSettings before = RulerGrid;
+    RulerGrid = edited;
+    const int repaint = GridRulerRepaints(before, RulerGrid);
+    if (!Wnd) {
+        return;
+    }
+    if (repaint & REPAINT_MARKERS) {
+        MoveRulerMarkers(Wnd->canvasWindow, POINT{}, false);
+    }
+    if (repaint & REPAINT_CANVAS) {
+        InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+    }
+    if (repaint & REPAINT_HORIZONTAL_RULER) {
+        InvalidateRect(Wnd->horizontalRuler, nullptr, TRUE);
+    }
+    if (repaint & REPAINT_VERTICAL_RULER) {
+        InvalidateRect(Wnd->verticalRuler, nullptr, TRUE);
+    }
+}
+
+}  // namespace
+
+int GridRulerRepaints(const RulerGridSettings& before, const RulerGridSettings& after) {
+    const bool unit = (before.flags & VIEW_INCHES) != (after.flags & VIEW_INCHES);
+    const bool grid =
+        unit || before.gridAcross != after.gridAcross || before.gridDown != after.gridDown;
+    const bool across = unit || before.rulerAcross != after.rulerAcross;
+    const bool down = unit || before.rulerDown != after.rulerDown;
+    const bool rulers = (after.flags & RULERS_SHOWN) != 0;
+    int repaint = 0;
+    if (grid && (after.flags & GRID_SHOWN)) {
+        repaint |= REPAINT_CANVAS;
+    }
+    if (across && rulers) {
+        repaint |= REPAINT_HORIZONTAL_RULER;
+    }
+    if (down && rulers) {
+        repaint |= REPAINT_VERTICAL_RULER;
+    }
+    if (!(after.flags & VIEW_SHOW_POSITION)) {
+        repaint |= REPAINT_MARKERS | REPAINT_HORIZONTAL_RULER | REPAINT_VERTICAL_RULER;
+    }
+    return repaint;
+}
+
+BOOL KRV_VIEWRULER_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            edited = RulerGrid;
+            FillFields(dialog);
+            return TRUE;
+        case WM_VSCROLL:
+            Spin(dialog, static_cast<int>(wParam), HIWORD(static_cast<DWORD>(lParam)));
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDC_SHOW_POSITION:
+                    edited.flags ^= VIEW_SHOW_POSITION;
+                    CheckDlgButton(dialog, IDC_SHOW_POSITION,
+                                   (edited.flags & VIEW_SHOW_POSITION) ? 1 : 0);
+                    return TRUE;
+                case IDC_RULER_INCHES:
+                    ChooseUnit(dialog, true);
+                    return TRUE;
+                case IDC_RULER_CENTIMETERS:
+                    ChooseUnit(dialog, false);
+                    return TRUE;
+                case IDOK:
+                    Accept(dialog);
+                    EndDialog(dialog, IDOK);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(dialog, IDCANCEL);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        default:
+            return FALSE;
+    }
+}
+
+void GridRulersCommand(HWND frame) {
+    DialogBox(App ? App->instance : HINSTANCE{}, "ViewRuler", frame, KRV_VIEWRULER_DLGPROC);
 }

@@ -7,6 +7,7 @@
 // the spacing one unit divided by the grid divisions. Device points are those of the canvas.
 #pragma once
 
+#include <kstore/drawing.h>
 #include <windows.h>
 
 // Bit of statusFlags: snapping on.
@@ -23,6 +24,21 @@ inline constexpr int SCROLL_RANGE = 1000;
 // The raster operation that inverts the destination under the black dots of a one-bit strip and
 // leaves it alone elsewhere (DSxn).
 inline constexpr DWORD ROP_DSXN = 0x00990066;
+
+// A DC of the canvas (the screen's when there is none yet) under view `index` of the view
+// history, released when it goes.
+class CanvasViewDC {
+  public:
+    explicit CanvasViewDC(int index);
+    ~CanvasViewDC();
+    CanvasViewDC(const CanvasViewDC&) = delete;
+    CanvasViewDC& operator=(const CanvasViewDC&) = delete;
+    HDC get() const { return dc_; }
+
+  private:
+    HWND window_;
+    HDC dc_;
+};
 
 // ---- Units ---------------------------------------------------------------------------------
 
@@ -70,8 +86,10 @@ void ClampToLogicalRange(HDC dc, RECT& rect);
 
 // Length in pixels of tick i (1 to d) of a unit with d divisions; 30 at the unit's end.
 int RulerTickHeight(int i, int divisions);
-// Paints the ruler (id 4 the horizontal one, 3 the vertical) on `dc`, `length` pixels long.
-void PaintRuler(HDC dc, bool horizontal, int length);
+// Paints a ruler `length` pixels long on `dc`: ticks from the inner edge (the bottom of the
+// horizontal ruler, the right of the vertical one) for the units of every page under the current
+// view, where the canvas's device 0 lies at ruler pixel `shift`.
+void PaintRuler(HDC dc, bool horizontal, int length, int shift);
 // The ruler windows: painted ticks and numbers; a button press captures the mouse until it is
 // released.
 LRESULT KRV_RULER_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -89,9 +107,9 @@ POINT RulerMarkerPoint();
 void OnHScroll(int code, LPARAM lParam);
 void OnVScroll(int code, LPARAM lParam);
 // Places the frame's scroll box of `bar` for the view origin and the visible extent (logical
-// units) and returns the position, which is also kept for the scroll handlers.
+// units) and returns the position.
 int SetScrollPositions(int bar, int origin, int visibleExtent, bool redraw);
-// The kept position of the bar (SB_HORZ or SB_VERT).
+// The position of the frame's scroll box of `bar` (SB_HORZ or SB_VERT), 0 without a frame.
 int ScrollPosition(int bar);
 // The visible width (axis 0) or height of the canvas in logical units: one page in page view.
 int VisibleExtent(int axis);
@@ -100,5 +118,13 @@ int VisibleExtent(int axis);
 
 // Dialog "ViewRuler": edits a copy of RulerGrid and on OK stores it and repaints what changed.
 BOOL KRV_VIEWRULER_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// What a change of the settings repaints: the canvas when the grid changed and is shown, each
+// ruler when its divisions changed and the rulers are shown (a change of unit changes all);
+// with Show Position off the markers are erased and both rulers repainted.
+inline constexpr int REPAINT_CANVAS = 0x01;
+inline constexpr int REPAINT_HORIZONTAL_RULER = 0x02;
+inline constexpr int REPAINT_VERTICAL_RULER = 0x04;
+inline constexpr int REPAINT_MARKERS = 0x08;
+int GridRulerRepaints(const RulerGridSettings& before, const RulerGridSettings& after);
 // View > Grid/Rulers: runs the dialog modally.
 void GridRulersCommand(HWND frame);

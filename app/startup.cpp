@@ -8,6 +8,7 @@
 #include "app/document.h"
 #include "app/files.h"
 #include "app/frame.h"
+#include "app/grid.h"
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
@@ -157,10 +158,10 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     GetClientRect(Wnd->frameWindow, &frameClientRect);
 
     if (!previous) {
-        // Plain classes for the rulers and the status bar until their painters exist.
-        RegisterProgramClass(0, DefWindowProc, instance, HICON{},
+        RegisterProgramClass(0, KRV_RULER_WNDPROC, instance, HICON{},
                              LoadCursor(HINSTANCE{}, IDC_CROSS), Wnd->whiteBrush, nullptr,
                              "KRV_Ruler");
+        // A plain class for the status bar until its painter exists.
         RegisterProgramClass(0, DefWindowProc, instance, HICON{}, Wnd->cursorArrow, Wnd->whiteBrush,
                              nullptr, "KRV_WNDSTATUS");
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/grid.h"
 #include "app/shell.h"
 #include "draw/geometry.h"
 #include "resources/korva_ids.h"
@@ -234,7 +235,11 @@ void RestoreViewRecord(const STR_ZOOM* record) {
 }
 
 void UpdateScrollBars() {
-    // The scroll boxes follow the view origin once scrolling (grid and rulers work) exists.
+    int x = 0;
+    int y = 0;
+    GetViewOrigin(x, y);
+    SetScrollPositions(SB_HORZ, x, VisibleExtent(0), true);
+    SetScrollPositions(SB_VERT, y, VisibleExtent(1), true);
 }
 
 void InvalidateLogicalRect(HWND window, const RECT& rect) {
