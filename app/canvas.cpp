@@ -28,9 +28,6 @@ ToolGesture gesture;
 ToolSwitch tools;
 // Set after the first snapped point of a drag; cleared at every press.
 WORD firstSnap = 0;
-// The crosshair's flag and the point it is drawn at ((0, 0): not drawn).
-WORD crosshairOn = 0;
-POINT crosshairPoint{};
 
 constexpr int MESSAGE_CONTEXT_TIMER = 29;
 constexpr BYTE STATUS_PAGE_BOUNDS = 0x40;  // statusFlags: page boundaries shown
@@ -494,8 +491,8 @@ void OnMouseMove(HWND hwnd, POINT point) {
     if ((RulerGrid.flags & RULERS_SHOW_POSITION) && (RulerGrid.flags & RULERS_SHOWN)) {
         MoveRulerMarkers(hwnd, point, true);
     }
-    if (crosshairOn) {
-        DrawCrosshair(hwnd, HDC{}, crosshairPoint, point.y, point.x, true);
+    if (CrosshairShown) {
+        DrawCrosshair(hwnd, HDC{}, CrosshairPoint, point.y, point.x, true);
     }
     if (!words.buttonDown) {
         return;
@@ -556,13 +553,13 @@ void OnButtonUp(HWND hwnd, WPARAM keys, POINT point) {
     (void)point;
     words.shiftMarking = (keys & MK_SHIFT) ? 1 : 0;
     // The crosshair is taken off around the end of the gesture, which may repaint or zoom.
-    const bool crosshair = crosshairOn && (crosshairPoint.x || crosshairPoint.y);
+    const bool crosshair = CrosshairShown && (CrosshairPoint.x || CrosshairPoint.y);
     if (crosshair) {
-        DrawCrosshair(hwnd, HDC{}, crosshairPoint, 0, 0, false);
+        DrawCrosshair(hwnd, HDC{}, CrosshairPoint, 0, 0, false);
     }
     FinishGesture();
     if (crosshair) {
-        DrawCrosshair(hwnd, HDC{}, POINT{}, crosshairPoint.y, crosshairPoint.x, true);
+        DrawCrosshair(hwnd, HDC{}, POINT{}, CrosshairPoint.y, CrosshairPoint.x, true);
     }
     words.moveActive = 0;
     words.shiftMarking = 0;
@@ -694,8 +691,8 @@ void OnCanvasPaint(HWND hwnd) {
     }
     RestoreDC(dc, -1);
     // What the repaint covered of the crosshair comes back, so exactly one stays visible.
-    if (crosshairOn && (crosshairPoint.x || crosshairPoint.y)) {
-        DrawCrosshair(hwnd, dc, POINT{}, crosshairPoint.y, crosshairPoint.x, true);
+    if (CrosshairShown && (CrosshairPoint.x || CrosshairPoint.y)) {
+        DrawCrosshair(hwnd, dc, POINT{}, CrosshairPoint.y, CrosshairPoint.x, true);
     }
     EndPaint(hwnd, &paint);
     // Shown on an unclipped DC, as they were hidden, so that they stay whole outside the update.
@@ -738,26 +735,13 @@ void DrawCrosshair(HWND canvas, HDC dc, POINT last, int y, int x, bool draw) {
         lines(last);
     }
     if (draw) {
-        crosshairPoint = {s16(x), s16(y)};
-        lines(crosshairPoint);
+        CrosshairPoint = {s16(x), s16(y)};
+        lines(CrosshairPoint);
     }
     RestoreDC(target, -1);
     if (own) {
         ReleaseDC(canvas, own);
     }
-}
-
-bool ToggleCrosshairs() {
-    crosshairOn = !crosshairOn;
-    if (!crosshairOn && Canvas()) {
-        DrawCrosshair(Canvas(), HDC{}, crosshairPoint, 0, 0, false);
-    }
-    crosshairPoint = POINT{};
-    return crosshairOn != 0;
-}
-
-bool CrosshairShown() {
-    return crosshairOn != 0;
 }
 
 const ToolGesture& CanvasGesture() {
@@ -837,8 +821,6 @@ BOOL CreateProgramToolButtons(HINSTANCE instance) {
     gesture.cornerLogical = cornerLogical;
     tools = ToolSwitch{};
     tools.savedTool = TOOL_SELECTOR;
-    crosshairOn = 0;
-    crosshairPoint = POINT{};
     tools.cursorZoom = LoadCursor(instance, "ZoomCur");
     if (!tools.cursorZoom) {
         tools.cursorZoom = LoadCursor(HINSTANCE{}, IDC_CROSS);

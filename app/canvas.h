@@ -24,13 +24,9 @@ void PrepareCanvasDC(HDC dc);
 
 // The crosshair: two XOR lines across the canvas through the pointer. In R2_NOTXORPEN on `dc`
 // (0: a canvas DC): the crosshair at `last` is removed unless `last` is (0, 0); with `draw` the
-// point (x, y) becomes the crosshair's point and it is drawn there.
+// point (x, y) becomes the crosshair's point (CrosshairPoint) and it is drawn there. The canvas
+// moves it with the pointer while CrosshairShown is set.
 void DrawCrosshair(HWND canvas, HDC dc, POINT last, int y, int x, bool draw);
-// Shows or hides the crosshair (View > Show Crosshairs): hiding removes it from the screen; the
-// kept point is cleared, so the next mouse move draws a shown crosshair. Returns whether it is
-// shown now.
-bool ToggleCrosshairs();
-bool CrosshairShown();
 
 // The tool switch of the tool box, the Draw menu, Esc, F2 and the right button: from the
 // current tool to `tool`, and back to the tool Esc returns to.

@@ -7,7 +7,10 @@
 #include <cctype>
 #include <cstring>
 
+#include <strings.h>
+
 #include "app/adapter.h"
+#include "app/dialogs.h"
 #include "app/document.h"
 #include "app/frame.h"
 #include "app/memory.h"
@@ -211,6 +214,21 @@ bool EngineCanOpen(const char* path) {
 
 }  // namespace
 
+SplitPath SplitPathName(const std::string& path) {
+    SplitPath split;
+    const std::size_t cut = path.find_last_of("\\:");
+    if (cut == std::string::npos) {
+        split.name = path;
+    } else {
+        split.directory = path.substr(0, path[cut] == ':' ? cut + 1 : cut);
+        split.name = path.substr(cut + 1);
+    }
+    split.name = split.name.substr(0, 12);
+    const std::size_t dot = split.name.find_last_of('.');
+    split.pattern = dot == std::string::npos ? "*.*" : "*." + split.name.substr(dot + 1, 3);
+    return split;
+}
+
 bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* path, int size,
                       FileDialogType type) {
     static const char filter[] = "Korva Files (*.KRV)\0*.KRV\0All Files (*.*)\0*.*\0";
@@ -229,6 +247,32 @@ bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* p
     ofn.lpstrTitle = title;
     ofn.Flags = OFN_HIDEREADONLY;
     ofn.lpstrDefExt = "KRV";
+    // Browsing: the given path's directory, and its extension's files when they are not ours.
+    std::string userFilter;
+    std::string directory;
+    std::string extension;
+    if (type == FileDialogType::Browse) {
+        const SplitPath split = SplitPathName(strnlen(path, size) < std::size_t(size) ? path : "");
+        directory = split.directory;
+        ofn.lpstrInitialDir = directory.c_str();
+        if (strcasecmp(split.pattern.c_str(), "*.krv") == 0) {
+            ofn.nFilterIndex = 1;
+        } else if (split.pattern == "*.*") {
+            ofn.nFilterIndex = 2;
+        } else {
+            userFilter = std::string(filter, sizeof filter - 1) + "User Files (" + split.pattern +
+                         ")" + '\0' + split.pattern + '\0';
+            ofn.lpstrFilter = userFilter.c_str();
+            ofn.nFilterIndex = 3;
+            extension = split.pattern.substr(2);
+            ofn.lpstrDefExt = extension.c_str();
+        }
+    } else if (type == FileDialogType::Delete) {
+        ofn.lpTemplateName = "FILEDELETE";
+        ofn.lpfnHook = KRV_FILEDELETEHOOK;
+        ofn.Flags |= OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
+    }
+    EnableToolWindows(FALSE);
     BOOL chosen = FALSE;
     if (type == FileDialogType::SaveAs) {
         ofn.Flags |= OFN_OVERWRITEPROMPT;
@@ -236,6 +280,7 @@ bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* p
     } else {
         chosen = GetOpenFileName(&ofn);
     }
+    EnableToolWindows(TRUE);
     if (!chosen) {
         return false;
     }
@@ -249,6 +294,16 @@ bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* p
     }
     std::memcpy(path, file, length + 1);
     return true;
+}
+
+int BrowsePaletteFile(HWND window) {
+    char path[CURRENT_PATH_SIZE] = {};
+    if (!FileCommonDialog(window, App->instance, "Korva - Browse File", path, sizeof path,
+                          FileDialogType::Open)) {
+        return 0;
+    }
+    OpenBrowsePalette(path, CurrentDocument);
+    return 1;
 }
 
 int OpenDrawingCommand(HWND window, bool withDialog) {

@@ -25,14 +25,29 @@ void FreeTableChain(KceTable*& firstTable);
 // The same for the drawing's own chain; first and current table become null.
 void FreeTables();
 
-// The uses of the common file dialog: choosing a drawing to open, or a name to save it as
-// (which asks before overwriting a file).
-enum class FileDialogType { Open = 1, SaveAs = 6 };
+// The uses of the common file dialog: choosing a drawing to open; browsing from the path given
+// (its directory first, its extension's files offered); deleting files (template "FILEDELETE"
+// with its hook); choosing a name to save as (which asks before overwriting a file).
+enum class FileDialogType { Open = 1, Browse = 2, Delete = 3, SaveAs = 6 };
 // Asks for a file with the common dialog titled `title`, offering Korva files (*.KRV) first and
-// all files second. The chosen path goes into `path` (of `size` bytes); a path that does not fit
-// is refused with message 10. True when a file was chosen and taken.
+// all files second, with the tool windows disabled. The chosen path goes into `path` (of `size`
+// bytes); a path that does not fit is refused with message 10. True when a file was chosen and
+// taken.
 bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* path, int size,
                       FileDialogType type);
+
+// A path split at its last '\' or ':': the directory without a trailing '\', the name (at most
+// 12 characters) and the pattern "*." with the extension's first three characters, or "*.*".
+struct SplitPath {
+    std::string directory;
+    std::string name;
+    std::string pattern;
+};
+SplitPath SplitPathName(const std::string& path);
+
+// File > Browse Palette: a drawing chosen in the dialog "Korva - Browse File" shown as a browse
+// palette of the document. 1, or 0 when cancelled.
+int BrowsePaletteFile(HWND window);
 
 void SetFileName(const char* name);
 std::string GetFileName();

@@ -4,37 +4,225 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/adapter.h"
 #include "app/canvas.h"
 #include "app/datacmd.h"
+#include "app/dialogs.h"
 #include "app/document.h"
 #include "app/files.h"
 #include "app/grid.h"
+#include "app/help.h"
 #include "app/objects.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
 #include "draw/geometry.h"
+#include "draw/selection.h"
 #include "resources/korva_ids.h"
+
+WORD CrosshairShown = 0;
+POINT CrosshairPoint{};
 
 namespace {
 
 HOOKPROC nextHook = nullptr;
 bool hookInstalled = false;
 HWND spaceTarget{};
+CommandCallback commandCallback = nullptr;
+NewFileCallback newFileCallback = nullptr;
+
+HMENU FrameMenu() {
+    return Wnd && Wnd->frameWindow ? GetMenu(Wnd->frameWindow) : HMENU{};
+}
+
+// A DC of the canvas under the current view, released with the object.
+class CanvasViewDC {
+  public:
+    CanvasViewDC() : dc_(GetDC(Wnd->canvasWindow)) { ApplyViewToDC(dc_, ViewIndex); }
+    ~CanvasViewDC() { ReleaseDC(Wnd->canvasWindow, dc_); }
+    CanvasViewDC(const CanvasViewDC&) = delete;
+    CanvasViewDC& operator=(const CanvasViewDC&) = delete;
+    operator HDC() const { return dc_; }
+
+  private:
+    HDC dc_;
+};
+
+// Selection kinds without objects to edit: nothing, table mode, a single line.
+bool NoObjectsSelected(WORD kind) {
+    return kind == SELECTION_NONE || kind == SELECTION_TABLE || kind == SELECTION_NO_OBJECTS;
+}
+
+void ShowHandles() {
+    CanvasViewDC dc;
+    ShowSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
+}
+
+void HideHandles() {
+    CanvasViewDC dc;
+    HideSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
+}
+
+// Tells the document that the symbols of an object tree leave the drawing: each record
+// symbol's record is reported deleted, and each formula symbol leaves the formula list.
+void ForgetSymbols(DrawingObject& object) {
+    switch (object.kind) {
+        case KIND_RECORD_SYMBOL:
+            if (object.area.record.record) {
+                CurrentDocument->ObjectDeleted(object.area.record.record);
+            }
+            break;
+        case KIND_FORMULA_SYMBOL:
+            CurrentDocument->GetFormulaList()->Remove(&object);
+            break;
+        default:
+            break;
+    }
+    if (object.kind == KIND_RECORD_SYMBOL || object.kind == KIND_LINK_SYMBOL) {
+        return;  // their members are graphics only
+    }
+    if (ObjectList* members = object.Members()) {
+        DrawingObject* member = members->first;
+        for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
+            ForgetSymbols(*member);
+        }
+    }
+}
+
+// Edit > Clear: the selected objects leave the drawing and are freed, and the area they covered
+// is repainted.
+void ClearSelectionObjects() {
+    SelectionList& selection = *CurrentDocument->GetSelection();
+    if (NoObjectsSelected(selection.kind)) {
+        return;
+    }
+    std::vector<DrawingObject*> removed;
+    for (KcgListCursor_KcgObjectP cursor(selection); cursor.IsValid(); cursor = cursor.GetNext()) {
+        removed.push_back(selection.ElementAt(cursor));
+    }
+    HideHandles();
+    RECT area{};
+    CurrentDocument->BeginChange();
+    for (DrawingObject* object : removed) {
+        RECT& covered = Wnd->removedRect;
+        RemoveObject(Wnd->objects, object, covered);
+        ForgetSymbols(*object);
+        // An object without area still counts: a strip one unit wide.
+        if (covered.left == covered.right) {
+            ++covered.right;
+        } else if (covered.top == covered.bottom) {
+            ++covered.bottom;
+        }
+        UnionRectSkipEmpty(area, area, covered);
+    }
+    selection.Clear();
+    CurrentDocument->EndChange();
+    for (DrawingObject* object : removed) {
+        FreeDrawingObject(object);
+    }
+    InvalidateLogicalRect(Wnd->canvasWindow, area);
+    HWND status = GetDlgItem(Wnd->frameWindow, ID_STATUS_BAR);
+    if (status && IsWindowVisible(status) && (statusFlags & 0x02)) {
+        InvalidateRect(status, nullptr, TRUE);
+    }
+    CurrentDocument->SelectionChanged();
+}
+
+// Edit > Select Next: the object after the first selected one becomes the selection.
+void SelectNextObject() {
+    SelectionList& selection = *CurrentDocument->GetSelection();
+    DrawingObject* first = selection.GetFirst();
+    if (!first) {
+        return;
+    }
+    DrawingObject* next = NextObject(*first);
+    HideHandles();
+    selection.Clear();
+    if (next) {
+        selection.Add(next);
+        selection.ComputeRect();
+    }
+    ShowHandles();
+    CurrentDocument->SelectionChanged();
+}
+
+// Edit > Select All: the Selector, and every object selected.
+void SelectAllObjects() {
+    SendMessage(Wnd->frameWindow, WM_COMMAND, TOOL_SELECTOR, 0);
+    SelectionList& selection = *CurrentDocument->GetSelection();
+    HideHandles();
+    {
+        CanvasViewDC dc;
+        SelectInRect(dc, RECT{}, Wnd->objects, selection, true);
+    }
+    CurrentDocument->SelectionChanged();
+    ShowHandles();
+}
+
+void ToggleCrosshairs() {
+    CrosshairShown = CrosshairShown ? 0 : 1;
+    ChangeMenu(FrameMenu(), IDM_SHOW_CROSSHAIRS,
+               CrosshairShown ? "Hide &Crosshairs" : "Show &Crosshairs", IDM_SHOW_CROSSHAIRS,
+               MF_CHANGE | MF_BYCOMMAND);
+    if (!CrosshairShown) {
+        DrawCrosshair(Wnd->canvasWindow, HDC{}, CrosshairPoint, 0, 0, false);
+    }
+    CrosshairPoint = POINT{0, 0};
+}
+
+void AskSaveSettings(HWND hwnd) {
+    if (MessageBox(hwnd, "Save All Options And Preferences\n      as Korva Defaults?",
+                   "Korva - Options & Preferences", MB_ICONQUESTION | MB_YESNO) == IDYES) {
+        SaveSettings();
+    }
+}
+
+// The items for which help can be asked: enabled in help mode whatever the selection.
+constexpr int HELP_ITEMS[] = {
+    IDM_UNDO,
+    IDM_CLEAR,
+    IDM_COPY,
+    IDM_CUT,
+    IDM_PASTE,
+    IDM_PASTE_LINK,
+    IDM_SELECT,
+    IDM_SELECT_NEXT,
+    IDM_VIEW_PREV,
+    IDM_GROUP,
+    IDM_UNGROUP,
+    IDM_CONNECT_CLOSED,
+    IDM_CONNECT_OPEN,
+    IDM_MOVE_TO_FRONT,
+    IDM_MOVE_TO_BACK,
+    IDM_ARRAY,
+    IDM_ROTATE,
+    IDM_FLIP_HORIZ,
+    IDM_FLIP_VERT,
+    IDM_EXPORT,
+    IDM_DEFINE_TABLE,
+    IDM_MODIFY_OBJECT,
+    IDM_SORT_TABLE,
+    IDM_REPORTS,
+    IDM_BASED_ON,
+    IDM_DEFINE_FORMULA,
+    IDM_RECALCULATE,
+    IDM_ATTACH_OBJECTS,
+    IDM_SHOW_ATTACHED_OBJ,
+    IDM_SHOW_AREA,
+    IDM_ATTACH_AREA,
+    IDM_REPLACE_ICON,
+};
 
 bool InRange(int command, int first, int last) {
     return command >= first && command <= last;
 }
 
 WORD SelectionKindNow() {
-    return CurrentDocument ? CurrentDocument->GetSelection()->kind : SELECTION_NONE;
-}
-
-HMENU FrameMenu() {
-    return Wnd && Wnd->frameWindow ? GetMenu(Wnd->frameWindow) : HMENU{};
+    return CurrentDocument ? CurrentDocument->GetSelection()->kind : WORD{SELECTION_NONE};
 }
 
 void EnableItem(int item, bool enabled) {
@@ -185,7 +373,10 @@ bool EndsTypedText(int command) {
 }
 
 CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
-    // Help mode and the typed text come with help and the text tools.
+    if (IsHelpMode()) {
+        ContextHelp(hwnd, message, command, lParam);
+        return CommandRoute::None;
+    }
     EndGesture(hwnd, POINT{}, false);
     if (command != IDM_UNDO) {
         RecordUndo(0);
@@ -201,16 +392,51 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
         case CommandRoute::Exit:
             SendMessage(Wnd->frameWindow, WM_CLOSE, 0, 0);
             break;
+        case CommandRoute::About:
+            RunModalDialog(hwnd, App->instance, KRV_ABOUT_DLGPROC, "ABOUTBOX");
+            break;
+        case CommandRoute::CutClear:
+            // Cut copies to the clipboard first, which comes with the interchange; until then
+            // only Clear runs.
+            if (command == IDM_CLEAR) {
+                ClearSelectionObjects();
+            }
+            break;
+        case CommandRoute::BlockSelect:
+            SendMessage(Wnd->frameWindow, WM_COMMAND, TOOL_SELECTOR, 0);
+            CurrentDocument->SelectionChanged();
+            break;
+        case CommandRoute::Callback:
+            if (commandCallback) {
+                commandCallback(WORD(command),
+                                command == 607 ? reinterpret_cast<void*>(lParam) : nullptr);
+            }
+            break;
+        case CommandRoute::SelectNext:
+            SelectNextObject();
+            break;
+        case CommandRoute::SelectAll:
+            SelectAllObjects();
+            break;
+        case CommandRoute::SymbolId:
+            RunModalDialog(hwnd, App->instance, KRV_SYMBOLIDDLGPROC, "SYMBOLID");
+            break;
         case CommandRoute::View:
             ViewCommand(hwnd, message, command, lParam);
             break;
         case CommandRoute::Tool:
             SwitchTool(command);
             break;
+        case CommandRoute::Crosshairs:
+            ToggleCrosshairs();
+            break;
         case CommandRoute::Graphics:
             GraphicsCommand(hwnd, message, command, lParam);
             break;
         case CommandRoute::Redraw:
+            if (!NoObjectsSelected(SelectionKindNow())) {
+                HideHandles();
+            }
             InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
             break;
         case CommandRoute::ShowPages:
@@ -218,6 +444,9 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
                               (statusFlags & 0x40) ? "Show" : "Hide");
             statusFlags ^= 0x40;
             InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+            break;
+        case CommandRoute::SaveSettings:
+            AskSaveSettings(hwnd);
             break;
         case CommandRoute::LinkMode:
             CheckMenuItem(FrameMenu(), IDM_LINK_MODE_EDIT,
@@ -239,6 +468,9 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ChangeMenu(FrameMenu(), IDM_SNAP, (statusFlags & 0x20) ? "&Snap Off" : "&Snap On",
                        IDM_SNAP, MF_CHANGE | MF_BYCOMMAND);
             break;
+        case CommandRoute::Help:
+            ShowHelp(hwnd, command);
+            break;
         case CommandRoute::Data:
             DataCommand(hwnd, message, command, lParam);
             break;
@@ -247,11 +479,19 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             SetFocus(Wnd->canvasWindow);
             break;
         default:
-            // The commands of the editing tools, the palettes, the clipboard, the data tools,
-            // the dialogs and help have their places here and come with their own work.
+            // Copy, Paste, Clip Format, Paste Link, Array, the palettes, Preferences and Set
+            // Based On come with the parts of the program they call.
             break;
     }
     return route;
+}
+
+void SetCommandCallback(CommandCallback procedure) {
+    commandCallback = procedure;
+}
+
+void SetNewFileCallback(NewFileCallback procedure) {
+    newFileCallback = procedure;
 }
 
 int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
@@ -261,9 +501,16 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
                 return 0;
             }
             App->currentPath[0] = 0;
+            if (newFileCallback) {
+                newFileCallback();
+            }
+            InvalidateRect(Wnd->horizontalRuler, nullptr, TRUE);
+            InvalidateRect(Wnd->verticalRuler, nullptr, TRUE);
             break;
         case IDM_OPEN:
-            OpenDrawingCommand(hwnd, true);
+            if (OpenDrawingCommand(hwnd, true) && newFileCallback) {
+                newFileCallback();
+            }
             break;
         case IDM_SAVE:
             SaveDrawing(GetFileName().c_str());
@@ -271,9 +518,22 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_SAVE_AS:
             SaveDrawing(nullptr);
             break;
+        case IDM_DELETE:
+            FileCommonDialog(hwnd, App->instance, "Korva - Delete File", App->currentPath,
+                             CURRENT_PATH_SIZE, FileDialogType::Delete);
+            break;
+        case IDM_NEW_WINDOW: {
+            char module[256] = {};
+            if (GetModuleFileName(HINSTANCE{}, module, sizeof module) > 0) {
+                WinExec(module, SW_SHOW);
+            }
+            break;
+        }
+        case IDM_BROWSE_PALETTE:
+            BrowsePaletteFile(hwnd);
+            break;
         default:
-            // Import, Export, Delete, printing, New Window and Browse Palette come with the
-            // file dialogs, the printing and the interchange.
+            // Import, Export and printing come with the interchange and the printing.
             break;
     }
     return 0;
@@ -349,8 +609,11 @@ int ViewCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_GRID_RULERS:
             GridRulersCommand(hwnd);
             break;
+        case IDM_ZOOM:
+            RunModalDialog(hwnd, App->instance, KRV_ZOOMFIX_DLGPROC, "ZOOMFIX");
+            break;
         default:
-            // The Zoom, Dimensions and Status dialogs come with the dialog layer.
+            // The Dimensions and Status dialogs come with the status bar.
             break;
     }
     return 0;
@@ -512,6 +775,12 @@ void UpdateMenus(HWND hwnd) {
     // 15.
     EnableItem(IDM_VIEW_PREV, ViewIndex > 0);
     EnableItem(IDM_SHOW_OBJECT_PALETTE, true);
+    // 16.
+    if (IsHelpMode()) {
+        for (int item : HELP_ITEMS) {
+            EnableItem(item, true);
+        }
+    }
 }
 
 bool HoldsDataSymbols(const DrawingObject* object) {
@@ -608,6 +877,18 @@ void LayoutFrame() {
 }
 
 int OnKeyDown(HWND canvas, int key) {
+    if (key == VK_F1) {
+        if (GetKeyState(VK_SHIFT) & 0x8000) {
+            EnterHelpMode();
+            return 1;
+        }
+        ShowHelp(Wnd->frameWindow, IDM_HELP_INDEX);
+        return 0;
+    }
+    if (key == VK_ESCAPE && IsHelpMode()) {
+        LeaveHelpMode();
+        return 0;
+    }
     if (key == VK_ESCAPE) {
         if (EndGesture(Wnd->frameWindow, POINT{}, true)) {
             SwitchToSavedTool();
@@ -718,6 +999,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             Wnd->cursorIBeam = LoadCursor(HINSTANCE{}, IDC_IBEAM);
             return 0;
         case WM_DESTROY:
+            CloseHelp(hwnd);
             if (hookInstalled) {
                 UnhookWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);
                 hookInstalled = false;
@@ -758,6 +1040,9 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             OnCommand(hwnd, message, static_cast<int>(LOWORD(wParam)), lParam);
             return 0;
         case WM_INITMENUPOPUP:
+            if (IsHelpMode()) {
+                SetHelpCursor();
+            }
             UpdateMenus(hwnd);
             return 0;
         case WM_HSCROLL:
@@ -765,6 +1050,25 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_VSCROLL:
             OnVScroll(static_cast<int>(wParam), lParam);
+            return 0;
+        case WM_SETCURSOR:
+            if (IsHelpMode()) {
+                SetHelpCursor();
+                return 1;
+            }
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_ENTERIDLE:
+            // F1 held on a highlighted menu item asks for its help: Enter picks the item, which
+            // help mode turns into its topic.
+            if (wParam == MSGF_MENU && (GetKeyState(VK_F1) & 0x8000)) {
+                EnterHelpMode();
+                PostMessage(hwnd, WM_KEYDOWN, VK_RETURN, 0);
+            }
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (IsTextTool()) {
+                OnChar(27);
+            }
             return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);

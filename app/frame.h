@@ -46,6 +46,21 @@ CommandRoute RouteOf(int command);
 // Whether the command first ends a text that is being typed.
 bool EndsTypedText(int command);
 
+// The command call-back through which the dispatcher reaches the dialogs of the data tools
+// (select by formula, Based On, formulas, links): the command and, for following a given link
+// (607), the link's object, else null. Null until it is set; its commands then do nothing.
+using CommandCallback = WORD (*)(WORD command, void* object);
+void SetCommandCallback(CommandCallback procedure);
+// Called after File > New (unless cancelled) and after an Open that did not return 0; null
+// until it is set.
+using NewFileCallback = void (*)();
+void SetNewFileCallback(NewFileCallback procedure);
+
+// The crosshair through the pointer on the canvas (Options > Show Crosshairs): whether it is
+// shown, and the point it was last drawn at.
+extern WORD CrosshairShown;
+extern POINT CrosshairPoint;
+
 LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Ends the gesture, clears the undo record (except for Undo) and runs the command's handler.
 // Returns the route taken.

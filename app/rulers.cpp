@@ -63,7 +63,7 @@ void Tick(HDC dc, bool horizontal, int at, int height) {
 }
 
 void UnitNumber(HDC dc, bool horizontal, int number, int start, int end) {
-    char text[8];
+    char text[12];
     std::snprintf(text, sizeof text, "%2d", number);
     if (horizontal) {
         RECT rect{static_cast<std::int16_t>(start), 1, static_cast<std::int16_t>(end - 1),

@@ -9,6 +9,7 @@
 #include "app/files.h"
 #include "app/frame.h"
 #include "app/grid.h"
+#include "app/help.h"
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
@@ -208,6 +209,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     App->firstTable = nullptr;
     App->currentTable = nullptr;
     MainAccelerators = LoadAccelerators(instance, "KorvaAccel");
+    InitHelp(instance);
 
     std::string_view line = commandLine ? commandLine : "";
     while (!line.empty() && line.back() == ' ') {

@@ -2,14 +2,10 @@
 
 #include <cstring>
 
-#include "app/messages.h"
+#include "app/memory.h"
 
 HGLOBAL NewBlock(DWORD bytes) {
-    HGLOBAL block = GlobalAlloc(GHND, bytes);
-    if (!block) {
-        ShowMessage(HWND{}, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
-    }
-    return block;
+    return MemAlloc(GHND, bytes);
 }
 
 HGLOBAL NewTextBlock(std::string_view text, DWORD size) {
@@ -18,51 +14,27 @@ HGLOBAL NewTextBlock(std::string_view text, DWORD size) {
     if (!block) {
         return block;
     }
-    LockedBlock lock(block);
-    if (!lock) {
-        GlobalFree(block);
-        return HGLOBAL{};
+    {
+        LockedBlock lock(block);
+        if (lock) {
+            std::memcpy(lock.text(), text.data(), text.size());
+            return block;
+        }
     }
-    std::memcpy(lock.text(), text.data(), text.size());
-    return block;
+    MemFree(block);
+    return HGLOBAL{};
 }
 
 void FreeBlock(HGLOBAL block) {
-    if (!block) {
-        return;
-    }
-    while (GlobalFlags(block) & GMEM_LOCKCOUNT) {
-        if (!GlobalUnlock(block)) {
-            break;
-        }
-    }
-    if (GlobalFree(block)) {
-        ShowMessage(HWND{}, MSG_INTERNAL_ERROR, CONTEXT_FREE);
-    }
+    MemFree(block);
 }
 
-LockedBlock::LockedBlock(HGLOBAL block) : block_(block), data_(nullptr), size_(0) {
-    if (!block) {
-        ShowMessage(HWND{}, MSG_INTERNAL_ERROR, CONTEXT_LOCK);
-        return;
-    }
-    data_ = static_cast<char*>(GlobalLock(block));
-    if (!data_) {
-        ShowMessage(HWND{}, MSG_NO_MEMORY, CONTEXT_LOCK);
-        return;
-    }
-    size_ = GlobalSize(block);
-}
-
-LockedBlock::~LockedBlock() {
-    if (data_) {
-        GlobalUnlock(block_);
-    }
-}
+LockedBlock::LockedBlock(HGLOBAL block)
+    : lock_(block), size_(lock_ ? DWORD(GlobalSize(block)) : 0) {}
 
 std::string_view LockedBlock::view() const {
-    if (!data_) {
+    if (!lock_) {
         return {};
     }
-    return std::string_view(data_, strnlen(data_, size_));
+    return std::string_view(text(), strnlen(text(), size_));
 }

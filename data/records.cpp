@@ -275,12 +275,17 @@ void RepairRecordNames(KceDocument* document) {
         return;
     }
     for (KceTable* t = document->GetCurrentTable(); t; t = t->next) {
+        bool renamed = false;
         for (KceObject* r = t->firstRecord; r; r = r->next) {
             if (!ValidateName(HWND{}, r->name, false)) {
                 std::string name;
                 UniqueRecordName(t, name);
                 KceCopyName(r->name, name.c_str());
+                renamed = true;
             }
+        }
+        if (renamed) {
+            t->RecordChainEdited();  // the engine's index of the names is out of date
         }
     }
 }

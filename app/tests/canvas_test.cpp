@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/canvas.h"
+#include "app/frame.h"
 #include "app/grid.h"
 #include "app/objects.h"
 #include "app/tests/shell_fixture.h"
@@ -494,7 +495,8 @@ TEST_F(CanvasTest, SnappingAnchorsTheShapeOnTheGridAndSnapsItsCorner) {
 
 TEST_F(CanvasTest, CrosshairFollowsThePointerAndSurvivesARepaintOnce) {
     const std::vector<COLORREF> plain = Screen();
-    ASSERT_TRUE(ToggleCrosshairs());
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_CROSSHAIRS, 0);
+    ASSERT_TRUE(CrosshairShown);
     Run({M(100, 80), M(120, 90)});
     EXPECT_EQ(ClientPixel(canvas, 50, 90), RGB(0, 0, 0));
     EXPECT_EQ(ClientPixel(canvas, 120, 40), RGB(0, 0, 0));
@@ -507,7 +509,9 @@ TEST_F(CanvasTest, CrosshairFollowsThePointerAndSurvivesARepaintOnce) {
     Choose(TOOL_RECTANGLE);
     Run(Drag(200, 150, 80, 60));
     ASSERT_EQ(Wnd->objects.count, 1);
-    EXPECT_FALSE(ToggleCrosshairs());
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_CROSSHAIRS, 0);
+    RunUntilIdle();
+    EXPECT_FALSE(CrosshairShown);
     EXPECT_EQ(ChangedOutside(plain, Screen(), DeviceBounds(*Wnd->objects.first)), 0);
 }
 

@@ -291,12 +291,12 @@ TEST_F(GridShellTest, DragSnapsFromTheAnchorAndReportsNoChange) {
     point = POINT{42, 42};  // within the same grid cell
     EXPECT_FALSE(SnapDragPoint(Wnd->canvasWindow, point, first)) << "nothing to redraw";
     EXPECT_EQ(point.x, kept.x);
-    point = POINT{kept.x + 30, kept.y + 30};
+    point = POINT{static_cast<std::int16_t>(kept.x + 30), static_cast<std::int16_t>(kept.y + 30)};
     EXPECT_TRUE(SnapDragPoint(Wnd->canvasWindow, point, first));
     EXPECT_GT(point.x, kept.x);
 
     WORD handleFirst = 0;
-    POINT handle{kept.x + 30, kept.y};
+    POINT handle{static_cast<std::int16_t>(kept.x + 30), kept.y};
     POINT logical{};
     EXPECT_TRUE(SnapHandlePoint(Wnd->canvasWindow, handle, handleFirst, logical));
     EXPECT_EQ(handleFirst, 1);
@@ -564,8 +564,11 @@ TEST_F(ScrollShellTest, ScrollingHidesTheHandlesOfAnEditableSelection) {
     SendMessage(Wnd->frameWindow, WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(selection.handlesShown, 1) << "table mode keeps its handles";
     selection.kind = SELECTION_ONE;
+    const RECT before = Wnd->handleRects[0];
     SendMessage(Wnd->frameWindow, WM_VSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(selection.handlesShown, 0);
+    // Hidden for the scroll, then shown again by the canvas's repaint where the scroll moved them.
+    EXPECT_EQ(selection.handlesShown, 1);
+    EXPECT_LT(Wnd->handleRects[0].top, before.top);
     ReleaseDC(Wnd->canvasWindow, dc);
     selection.Clear();
 }

@@ -3,6 +3,7 @@
 #include <win16/kernel_modules.h>
 #include <windows.h>
 
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -501,6 +502,21 @@ const std::vector<ExpectedDialog>& Dialogs() {
          {{IDC_SYMBOL_ID, "Edit", nullptr},
           {IDC_OK_1003, "Button", "Ok"},
           {kIdCancel, "Button", "Cancel"}}},
+        {"FILEDELETE",
+         "Delete File",
+         {{stc3, "Static", "File &Name:"},
+          {edt1, "Edit", nullptr},
+          {lst1, "ListBox", nullptr},
+          {stc4, "Static", "&Directories:"},
+          {stc1, "Static", nullptr},
+          {lst2, "ListBox", nullptr},
+          {stc2, "Static", "List Files of &Type:"},
+          {cmb1, "ComboBox", nullptr},
+          {0x0445, "Static", "Dri&ves:"},
+          {cmb2, "ComboBox", nullptr},
+          {kIdOk, "Button", "&Delete"},
+          {kIdCancel, "Button", "Close"},
+          {chx1, "Button", "&Read Only"}}},
         {"PRINTSETUP",
          "Korva - Printer Setup",
          {{IDC_PRINTER_LIST, "ListBox", nullptr},
@@ -856,6 +872,12 @@ const std::vector<ExpectedDialog>& Dialogs() {
           {IDC_SORT_DESCEND, "Button", "Descend"},
           {kIdOk, "Button", "Sort"},
           {kIdCancel, "Button", "Cancel"}}},
+        {"CREATEOBJECT",
+         "Korva - Create Object",
+         {{-1, "Static", "&Tables:"},
+          {IDC_TABLE_LIST, "ListBox", nullptr},
+          {IDC_OK_1003, "Button", "Ok"},
+          {kIdCancel, "Button", "Cancel"}}},
         {"MODOBJECT",
          "Korva - Modify Object",
          {{-1, "Static", "Table:"},
@@ -1080,6 +1102,7 @@ TEST_F(KorvaResources, OnlyButtonsLeftToThemselvesAreAutomatic) {
         {"BASEDON", {IDC_KIT_PROVIDE_PARAMS}},
         {"MGXVERSION", {IDC_MGX_VERSION_1, IDC_MGX_VERSION_2}},
         {"LINKBLDNEW", {IDC_LINK_NAMES_ROW}},
+        {"FILEDELETE", {WORD(chx1)}},  // the file dialog reads its Read Only box
     };
     constexpr DWORD kCheckBox = 0x02, kAutoCheckBox = 0x03, kRadioButton = 0x04;
     constexpr DWORD kAutoRadioButton = 0x09;

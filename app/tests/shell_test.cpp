@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
+#include "app/view.h"
 #include "resources/korva_ids.h"
 
 namespace {
@@ -682,6 +683,158 @@ TEST_F(ShellTest, AChosenPathLongerThanTheDialogPathIsRefused) {
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_BAD_PATH});
     EXPECT_EQ(App->currentPath[0], 0);
     EXPECT_EQ(Wnd->objects.count, 1) << "the drawing stays";
+}
+
+}  // namespace
+
+namespace {
+
+class CommandTest : public MenuTest {
+  protected:
+    DrawingObject* Add(RECT rect, BYTE kind = KIND_RECTANGLE) {
+        DrawingObject* object = ObjectListAppend(Wnd->objects, NewDrawingObject());
+        object->kind = kind;
+        object->rect = rect;
+        return object;
+    }
+    SelectionList& Selection() { return *CurrentDocument->GetSelection(); }
+    RECT CanvasUpdate() {
+        RECT update{};
+        GetUpdateRect(Wnd->canvasWindow, &update, FALSE);
+        return update;
+    }
+};
+
+TEST_F(CommandTest, ClearRemovesTheSelectionAndRepaintsWhereItWas) {
+    ASSERT_TRUE(Start());
+    DrawingObject* a = Add(RECT{100, 100, 400, 300});
+    DrawingObject* b = Add(RECT{1000, 1000, 1200, 1200});
+    DrawingObject* flat = Add(RECT{2000, 500, 2000, 900}, KIND_LINE);  // no width at all
+    DrawingObject* formula = Add(RECT{600, 600, 700, 700}, KIND_FORMULA_SYMBOL);
+    CurrentDocument->GetFormulaList()->Append(formula);
+
+    // Table mode and a lone line select no objects: Clear does nothing.
+    for (WORD kind : {WORD(SELECTION_TABLE), WORD(SELECTION_NO_OBJECTS)}) {
+        Selection().Clear();
+        Selection().kind = kind;
+        SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_CLEAR, 0);
+        EXPECT_EQ(Wnd->objects.count, 4) << kind;
+    }
+
+    Selection().Clear();
+    Selection().Add(a);
+    Selection().Add(flat);
+    Selection().Add(formula);
+    win16::testing::RunUntilIdle();
+    ValidateRect(Wnd->canvasWindow, nullptr);
+    RecordUndo(1);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_CLEAR, 0);
+    EXPECT_EQ(Order(Wnd->objects), std::vector<DrawingObject*>{b});
+    EXPECT_EQ(Selection().GetLength(), 0);
+    EXPECT_EQ(Selection().kind, SELECTION_NONE);
+    EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 0) << "no formula left dangling";
+    EXPECT_EQ(UndoKind(), 0);
+    EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
+    // The repainted area reaches from the first object to the flat line, on the left of b.
+    const RECT update = CanvasUpdate();
+    HDC dc = GetDC(Wnd->canvasWindow);
+    ApplyViewToDC(dc, ViewIndex);
+    POINT corners[] = {{100, 100}, {2000, 900}, {1100, 1100}};
+    LPtoDP(dc, corners, 3);
+    ReleaseDC(Wnd->canvasWindow, dc);
+    EXPECT_LE(update.left, corners[0].x);
+    EXPECT_LE(update.top, corners[0].y);
+    EXPECT_GT(update.right, corners[1].x) << "the flat line counts";
+    EXPECT_GE(update.bottom, corners[1].y);
+}
+
+TEST_F(CommandTest, SelectNextAndSelectAll) {
+    ASSERT_TRUE(Start());
+    DrawingObject* a = Add(RECT{100, 100, 200, 200});
+    DrawingObject* b = Add(RECT{300, 100, 400, 200});
+    DrawingObject* c = Add(RECT{500, 100, 600, 200});
+
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SELECT_NEXT, 0);
+    EXPECT_EQ(Selection().GetLength(), 0) << "nothing selected, nothing to follow";
+
+    Selection().Add(a);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SELECT_NEXT, 0);
+    ASSERT_EQ(Selection().GetLength(), 1);
+    EXPECT_EQ(Selection().GetFirst(), b);
+    EXPECT_TRUE(Selection().handlesShown);
+
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SELECT_ALL, 0);
+    EXPECT_EQ(Selection().GetLength(), 3);
+    EXPECT_EQ(Selection().kind, SELECTION_SEVERAL);
+    EXPECT_TRUE(Selection().IsSelected(c));
+    EXPECT_EQ(Wnd->gesture.currentTool, TOOL_SELECTOR);
+}
+
+TEST_F(CommandTest, CrosshairsAndSaveSettingsQuestion) {
+    ASSERT_TRUE(Start());
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_CROSSHAIRS, 0);
+    EXPECT_EQ(CrosshairShown, 1);
+    EXPECT_EQ(Text(IDM_SHOW_CROSSHAIRS), "Hide &Crosshairs");
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_CROSSHAIRS, 0);
+    EXPECT_EQ(CrosshairShown, 0);
+    EXPECT_EQ(Text(IDM_SHOW_CROSSHAIRS), "Show &Crosshairs");
+
+    char text[40] = {};
+    messages.Answer(1, IDNO);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SAVE_SETTINGS, 0);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text,
+              "Save All Options And Preferences\n      as Korva Defaults?");
+    EXPECT_EQ(messages.Shown()[0].caption, "Korva - Options & Preferences");
+    EXPECT_EQ(messages.Shown()[0].type, UINT(MB_ICONQUESTION | MB_YESNO));
+    GetProfileString("Korva", "Rulers", "", text, sizeof text);
+    EXPECT_STREQ(text, "") << "No saves nothing";
+    messages.Answer(1, IDYES);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SAVE_SETTINGS, 0);
+    GetProfileString("Korva", "Rulers", "", text, sizeof text);
+    EXPECT_STRNE(text, "");
+}
+
+int newFileCalls = 0;
+
+TEST_F(CommandTest, NewAndOpenCallTheNewFileCallBackUnlessCancelled) {
+    ASSERT_TRUE(Start());
+    newFileCalls = 0;
+    SetNewFileCallback([] { ++newFileCalls; });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(newFileCalls, 1);
+    Add(RECT{0, 0, 10, 10});
+    messages.Answer(1, IDCANCEL);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(newFileCalls, 1) << "a cancelled New";
+    CancelNextFileDialog();
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_OPEN, 0);
+    EXPECT_EQ(newFileCalls, 1) << "a cancelled Open";
+    SetNewFileCallback(nullptr);
+}
+
+// A second copy of the program finds the window classes of the first and registers none.
+TEST_F(ShellTest, ASecondInstanceRegistersNoWindowClasses) {
+    HINSTANCE first = instance;
+    for (const char* name : {"KORVA", "KRV_Client", "KRV_Ruler", "KRV_WNDSTATUS"}) {
+        UnregisterClass(name, instance);
+    }
+    WNDCLASS info{};
+    EXPECT_FALSE(AppInit(KRV_KORVA_WNDPROC, instance, first, "", SW_SHOW))
+        << "without the first instance's classes there is no frame";
+    EXPECT_FALSE(GetClassInfo(instance, "KORVA", &info));
+    EXPECT_EQ(Wnd, nullptr) << "the failed start-up gave its blocks back";
+
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    DestroyWindow(frame);
+    win16::testing::RunUntilIdle();
+    frame = AppInit(KRV_KORVA_WNDPROC, instance, first, "", SW_SHOW);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(ClassOf(frame), "KORVA");
+    EXPECT_EQ(ClassOf(Wnd->canvasWindow), "KRV_Client");
+    EXPECT_EQ(ClassOf(Wnd->verticalRuler), "KRV_Ruler");
+    EXPECT_EQ(ClassOf(GetDlgItem(frame, ID_STATUS_BAR)), "KRV_WNDSTATUS");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/memory.h"
 #include "app/messages.h"
 #include "app/tests/fixture.h"
 #include "data/tables.h"
@@ -20,6 +21,7 @@ class TablesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         win16::testing::ResetKernel();
+        testing_memory::ResetReserve();  // the reserve of an earlier test died with its kernel
         win16::testing::ResetDesktop(640, 480);
         owner = CreateWindow("STATIC", "Tables", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, HWND{},
                              HMENU{}, HINSTANCE{}, nullptr);

@@ -160,8 +160,9 @@ TEST_F(AttributeTest, RecordLengthStaysClearOfThePseudoColumns) {
     EXPECT_EQ(int(Fields(second).size()), MAX_RECORD_LENGTH);
 }
 
-// A change of layout fails when memory runs out, or part-way through the records when one
-// record's buffer cannot be locked: the table and every record stay as they were.
+// A change of layout fails when memory runs out (the emergency reserve is given up with its
+// warning, and the allocation tried once more fails as well), or part-way through the records
+// when one record's buffer cannot be locked: the table and every record stay as they were.
 TEST_F(AttributeTest, AFailedRebuildLeavesEveryRecordAsItWas) {
     ASSERT_NE(AddAttribute(HWND{}, table, "Qty", 'N', ' ', "7", 4, 0), nullptr);
     AddRecord(table, "P3", "ghi   8");
@@ -170,16 +171,27 @@ TEST_F(AttributeTest, AFailedRebuildLeavesEveryRecordAsItWas) {
     enum class Failure { Memory, LockedOut };
     auto failing = [&](Failure failure, const char* step, auto operation) {
         boxes.Clear();
-        boxes.Answer();
+        std::vector<int> expected;
         if (failure == Failure::Memory) {
-            win16::testing::FailNextAllocations(1);
+            testing_memory::ResetReserve();
+            MemFree(MemAlloc(GHND, 16));  // the reserve stands again
+            ASSERT_TRUE(testing_memory::ReserveHeld());
+            // Adding makes the engine's attribute object first, which does not come from the
+            // program's blocks and so never touches the reserve.
+            const bool engineFirst = std::string_view(step) == "add";
+            expected = engineFirst ? std::vector<int>{MSG_NO_MEMORY}
+                                   : std::vector<int>{MSG_MEMORY_LOW, MSG_NO_MEMORY};
+            boxes.Answer(int(expected.size()));
+            win16::testing::FailNextAllocations(int(expected.size()));
         } else {
+            boxes.Answer();
             second->fieldBuffer = HGLOBAL(DWORD(0x7FFFFFF0));  // not a block
+            expected = {MSG_NO_MEMORY};                        // the lock fails
         }
         operation();
         win16::testing::FailNextAllocations(0);
         second->fieldBuffer = buffer2;
-        EXPECT_EQ(boxes.Shown().size(), 1u) << step;
+        EXPECT_EQ(boxes.Numbers(), expected) << step;
         EXPECT_EQ(table->recordLength, 7) << step;
         EXPECT_EQ(table->attributeCount, 2) << step;
         EXPECT_EQ(table->firstAttribute->width, 3) << step;

@@ -3,6 +3,7 @@
 
 #include "internal.h"
 #include "palette.h"
+#include "record_index.h"
 
 KSTORE_TYPE_IDENTITY(KceDocument, KcgObject)
 KSTORE_TYPE_IDENTITY(MainKorvaPart, KcgObject)
@@ -111,16 +112,15 @@ int KceDocument::PlaceObjects(KceTable* table, KcgList_KcgObjectP* records) {
         if (!owner) {
             continue;
         }
-        bool inTable = false;
-        for (KceObject* r = owner->firstRecord; r && !inTable; r = r->next) {
-            inTable = r == record;
-        }
-        if (!inTable) {
+        if (!kstore::RecordIndex::Of(*owner).Contains(record)) {
             owner->AddObject(record);
         }
         const DrawingObject* prototype = owner->prototype;
         if (record->symbol || !prototype || !drawing_) {
             continue;
+        }
+        if (drawing_->count == 0xFFFF) {
+            continue;  // the drawing's object count is 16 bits: it holds no more
         }
         auto* symbol = new DrawingObject;
         if (!symbol) {
@@ -358,6 +358,12 @@ void KceDocument::SendRecordChange(WORD operation, WORD detail, KceTable* table,
 }
 
 void KceDocument::ObjectValuesChanged(KceTable* table, KceObject* record) {
+    // The program renames a record in place and tells it as a change of its values.
+    if (KceTable* owner = record ? record->table : nullptr) {
+        if (kstore::RecordIndex* index = kstore::RecordIndex::Current(*owner)) {
+            index->Renamed(record);
+        }
+    }
     SendRecordChange(CHANGE_CHANGED, CHANGE_DETAIL_VALUES, table, record);
 }
 

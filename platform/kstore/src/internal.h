@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <span>
+#include <string_view>
 
 // The type-identity members of a class: GetType, GetDynamicType and IsA by name-text address.
 #define KSTORE_TYPE_IDENTITY(Class, Base)            \
@@ -44,6 +45,9 @@ class BlockLock {
     BYTE* data_;
 };
 
+// The text without blanks at either end.
+std::string_view TrimBlanks(std::string_view text);
+
 // A new moveable zero-filled block holding the bytes, or null.
 HGLOBAL NewBlock(std::span<const BYTE> bytes);
 // A copy of a block, or null (also for a null block).
@@ -70,6 +74,13 @@ void FreeTable(KceTable* table);
 HGLOBAL NewDefaultBuffer(const KceTable& table);
 // Gives an empty record name the table's generated name, and makes it unique in the table.
 void MakeUniqueRecordName(KceTable& table, char (&name)[KCE_NAME_SIZE], const KceObject* self);
+
+// The engine's module instance ("KSTORE.DLL"), its resources attached; null when there is none.
+HINSTANCE EngineInstance();
+// A pointer kept in a window's longs at `offset` and `offset` + 4 (its extra bytes, or a
+// dialog's DWL_USER); null when none was kept.
+void SetWindowPointer(HWND hwnd, int offset, void* pointer);
+void* GetWindowPointer(HWND hwnd, int offset);
 
 // The symbol of a record symbol whose members are its table's template's.
 bool SharesTemplateMembers(const DrawingObject& symbol);

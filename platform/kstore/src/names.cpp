@@ -41,6 +41,16 @@ void KceCopyName(char (&field)[KCE_NAME_SIZE], const char* source) {
 
 namespace kstore {
 
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 HGLOBAL NewBlock(std::span<const BYTE> bytes) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.empty() ? 1 : bytes.size());
     if (!block) {

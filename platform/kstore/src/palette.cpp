@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "internal.h"
 
@@ -14,20 +15,13 @@ constexpr char kClassName[] = "KceObjectPalette";
 constexpr char kCaption[] = "Object Palette";
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_BORDER;
 constexpr UINT kOpenIconEditor = WM_USER + 3;  // to the frame window, lParam the table
+constexpr int kDragThreshold = 4;  // pixels from the press, across or down, that make a drag
 constexpr ChangeMask kTableChanges = CHANGE_TABLE | CHANGE_DOCUMENT | CHANGE_SELECTION |
                                      CHANGE_ADDED | CHANGE_CHANGED | CHANGE_DELETED | CHANGE_OTHER;
 
-// The palette object of a window, kept in the window's two extra longs.
-void Attach(HWND hwnd, ObjectPalette* palette) {
-    const auto bits = reinterpret_cast<std::uintptr_t>(palette);
-    SetWindowLong(hwnd, 0, LONG(std::uint32_t(bits)));
-    SetWindowLong(hwnd, 4, LONG(std::uint32_t(std::uint64_t(bits) >> 32)));
-}
-
-ObjectPalette* Attached(HWND hwnd) {
-    const std::uint64_t low = std::uint32_t(GetWindowLong(hwnd, 0));
-    const std::uint64_t high = std::uint32_t(GetWindowLong(hwnd, 4));
-    return reinterpret_cast<ObjectPalette*>(std::uintptr_t(low | high << 32));
+// A mouse message's point; outside the window (while it has the capture) it may be negative.
+POINT PointOf(LPARAM lParam) {
+    return POINT{std::int16_t(LOWORD(lParam)), std::int16_t(HIWORD(lParam))};
 }
 
 RECT Rect(int left, int top, int right, int bottom) {
@@ -71,7 +65,7 @@ ObjectPalette::ObjectPalette(KceDocument& document, KceDocument& target, std::st
 
 ObjectPalette::~ObjectPalette() {
     if (window_) {
-        Attach(window_, nullptr);
+        SetWindowPointer(window_, 0, nullptr);
         DestroyWindow(window_);
     }
 }
@@ -153,9 +147,9 @@ void ObjectPalette::OnChange(const KcgChangeIds&, void* context, void*) {
 LRESULT ObjectPalette::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        Attach(hwnd, static_cast<ObjectPalette*>(create->lpCreateParams));
+        SetWindowPointer(hwnd, 0, create->lpCreateParams);
     }
-    ObjectPalette* self = Attached(hwnd);
+    auto* self = static_cast<ObjectPalette*>(GetWindowPointer(hwnd, 0));
     if (!self) {
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
@@ -173,8 +167,27 @@ LRESULT ObjectPalette::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_LBUTTONDOWN:
             if (KceTable* table = TableAt(LOWORD(lParam), HIWORD(lParam))) {
-                Choose(table);
+                if (Choose(table)) {
+                    // The chosen table may be dragged onto the canvas from here.
+                    drag_ = Drag::Pressed;
+                    pressPoint_ = PointOf(lParam);
+                    SetCapture(window_);
+                }
             }
+            return 0;
+        case WM_MOUSEMOVE:
+            if (drag_ != Drag::None) {
+                DragTo(PointOf(lParam));
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (drag_ != Drag::None) {
+                Drop(PointOf(lParam));
+            }
+            return 0;
+        case WM_RBUTTONDOWN:  // the other button, or another window taking the mouse, cancels
+        case WM_CANCELMODE:
+            EndDrag();
             return 0;
         case WM_LBUTTONDBLCLK:
             if (KceTable* table = TableAt(LOWORD(lParam), HIWORD(lParam))) {
@@ -188,6 +201,7 @@ LRESULT ObjectPalette::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Hide();
             return 0;
         case WM_DESTROY:
+            EndDrag();
             listener_.reset();
             window_ = HWND{};
             return 0;
@@ -247,16 +261,16 @@ bool ObjectPalette::IsChosen(const KceTable& table) const {
 }
 
 // Table mode: the table becomes the current table and is selected, so that the next press on
-// the canvas places a copy of its template symbol. A browse palette's table is the target's
-// table of that name, or else a copy of its definition entered in the target.
-void ObjectPalette::Choose(KceTable* table) {
+// the canvas, or a drop there, places a copy of its template symbol. A browse palette's table
+// is the target's table of that name, or else a copy of its definition entered in the target.
+KceTable* ObjectPalette::Choose(KceTable* table) {
     KceTable* chosen = table;
     if (&target_ != &document_) {
         chosen = target_.FindTable(table->name);
         if (!chosen) {
             chosen = static_cast<KceTable*>(table->Copy());
             if (!chosen) {
-                return;
+                return nullptr;
             }
             target_.AddTable(chosen, 1);
             target_.TableAdded(chosen);
@@ -265,6 +279,69 @@ void ObjectPalette::Choose(KceTable* table) {
     target_.SetCurrentTable(chosen);
     target_.SelectTable(chosen);
     InvalidateRect(window_, nullptr, TRUE);
+    return chosen;
+}
+
+// The drag begins once the pointer is a few pixels from the press; over the canvas the cursor
+// becomes the cross of a drop point.
+void ObjectPalette::DragTo(POINT point) {
+    if (drag_ == Drag::Pressed) {
+        if (std::abs(point.x - pressPoint_.x) < kDragThreshold &&
+            std::abs(point.y - pressPoint_.y) < kDragThreshold) {
+            return;
+        }
+        drag_ = Drag::Dragging;
+    }
+    POINT onCanvas;
+    SetCursor(LoadCursor(HINSTANCE{}, CanvasPoint(point, &onCanvas) ? IDC_CROSS : IDC_ARROW));
+}
+
+// A drop on the canvas hands the point to the canvas, which places the current table's template
+// there; anywhere else, or a press that never became a drag, leaves only the table chosen.
+void ObjectPalette::Drop(POINT point) {
+    const bool dragged = drag_ == Drag::Dragging;
+    EndDrag();
+    POINT onCanvas;
+    if (dragged && CanvasPoint(point, &onCanvas)) {
+        SendMessage(target_.GetCanvasWindow(), KCE_TABLE_DROPPED, 0,
+                    MAKELPARAM(WORD(onCanvas.x), WORD(onCanvas.y)));
+    }
+}
+
+void ObjectPalette::EndDrag() {
+    if (drag_ == Drag::None) {
+        return;
+    }
+    const bool dragged = drag_ == Drag::Dragging;
+    drag_ = Drag::None;
+    if (GetCapture() == window_) {
+        ReleaseCapture();
+    }
+    if (dragged) {
+        SetCursor(LoadCursor(HINSTANCE{}, IDC_ARROW));
+    }
+}
+
+bool ObjectPalette::CanvasPoint(POINT point, POINT* onCanvas) const {
+    const HWND canvas = target_.GetCanvasWindow();
+    if (!canvas || !IsWindowVisible(canvas)) {
+        return false;
+    }
+    POINT screen = point;
+    ClientToScreen(window_, &screen);
+    const HWND under = WindowFromPoint(screen);
+    if (under != canvas && !IsChild(canvas, under)) {
+        return false;
+    }
+    POINT client = screen;
+    ScreenToClient(canvas, &client);
+    RECT area;
+    GetClientRect(canvas, &area);
+    if (!PtInRect(&area, client)) {
+        return false;  // its border or scroll bars
+    }
+    *onCanvas = client;
+    return true;
 }
 
 BrowsePalette::BrowsePalette(KceDocument& target)

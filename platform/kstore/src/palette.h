@@ -39,13 +39,25 @@ class ObjectPalette {
     void Paint(HDC dc) const;
     KceTable* TableAt(int x, int y) const;
     bool IsChosen(const KceTable& table) const;
-    void Choose(KceTable* table);
+    // The target's table chosen, or null when none could be.
+    KceTable* Choose(KceTable* table);
+    // Dragging a chosen table out of the palette onto the target's canvas.
+    void DragTo(POINT point);
+    void Drop(POINT point);
+    void EndDrag();
+    // The canvas's client point under a point of the palette's client area, when the canvas
+    // is the window there and the point lies in its client area.
+    bool CanvasPoint(POINT point, POINT* onCanvas) const;
+
+    enum class Drag : BYTE { None, Pressed, Dragging };
 
     KceDocument& document_;
     KceDocument& target_;
     std::string caption_;
     HWND window_{};
     std::unique_ptr<ChangeListener> listener_;
+    Drag drag_ = Drag::None;
+    POINT pressPoint_{};
 };
 
 // A palette over the tables of a document file, read into a document and records of its own

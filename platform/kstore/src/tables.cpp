@@ -1,6 +1,7 @@
 // Tables, attributes, records, their values and the engine's lists.
 #include <kbase/alloc.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -8,8 +9,11 @@
 #include <string>
 
 #include "internal.h"
+#include "record_index.h"
 
 using kstore::BlockLock;
+using kstore::RecordIndex;
+using kstore::TrimBlanks;
 
 KSTORE_TYPE_IDENTITY(KceProperty, KcgPersistent)
 KSTORE_TYPE_IDENTITY(TableAttribute, KceProperty)
@@ -254,6 +258,11 @@ KceObject* KceTable::LastRecord() {
     return last;
 }
 
+void KceTable::RecordChainEdited() {
+    lastRecord_ = nullptr;
+    RecordIndex::Drop(*this);
+}
+
 Boolean KceTable::AddObject(KceObject* record) {
     if (!record) {
         return 0;
@@ -262,10 +271,17 @@ Boolean KceTable::AddObject(KceObject* record) {
     if (record == last) {
         return 0;
     }
+    RecordIndex* index = RecordIndex::Current(*this);
     if (record->next) {  // only a record inside a chain has a next record
-        for (KceObject* r = firstRecord; r; r = r->next) {
-            if (r == record) {
+        if (index) {
+            if (index->Contains(record)) {
                 return 0;
+            }
+        } else {
+            for (KceObject* r = firstRecord; r; r = r->next) {
+                if (r == record) {
+                    return 0;
+                }
             }
         }
     }
@@ -274,6 +290,9 @@ Boolean KceTable::AddObject(KceObject* record) {
     (last ? last->next : firstRecord) = record;
     ++recordCount;
     RememberLastRecord(record);
+    if (index) {
+        index->Linked(*this, record);
+    }
     if (document) {
         KcgChangeIds change;
         change.changeClass = CHANGE_RECORD;
@@ -298,6 +317,7 @@ Boolean KceTable::RemoveObject(KceObject* record) {
     if (!r) {
         return 0;
     }
+    RecordIndex* index = RecordIndex::Current(*this);
     const bool wasLast = record->next == nullptr;
     (previous ? previous->next : firstRecord) = record->next;
     record->next = nullptr;
@@ -311,6 +331,9 @@ Boolean KceTable::RemoveObject(KceObject* record) {
     }
     if (recordCount == 0) {
         nameCounter = 1;
+    }
+    if (index) {
+        index->Unlinked(*this, record);
     }
     if (document) {
         document->ObjectDeleted(record);
@@ -388,16 +411,6 @@ char* CopyToLibraryBlock(std::string_view text) {
         copy[text.size()] = 0;
     }
     return copy;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 bool IsTrueLetter(char c) {
@@ -499,25 +512,26 @@ HGLOBAL NewDefaultBuffer(const KceTable& table) {
     return NewBlock({reinterpret_cast<const BYTE*>(fields.data()), fields.size()});
 }
 
+// The generated name of a record: the table's name (at most 15 characters) cut so that the
+// counter still fits in the 20 characters of a name, then the counter.
+void GeneratedRecordName(const KceTable& table, char (&name)[KCE_NAME_SIZE]) {
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%ld", long(table.nameCounter));
+    const int room = std::min(15, KCE_NAME_SIZE - 1 - length);
+    char candidate[KCE_NAME_SIZE * 2];
+    std::snprintf(candidate, sizeof candidate, "%.*s%s", room, table.name, digits);
+    KceCopyName(name, candidate);
+}
+
 void MakeUniqueRecordName(KceTable& table, char (&name)[KCE_NAME_SIZE], const KceObject* self) {
-    auto taken = [&](const char* candidate) {
-        for (KceObject* r = table.firstRecord; r; r = r->next) {
-            if (r != self && KceNamesEqual(r->name, candidate)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (name[0] && !taken(name)) {
+    const RecordIndex& index = RecordIndex::Of(table);
+    if (name[0] && !index.NameTaken(name, self)) {
         return;
     }
     do {
-        char candidate[64];
-        std::snprintf(candidate, sizeof candidate, "%.15s%ld", table.name,
-                      static_cast<long>(table.nameCounter));
-        ++table.nameCounter;
-        KceCopyName(name, candidate);
-    } while (taken(name));
+        GeneratedRecordName(table, name);
+        table.nameCounter = table.nameCounter == 0x7FFFFFFF ? 0 : table.nameCounter + 1;
+    } while (index.NameTaken(name, self));
 }
 
 }  // namespace kstore
@@ -654,14 +668,17 @@ Boolean KceObject::SetName(const char* newName) {
     if (!newName || !*newName) {
         return 0;
     }
+    char wanted[KCE_NAME_SIZE];
+    KceCopyName(wanted, newName);
+    if (table && RecordIndex::Of(*table).NameTaken(wanted, this)) {
+        return 0;
+    }
+    std::memcpy(name, wanted, sizeof name);
     if (table) {
-        for (KceObject* r = table->firstRecord; r; r = r->next) {
-            if (r != this && KceNamesEqual(r->name, newName)) {
-                return 0;
-            }
+        if (RecordIndex* index = RecordIndex::Current(*table)) {
+            index->Renamed(this);
         }
     }
-    KceCopyName(name, newName);
     if (table && table->document) {
         table->document->ObjectValuesChanged(table, this);
     }

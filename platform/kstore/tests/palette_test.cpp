@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -52,6 +54,18 @@ HGLOBAL RedBlueIcon() {
     return block;
 }
 
+// The canvas remembers the drops it hears.
+struct CanvasMessages {
+    static inline std::vector<POINT> drops;
+    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == KCE_TABLE_DROPPED) {
+            drops.push_back(POINT{std::int16_t(LOWORD(lParam)), std::int16_t(HIWORD(lParam))});
+            return 0;
+        }
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+};
+
 struct FrameMessages {
     static inline int iconEditorRequests = 0;
     static inline LPARAM lastTable = 0;
@@ -79,8 +93,20 @@ class PaletteTest : public ::testing::Test {
         frame.window = CreateWindow("PaletteTestFrame", "Korva", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                     0, 0, 640, 480, HWND{}, HMENU{}, HINSTANCE{}, nullptr);
         ASSERT_TRUE(frame.window);
+        // A canvas with a vertical scroll bar over most of the frame, a strip below it.
+        CanvasMessages::drops.clear();
+        wc.lpfnWndProc = &CanvasMessages::Proc;
+        wc.lpszClassName = "PaletteTestCanvas";
+        ASSERT_NE(RegisterClass(&wc), 0);
+        canvas.window =
+            CreateWindow("PaletteTestCanvas", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 600,
+                         380, frame.window, HMENU(WORD{2}), HINSTANCE{}, nullptr);
+        strip = CreateWindow("PaletteTestFrame", "", WS_CHILD | WS_VISIBLE, 0, 380, 600, 20,
+                             frame.window, HMENU(WORD{3}), HINSTANCE{}, nullptr);
+        ASSERT_TRUE(canvas.window && strip);
         drawing = std::make_unique<Drawing>();
         drawing->document->SetFrameWindow(&frame);
+        drawing->document->SetCanvasWindow(&canvas);
         pumps = drawing->AddTable("Pumps");
         pumps->icon = RedBlueIcon();
         valves = drawing->AddTable("Valves");
@@ -97,7 +123,24 @@ class PaletteTest : public ::testing::Test {
         return ClientPoint(Palette(), (index % 4) * kCell + dx, (index / 4) * kRow + dy);
     }
 
+    // Presses on a palette point, moves to each point in turn and releases at the last.
+    void Drag(POINT from, std::initializer_list<POINT> path) {
+        MouseDown(from);
+        POINT at = from;
+        for (POINT p : path) {
+            MouseMove(p);
+            at = p;
+        }
+        RunUntilIdle();
+        dragCursor = CurrentCursorId();
+        MouseUp(at);
+        RunUntilIdle();
+    }
+
     WindowHolder frame;
+    WindowHolder canvas;
+    HWND strip{};
+    int dragCursor = 0;
     std::unique_ptr<Drawing> drawing;
     KceTable* pumps = nullptr;
     KceTable* valves = nullptr;
@@ -196,6 +239,68 @@ TEST_F(PaletteTest, FollowsTheTableChain) {
     pumps->next = valves;  // back, so that the fixture frees every table
 }
 
+// A table dragged from the palette onto the canvas is handed to the canvas with the drop point
+// in the canvas's coordinates; anything short of that leaves the table only chosen.
+TEST_F(PaletteTest, ATableDraggedOntoTheCanvasIsDroppedThere) {
+    ASSERT_TRUE(Document().ShowObjectPalette());
+    RunUntilIdle();
+    const POINT press = Cell(0, 30, 30);
+    const POINT onCanvas = ClientPoint(canvas.window, 100, 150);
+    RECT bounds;
+    GetWindowRect(canvas.window, &bounds);
+    const POINT onScrollBar{std::int16_t(bounds.right - 4), std::int16_t(bounds.top + 100)};
+    const POINT nearPress{std::int16_t(press.x - 3), std::int16_t(press.y + 3)};
+    struct Case {
+        const char* what;
+        std::initializer_list<POINT> path;
+        bool rightButton;  // pressed on the way
+        bool dropped;
+        int cursor;  // at the end of the path, before the release
+    };
+    const Case cases[] = {
+        {"onto the canvas", {nearPress, onCanvas}, false, true, 32515},
+        {"a click, not a drag", {nearPress}, false, false, 32512},
+        {"onto another window", {onCanvas, ClientPoint(strip, 50, 10)}, false, false, 32512},
+        {"onto the canvas's scroll bar", {onCanvas, onScrollBar}, false, false, 32512},
+        {"back onto the palette", {onCanvas, Cell(1, 30, 30)}, false, false, 32512},
+        {"cancelled by the other button", {onCanvas}, true, false, 32512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasMessages::drops.clear();
+        Document().GetSelection()->Clear();
+        AdvanceClock(2000);  // each press a first click
+        if (c.rightButton) {
+            MouseDown(press);
+            for (POINT p : c.path) {
+                MouseMove(p);
+            }
+            Click(*c.path.begin(), 1);
+            RunUntilIdle();
+            MouseUp(*c.path.begin());
+            RunUntilIdle();
+        } else {
+            Drag(press, c.path);
+            EXPECT_EQ(dragCursor, c.cursor);
+        }
+        EXPECT_EQ(GetCapture(), HWND{});
+        // The press chose the table for table mode, as a click does.
+        EXPECT_EQ(Document().GetCurrentTable(), pumps);
+        EXPECT_EQ(Document().GetSelection()->kind, SELECTION_TABLE);
+        if (c.dropped) {
+            ASSERT_EQ(CanvasMessages::drops.size(), 1u);
+            EXPECT_EQ(CanvasMessages::drops[0], (POINT{100, 150}));
+        } else {
+            EXPECT_TRUE(CanvasMessages::drops.empty());
+        }
+    }
+    // Without a canvas nothing is dropped.
+    Document().SetCanvasWindow(nullptr);
+    AdvanceClock(2000);
+    Drag(press, {onCanvas});
+    EXPECT_TRUE(CanvasMessages::drops.empty());
+}
+
 // A browse palette shows another file's tables; choosing one brings its definition over.
 TEST_F(PaletteTest, ABrowsePaletteBringsTablesFromAnotherFile) {
     namespace fs = std::filesystem;
@@ -240,6 +345,13 @@ TEST_F(PaletteTest, ABrowsePaletteBringsTablesFromAnotherFile) {
     ASSERT_NE(copied->FindProperty("Volume"), nullptr);
     EXPECT_EQ(BlockBytes(copied->icon).size(), DIB_HEADER_SIZE + 32 * 32 * 3);
     EXPECT_EQ(ScreenPixel(at(0, 2, 2).x, at(0, 2, 2).y), GetSysColor(COLOR_HIGHLIGHT));
+    // Dragged onto the canvas, Valves is chosen and dropped there.
+    Drag(at(1, 30, 30), {ClientPoint(canvas.window, 40, 60)});
+    EXPECT_EQ(Document().GetCurrentTable(), valves);
+    ASSERT_EQ(CanvasMessages::drops.size(), 1u);
+    EXPECT_EQ(CanvasMessages::drops[0], (POINT{40, 60}));
+    Click(at(0, 30, 30));
+    RunUntilIdle();
     // Valves is here already: that table is chosen, none is added.
     const DWORD tables = Document().GetTableList().GetLength();
     Click(at(1, 30, 30));

@@ -147,6 +147,16 @@ TEST_F(SelectionTest, PlaceObjectsGivesSymbolsToRecordsWithout) {
     EXPECT_EQ(drawing.document->GetObjectWidth(unplaced), 2.0);
     EXPECT_EQ(drawing.document->GetObjectHeight(unplaced), 2.0);
     EXPECT_EQ(drawing.document->GetObjectWidth(loose), 0.0);
+
+    // A drawing holding as many objects as its 16-bit count can tell takes no more symbols.
+    KceObject* late = drawing.AddRecord(pumps, "Late", "     3");
+    const WORD real = drawing.objects.count;
+    drawing.objects.count = 0xFFFF;
+    auto* more = new KcgList_KcgObjectP;
+    more->Append(late);
+    EXPECT_EQ(drawing.document->PlaceObjects(pumps, more), 0);
+    EXPECT_EQ(late->symbol, nullptr);
+    drawing.objects.count = real;
 }
 
 TEST(ApplicationObject, LeadsFromTheDocumentAndBack) {

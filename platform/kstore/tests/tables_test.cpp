@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "fixture.h"
 
@@ -203,6 +204,74 @@ TEST_F(TablesTest, NewRecordsTakeDefaultsAndUniqueNames) {
     EXPECT_EQ(BlockText(copy->fieldBuffer), BlockText(r->fieldBuffer));
     EXPECT_EQ(copy->next, nullptr);
     delete copy;
+}
+
+// The engine keeps the names of a table's records at hand; what the program does to the chain
+// and to names in place (told as a change of values, as the program tells every rename) must
+// still give names that no other record of the table bears.
+TEST_F(TablesTest, MadeNamesStayUniqueThroughTheProgramsEdits) {
+    auto made = [&](const char* wanted = nullptr) {
+        KceObject* record = new KceObject(pumps, wanted);
+        pumps->AddObject(record);
+        return std::string(record->name);
+    };
+    pumps->nameCounter = 1;
+    KceObject* first = drawing.AddRecord(pumps, "Pumps1", "");
+    drawing.AddRecord(pumps, "pumps2 ", "");  // names compare without case and trailing blanks
+    EXPECT_EQ(made(), "Pumps3");
+    EXPECT_EQ(made("PUMPS3"), "Pumps4");  // a wanted name that is taken gives way
+    EXPECT_EQ(made("Spare"), "Spare");
+
+    // Renamed in place and told: the old name is free, the new one taken.
+    KceCopyName(first->name, "Pumps6");
+    drawing.document->ObjectValuesChanged(pumps, first);
+    pumps->nameCounter = 1;
+    EXPECT_EQ(made(), "Pumps1");
+    pumps->nameCounter = 5;
+    EXPECT_EQ(made(), "Pumps5");
+    EXPECT_EQ(made(), "Pumps7");
+    EXPECT_FALSE(first->SetName("spare"));
+    EXPECT_TRUE(first->SetName("Pumps9"));
+    EXPECT_EQ(made(), "Pumps8");
+    EXPECT_EQ(made(), "Pumps10");
+
+    // Appended by hand and counted; then one record swapped for another and announced.
+    KceObject* last = pumps->firstRecord;
+    while (last->next) {
+        last = last->next;
+    }
+    KceObject* byHand = AllocateRecord();
+    KceCopyName(byHand->name, "Pumps11");
+    byHand->table = pumps;
+    last->next = byHand;
+    ++pumps->recordCount;
+    EXPECT_EQ(made(), "Pumps12");
+    KceCopyName(byHand->name, "Pumps13");  // stands for another record in its place
+    pumps->RecordChainEdited();
+    EXPECT_EQ(made(), "Pumps14");
+
+    // A record taken out frees its name.
+    EXPECT_TRUE(pumps->RemoveObject(first));
+    delete first;
+    pumps->nameCounter = 9;
+    EXPECT_EQ(made(), "Pumps9");
+
+    // Long table names are cut so that the counter fits; the counter wraps to 0 after its end.
+    struct Case {
+        LONG counter;
+        const char* name;
+        LONG next;
+    };
+    KceTable* stations = drawing.AddTable("WaterPumpStations1");
+    for (const Case& c :
+         {Case{3, "WaterPumpStatio3", 4}, Case{123456, "WaterPumpStati123456", 123457},
+          Case{0x7FFFFFFF, "WaterPumpS2147483647", 0}}) {
+        stations->nameCounter = c.counter;
+        KceObject* record = new KceObject(stations, nullptr);
+        EXPECT_STREQ(record->name, c.name);
+        EXPECT_EQ(stations->nameCounter, c.next);
+        delete record;
+    }
 }
 
 TEST_F(TablesTest, RemovingTheLastRecordRestartsTheNameCounter) {

@@ -34,15 +34,21 @@ inline HWND GetHolderWindow(const WindowHolder* holder) {
     return holder ? holder->window : HWND{};
 }
 
-// The parameters of the Array command.
+// The parameters of the Array command: the Array dialog's answer.
 struct ArrayParameters {
     WORD ownerWindow = 0;  // 0: the canvas
     WORD rows = 1;
     WORD columns = 1;
     double horizontalSpacing = 0;  // in dimension units
     double verticalSpacing = 0;
-    BYTE directionFlags = 0;  // 0x10 horizontal, 0x01 vertical: spacing from edge to edge
+    BYTE directionFlags = 0;  // ARRAY_ACROSS_EDGES, ARRAY_DOWN_EDGES
 };
+// Direction flags: the spacing is the distance from one copy's left (top) edge to the next
+// one's; without the flag it is the gap between copies.
+inline constexpr BYTE ARRAY_ACROSS_EDGES = 0x10;
+inline constexpr BYTE ARRAY_DOWN_EDGES = 0x01;
+// The most rows or columns the Array dialog takes.
+inline constexpr WORD ARRAY_MOST_COPIES = 32767;
 
 // The document-side part of the application object: the document it belongs to, the last
 // parameters of the Array command, and the system font's character size that the spreadsheet
@@ -55,6 +61,17 @@ class MainKorvaPart : public KcgObject {
 
     KceDocument* GetDocument() const { return document_; }
     void SetDocument(KceDocument* document) { document_ = document; }
+    // The Array command's parameters: runs the engine's Array dialog ("Korva - Array", owned by
+    // the document's frame window), which starts from the last parameters accepted, and answers
+    // what the user accepted with OK (owner window 0, the canvas), keeping it for the next
+    // time. Cancel, or a dialog that cannot be shown, answers one row and one column without
+    // spacing, of which the Array command makes no copy; the last parameters stay.
+    // Rows and columns are whole numbers from 1 to ARRAY_MOST_COPIES; a spacing is a number
+    // of 0 or more in the drawing's dimension units and, once the document knows its units per
+    // inch, no longer than 32767 logical units. An entry outside these is refused with a
+    // message and the dialog stays open on it. The document's palettes are disabled meanwhile.
+    ArrayParameters AskArrayParameters();
+    // The last parameters accepted.
     const ArrayParameters& GetArrayParameters() const { return array_; }
     void SetArrayParameters(const ArrayParameters& parameters) { array_ = parameters; }
 
@@ -66,6 +83,14 @@ class MainKorvaPart : public KcgObject {
     KceDocument* document_ = nullptr;
     ArrayParameters array_;
 };
+
+// Sent by the object palette to the canvas window (SendMessage) when a table chosen in the
+// palette is dragged out of it and dropped on the canvas's client area: wParam 0, lParam
+// MAKELPARAM(x, y), the drop point in the canvas's client (device) coordinates. The press that
+// began the drag made the table the current table and selected it for table mode (selection
+// kind 5), as a click in the palette does; the canvas places a copy of the table's template
+// symbol with its top-left at the point, as at the end of a table-mode move.
+inline constexpr UINT KCE_TABLE_DROPPED = WM_USER + 0x100;
 
 // Results of Open.
 inline constexpr int KCE_OPEN_OK = 0;
@@ -98,6 +123,7 @@ class KceDocument : public KcgObject {
     // Logical units per inch of the canvas, for record widths and heights in dimension units.
     // Until it is set (0) they are given in logical units.
     void SetUnitsPerInch(WORD alongX, WORD alongY);
+    WORD GetUnitsPerInch(bool alongX) const { return alongX ? unitsPerInchX_ : unitsPerInchY_; }
 
     // Files.
     int Save(const char* fileName);

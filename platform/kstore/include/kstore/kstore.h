@@ -7,9 +7,11 @@
 //   selection.h  SelectionList and SelectionKind
 //   document.h   KceDocument, WindowHolder, MainKorvaPart, ArrayParameters
 //   dib.h        bitmap services: packed DIB description, colour table, bits, block copy
+//   dialog_ids.h control ids of the engine's own dialogs (the Array dialog)
 #pragma once
 
 #include <kstore/change.h>
+#include <kstore/dialog_ids.h>
 #include <kstore/dib.h>
 #include <kstore/document.h>
 #include <kstore/drawing.h>

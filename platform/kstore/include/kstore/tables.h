@@ -18,8 +18,13 @@
 #include <kbase/list.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace kstore {
+class RecordIndex;
+}
 
 class DrawingObject;
 class EngineCursor;
@@ -189,10 +194,11 @@ class KceTable : public KcgPersistent {
     int FieldOffset(const TableAttribute* attribute) const;
     // The program calls this after it has linked or unlinked records of the chain itself
     // (sorting the chain, unlinking the record of a removed symbol, appending by hand): the
-    // engine forgets the chain's last record and finds it again, by one walk of the chain, at
-    // the next AddObject. Edits that change the record count are noticed without it; an edit
-    // that keeps the count (a sort, a record unlinked and another linked) needs it.
-    void RecordChainEdited() { lastRecord_ = nullptr; }
+    // engine forgets the chain's last record and its index of the records and their names, and
+    // finds them again, by one walk of the chain, when next it needs them. Edits that change
+    // the record count are noticed without it; an edit that keeps the count (a sort, a record
+    // unlinked and another linked) needs it.
+    void RecordChainEdited();
 
     KcePropertyList& GetPropertyList() { return attributes; }
     KceObjectList& GetObjectList() { return records; }
@@ -225,6 +231,9 @@ class KceTable : public KcgPersistent {
     }
     KceObject* lastRecord_ = nullptr;
     DWORD lastRecordCount_ = 0;
+    // Which records the chain holds and their names, made when first needed.
+    friend class kstore::RecordIndex;
+    std::unique_ptr<kstore::RecordIndex> index_;
 };
 
 // One value of a record, as GetValue gives it; the caller deletes it.

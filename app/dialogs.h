@@ -1,0 +1,33 @@
+// The shell's modal dialogs: the wrapper every modal dialog runs through, the Zoom dialog, the
+// Symbol Id dialog with the id texts of objects, and the hook of the Delete File dialog.
+#pragma once
+
+#include <kstore/drawing.h>
+#include <windows.h>
+
+#include <string>
+
+// Disables (0) or enables again the modeless tool windows: the pen, colour and font palettes.
+void EnableToolWindows(BOOL enable);
+// DialogBox of the program's template with the tool windows disabled around it; the dialog's
+// result.
+int RunModalDialog(HWND owner, HINSTANCE instance, DLGPROC procedure, LPCSTR templateName);
+
+// "ZOOMFIX": the view enlarged or reduced by a factor about its centre.
+BOOL KRV_ZOOMFIX_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The zoom factor (a, b) of a button of the Zoom dialog: the new extent is the old one x a / b.
+bool ZoomFactorOf(int button, int& a, int& b);
+
+// "SYMBOLID": the id text of the first selected object.
+BOOL KRV_SYMBOLIDDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The object's id text, empty when it has none.
+std::string GetObjectIdText(const DrawingObject& object);
+// Keeps at most 20 characters of the text in the object's own id block (a new one when there is
+// none, it is borrowed or too small) and clears the borrowed flag. An empty text frees the
+// object's own block (never a borrowed one) and leaves no id. False when memory failed (the
+// message was shown; the object is unchanged).
+bool SetObjectIdText(DrawingObject& object, const std::string& text);
+
+// The hook of the Delete File dialog (template "FILEDELETE"): its Delete button deletes the file
+// chosen in the list after asking, and the dialog stays open for more.
+UINT KRV_FILEDELETEHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
