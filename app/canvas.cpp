@@ -9,6 +9,7 @@
 #include "app/document.h"
 #include "app/frame.h"
 #include "app/grid.h"
+#include "app/help.h"
 #include "app/messages.h"
 #include "app/shell.h"
 #include "app/undo.h"
@@ -866,6 +867,10 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             PostQuitMessage(0);
             return 0;
         case WM_SETCURSOR:
+            if (IsHelpMode()) {
+                SetHelpCursor();
+                return TRUE;
+            }
             if (IsTextTool(CurrentTool())) {
                 SetCursor(Wnd->cursorIBeam);
                 return TRUE;
