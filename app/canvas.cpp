@@ -362,6 +362,13 @@ void ZoomToDraggedArea(bool moved) {
     SwitchTool(TOOL_SELECTOR);
 }
 
+// Tells the document (and so the data tools) that the selection may have changed.
+void SelectionChanged() {
+    if (CurrentDocument) {
+        CurrentDocument->SelectionChanged();
+    }
+}
+
 void SetBufferPoint(int i, POINT p) {
     SetBufferPoints(gesture.buffer, std::span<const POINT>(&p, 1), i);
 }
@@ -373,6 +380,7 @@ void FinishGesture() {
     if (tool != TOOL_SELECTOR && !words.dragStarted && !words.moveActive &&
         gesture.trackState == 0) {
         SwitchTool(TOOL_SELECTOR);
+        SelectionChanged();
         return;
     }
     if (ZoomArmed()) {
@@ -382,6 +390,7 @@ void FinishGesture() {
     switch (tool) {
         case TOOL_SELECTOR:
             EndSelectorGesture();
+            SelectionChanged();
             break;
         case TOOL_CURVE:
             if (gesture.trackState == 1) {
