@@ -37,42 +37,6 @@ Region to_region(const Rows& rows) {
     return Region::from_rows(rows.top, rows.spans, rows.ends);
 }
 
-struct Mask {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bits;
-
-    Mask(int l, int t, int r, int b)
-        : left(l),
-          top(t),
-          width(std::max(r - l, 0)),
-          height(std::max(b - t, 0)),
-          bits(std::size_t(width) * height, 0) {}
-    Rows rows() const {
-        Rows out;
-        out.top = top;
-        out.ends.reserve(std::size_t(height));
-        for (int y = 0; y < height; ++y) {
-            const std::size_t start = out.spans.size();
-            const std::uint8_t* p = bits.data() + std::size_t(y) * width;
-            for (int x = 0; x < width; ++x) {
-                if (p[x] == 0) {
-                    continue;
-                }
-                if (out.spans.size() > start && out.spans.back().x1 == left + x) {
-                    out.spans.back().x1 = left + x + 1;
-                } else {
-                    out.spans.push_back({left + x, left + x + 1});
-                }
-            }
-            out.end_row();
-        }
-        return out;
-    }
-};
-
 }  // namespace
 
 Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim) {
@@ -266,6 +230,73 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
     return out;
 }
 
+namespace {
+
+// A wide line's segment from a to b (pixel centres relative to a) and the pen's half width.
+struct Capsule {
+    double ax, ay, dx, dy, len2, r;
+    double rlen, inv_dx, inv_dy;  // r times the length, 1 / dx and 1 / dy (0 where dx or dy is)
+
+    // Whether the pixel centre (px, py), relative to a, is within r of the segment: the one test
+    // that decides every pixel.
+    bool near(double px, double py) const {
+        double u = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+        double ex = px - u * dx, ey = py - u * dy;
+        return ex * ex + ey * ey <= r * r;
+    }
+
+    // Where the row at py (relative to a) crosses the capsule, as px in [lo, hi]; false when
+    // it misses. The caps are the circles round both ends, the body the strip between them.
+    // Only roughly right (to far less than a hair), since the exact test decides the pixels
+    // next to the crossings.
+    bool crossing(double py, double& lo, double& hi) const {
+        lo = 1e300;
+        hi = -1e300;
+        auto take = [&](double a, double b) {
+            if (a <= b) {
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
+            }
+        };
+        auto cap = [&](double cx, double cy) {
+            const double q = py - cy;
+            if (q * q <= r * r) {
+                const double half = std::sqrt(r * r - q * q);
+                take(cx - half, cx + half);
+            }
+        };
+        cap(0, 0);
+        if (len2 == 0) {
+            return lo <= hi;
+        }
+        cap(dx, dy);
+        // Between the ends: 0 <= px dx + py dy <= len2 and |dx py - dy px| <= r len.
+        double a = -1e300, b = 1e300;
+        if (dx != 0) {
+            const double p0 = -py * dy * inv_dx, p1 = (len2 - py * dy) * inv_dx;
+            a = std::min(p0, p1);
+            b = std::max(p0, p1);
+        } else if (py * dy < 0 || py * dy > len2) {
+            return lo <= hi;
+        }
+        if (dy != 0) {
+            const double s0 = (dx * py - rlen) * inv_dy, s1 = (dx * py + rlen) * inv_dy;
+            a = std::max(a, std::min(s0, s1));
+            b = std::min(b, std::max(s0, s1));
+        } else if (std::abs(py) > r) {
+            return lo <= hi;
+        }
+        take(a, b);
+        return lo <= hi;
+    }
+};
+
+struct RowSpan {
+    int y, x0, x1;
+};
+
+}  // namespace
+
 Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     if (path.empty()) {
         return {};
@@ -289,46 +320,56 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     if (l >= rt || t >= b) {
         return {};
     }
-    Mask mask(l, t, rt, b);
+    // Each row of a segment is one run, found from where the row crosses the segment's
+    // capsule. Only pixels whose centres lie within a hair of a crossing can go either way by
+    // rounding: those are decided by the exact test, the ones between are in.
+    constexpr double kHair = 1.0 / 64;
+    std::vector<RowSpan> runs;
     auto segment = [&](DPoint p, DPoint q) {
-        double ax = p.x + shift, ay = p.y + shift, bx = q.x + shift, by = q.y + shift;
-        int x0 = std::max(int(std::floor(std::min(ax, bx) - r)) - 1, l);
-        int x1 = std::min(int(std::ceil(std::max(ax, bx) + r)) + 1, rt);
-        int y0 = std::max(int(std::floor(std::min(ay, by) - r)) - 1, t);
-        int y1 = std::min(int(std::ceil(std::max(ay, by) + r)) + 1, b);
-        double dx = bx - ax, dy = by - ay;
-        double len2 = dx * dx + dy * dy;
-        // Only pixels near the segment's line can be near the segment: each row is searched
-        // where the line's strip, a little wider than the pen, crosses it.
-        const double len = std::sqrt(len2);
-        const double reach = r + 1e-6;
+        Capsule c;
+        c.ax = p.x + shift;
+        c.ay = p.y + shift;
+        c.dx = (q.x + shift) - c.ax;
+        c.dy = (q.y + shift) - c.ay;
+        c.len2 = c.dx * c.dx + c.dy * c.dy;
+        c.r = r;
+        c.rlen = r * std::sqrt(c.len2);
+        c.inv_dx = c.dx != 0 ? 1 / c.dx : 0;
+        c.inv_dy = c.dy != 0 ? 1 / c.dy : 0;
+        // The rows whose centres are within r of the segment's rows.
+        const double by = q.y + shift;
+        const int y0 = std::max(int(std::ceil(std::min(c.ay, by) - r - 0.5)), t);
+        const int y1 = std::min(int(std::floor(std::max(c.ay, by) + r - 0.5)) + 1, b);
         for (int y = y0; y < y1; ++y) {
-            const double py = y + 0.5 - ay;
-            int from = x0, to = x1;
-            if (len2 > 0 && dy == 0) {
-                if (std::abs(py) > reach) {
-                    continue;
-                }
-            } else if (len2 > 0) {
-                double a = (dx * py - reach * len) / dy, b = (dx * py + reach * len) / dy;
-                if (a > b) {
-                    std::swap(a, b);
-                }
-                from = std::max(from, int(std::floor(a + ax - 0.5)) - 1);
-                to = std::min(to, int(std::ceil(b + ax - 0.5)) + 2);
+            const double py = y + 0.5 - c.ay;
+            double lo, hi;
+            if (!c.crossing(py, lo, hi)) {
+                continue;
             }
-            std::uint8_t* row = mask.bits.data() + std::size_t(y - t) * mask.width;
-            for (int x = from; x < to; ++x) {
-                if (row[x - l]) {
-                    continue;  // set by an earlier segment
+            // Pixel x has its centre at px = x + 0.5 - ax.
+            const double xlo = std::clamp(lo + c.ax - 0.5, l - 2.0, rt + 2.0);
+            const double xhi = std::clamp(hi + c.ax - 0.5, l - 2.0, rt + 2.0);
+            int from = int(std::ceil(xlo - kHair)), to = int(std::floor(xhi + kHair));
+            int sure0 = int(std::floor(xlo + kHair)) + 1, sure1 = int(std::ceil(xhi - kHair)) - 1;
+            from = std::max(from, l);
+            to = std::min(to, rt - 1);
+            auto exact = [&](int x0, int x1) {
+                for (int x = std::max(x0, from); x <= std::min(x1, to); ++x) {
+                    if (c.near(x + 0.5 - c.ax, py)) {
+                        runs.push_back({y, x, x + 1});
+                    }
                 }
-                double px = x + 0.5 - ax;
-                double u = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
-                double ex = px - u * dx, ey = py - u * dy;
-                if (ex * ex + ey * ey <= r * r) {
-                    row[x - l] = 1;
-                }
+            };
+            if (sure0 > sure1) {
+                exact(from, to);
+                continue;
             }
+            exact(from, sure0 - 1);
+            const int a = std::max(sure0, from), e = std::min(sure1, to);
+            if (a <= e) {
+                runs.push_back({y, a, e + 1});
+            }
+            exact(sure1 + 1, to);
         }
     };
     if (path.size() == 1) {
@@ -337,7 +378,38 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         segment(path[i], path[i + 1]);
     }
-    return mask.rows();
+    // The runs by row (a counting sort), each row's runs then by x and merged.
+    std::vector<std::uint32_t> first(std::size_t(b - t) + 1, 0);
+    for (const RowSpan& run : runs) {
+        ++first[std::size_t(run.y - t) + 1];
+    }
+    for (std::size_t i = 1; i < first.size(); ++i) {
+        first[i] += first[i - 1];
+    }
+    std::vector<Span> sorted(runs.size());
+    {
+        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+        for (const RowSpan& run : runs) {
+            sorted[next[std::size_t(run.y - t)]++] = {run.x0, run.x1};
+        }
+    }
+    Rows out;
+    out.top = t;
+    out.ends.reserve(std::size_t(b - t));
+    for (std::size_t i = 0; i + 1 < first.size(); ++i) {
+        const auto row = sorted.begin() + first[i], end = sorted.begin() + first[i + 1];
+        std::sort(row, end, [](const Span& u, const Span& v) { return u.x0 < v.x0; });
+        const std::size_t start = out.spans.size();
+        for (auto it = row; it != end; ++it) {
+            if (out.spans.size() > start && out.spans.back().x1 >= it->x0) {
+                out.spans.back().x1 = std::max(out.spans.back().x1, it->x1);
+            } else {
+                out.spans.push_back(*it);
+            }
+        }
+        out.end_row();
+    }
+    return out;
 }
 
 }  // namespace win16::gdi
