@@ -22,6 +22,37 @@ __attribute__((target_clones("avx2", "default"))) void mask_pixels(std::uint32_t
     }
 }
 
+// Pixels of one row of a pattern, the first at cell column `phase` of the pattern row that
+// starts at cell `base`.
+void pattern_run(std::uint32_t* p, std::size_t n, const Ink& ink, int phase, int base) {
+    // The row's eight cells twice over, so that eight pixels from any phase are one run.
+    std::uint32_t a[16], x[16];
+    bool copy = true;
+    for (int j = 0; j < 16; ++j) {
+        a[j] = ink.fill_and[std::size_t(base + (j & 7))];
+        x[j] = ink.fill_xor[std::size_t(base + (j & 7))];
+        copy = copy && a[j] == 0;
+    }
+    const std::uint32_t* pa = a + phase;
+    const std::uint32_t* px = x + phase;
+    std::size_t i = 0;
+    if (copy) {
+        for (; i + 8 <= n; i += 8) {
+            std::copy(px, px + 8, p + i);
+        }
+        std::copy(px, px + (n - i), p + i);
+        return;
+    }
+    for (; i + 8 <= n; i += 8) {
+        for (int j = 0; j < 8; ++j) {
+            p[i + j] = (p[i + j] & pa[j]) ^ px[j];
+        }
+    }
+    for (int j = 0; i < n; ++i, ++j) {
+        p[i] = (p[i] & pa[j]) ^ px[j];
+    }
+}
+
 }  // namespace
 
 void rop2_masks(int rop2, std::uint32_t pen, std::uint32_t mask, std::uint32_t& and_mask,
@@ -90,6 +121,14 @@ Ink solid_ink(const Surface& surface, COLORREF color, int rop2) {
     return ink;
 }
 
+struct BrushInk {
+    int rop2 = 0;
+    int bk_mode = 0;
+    COLORREF bk_color = 0;
+    COLORREF text_color = 0;
+    Ink ink;
+};
+
 bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
     auto* b = find<BrushObject>(brush);
     if (b == nullptr || b->log.lbStyle == BS_NULL || !dc.surface) {
@@ -100,11 +139,29 @@ bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
         ink = solid_ink(s, b->log.lbColor, rop2);
         return true;
     }
+    const int org_x = dc.origin.x + dc.s.brush_org.x;
+    const int org_y = dc.origin.y + dc.s.brush_org.y;
+    // On a true-colour surface the ink depends on nothing else (a palette may change).
+    const bool keep = s.bpp == 24;
+    if (keep && b->ink) {
+        const BrushInk& k = *b->ink;
+        if (k.rop2 == rop2 && k.bk_mode == dc.s.bk_mode && k.bk_color == dc.s.bk_color &&
+            k.text_color == dc.s.text_color) {
+            ink = k.ink;
+            ink.org_x = org_x;
+            ink.org_y = org_y;
+            return true;
+        }
+    }
     ink.uniform = false;
-    ink.org_x = dc.origin.x + dc.s.brush_org.x;
-    ink.org_y = dc.origin.y + dc.s.brush_org.y;
+    ink.org_x = org_x;
+    ink.org_y = org_y;
     std::array<std::uint8_t, 64> cells =
         b->log.lbStyle == BS_HATCHED ? hatch_cells(int(b->log.lbHatch)) : b->bits;
+    // Hatches and monochrome patterns have two colours: their masks are made once each.
+    COLORREF last_color = 0;
+    std::uint32_t last_and = 0, last_xor = 0;
+    bool have_last = false;
     for (int i = 0; i < 64; ++i) {
         COLORREF color = 0;
         bool draws = true;
@@ -118,8 +175,22 @@ bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
         } else {
             color = b->colors[i];
         }
+        if (!have_last || color != last_color) {
+            rop2_masks(rop2, s.to_pixel(color), s.mask(), last_and, last_xor);
+            last_color = color;
+            have_last = true;
+        }
         ink.draws[i] = draws;
-        rop2_masks(rop2, s.to_pixel(color), s.mask(), ink.and_mask[i], ink.xor_mask[i]);
+        ink.and_mask[i] = last_and;
+        ink.xor_mask[i] = last_xor;
+        ink.fill_and[i] = draws ? last_and : ~0u;
+        ink.fill_xor[i] = draws ? last_xor : 0u;
+    }
+    if (keep) {
+        if (!b->ink) {
+            b->ink = std::make_shared<BrushInk>();
+        }
+        *b->ink = {rop2, dc.s.bk_mode, dc.s.bk_color, dc.s.text_color, ink};
     }
     return true;
 }
@@ -143,13 +214,8 @@ void Painter::fill_span(int y, int x0, int x1, const Ink& ink) {
             mask_pixels(row + x0, std::size_t(x1 - x0), a, x);
         }
     } else {
-        const int base = ((y - ink.org_y) & 7) * 8;
-        for (int i = x0; i < x1; ++i) {
-            int cell = base + ((i - ink.org_x) & 7);
-            if (ink.draws[cell]) {
-                row[i] = (row[i] & ink.and_mask[cell]) ^ ink.xor_mask[cell];
-            }
-        }
+        pattern_run(row + x0, std::size_t(x1 - x0), ink, (x0 - ink.org_x) & 7,
+                    ((y - ink.org_y) & 7) * 8);
     }
 }
 

@@ -22,6 +22,10 @@ struct Ink {
     std::array<std::uint32_t, 64> and_mask{};
     std::array<std::uint32_t, 64> xor_mask{};
     std::array<bool, 64> draws{};
+    // The masks a patterned fill applies to each cell: those of and_mask and xor_mask where
+    // the cell draws, ones that leave the pixel as it is where it does not.
+    std::array<std::uint32_t, 64> fill_and{};
+    std::array<std::uint32_t, 64> fill_xor{};
     int org_x = 0;  // the pattern origin in surface coordinates
     int org_y = 0;
 };
@@ -39,7 +43,9 @@ std::uint32_t apply_rop3(BYTE table, std::uint32_t p, std::uint32_t s, std::uint
 
 Ink solid_ink(const Surface& surface, COLORREF color, int rop2);
 // The ink a DC's brush paints with; false for a null brush. Hatch gaps and the 1 bits of
-// monochrome patterns take the background colour (gaps only in OPAQUE mode).
+// monochrome patterns take the background colour (gaps only in OPAQUE mode). A brush keeps
+// the last patterned ink it made for a true-colour surface, for the next fill with the same
+// raster op, colours and origin.
 bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink);
 
 // Draws spans and pixels in device coordinates of one DC, clipped to its effective clip.
