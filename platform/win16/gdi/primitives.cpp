@@ -98,7 +98,7 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b) {
     if (pen.runs.empty() && painter.unclipped(std::min(a.x, b.x), std::min(a.y, b.y),
                                               std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1)) {
         // Wholly visible and solid: straight into the pixels.
-        const std::uint32_t am = pen.ink.and_mask[0], xm = pen.ink.xor_mask[0];
+        const std::uint32_t am = pen.ink.and_mask, xm = pen.ink.xor_mask;
         while (x != b.x || y != b.y) {
             std::uint32_t* p = painter.at(x, y);
             *p = (*p & am) ^ xm;

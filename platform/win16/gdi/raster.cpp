@@ -29,8 +29,8 @@ void pattern_run(std::uint32_t* p, std::size_t n, const Ink& ink, int phase, int
     std::uint32_t a[16], x[16];
     bool copy = true;
     for (int j = 0; j < 16; ++j) {
-        a[j] = ink.fill_and[std::size_t(base + (j & 7))];
-        x[j] = ink.fill_xor[std::size_t(base + (j & 7))];
+        a[j] = ink.cells->fill_and[std::size_t(base + (j & 7))];
+        x[j] = ink.cells->fill_xor[std::size_t(base + (j & 7))];
         copy = copy && a[j] == 0;
     }
     const std::uint32_t* pa = a + phase;
@@ -116,8 +116,7 @@ std::uint32_t apply_rop3(BYTE table, std::uint32_t p, std::uint32_t s, std::uint
 
 Ink solid_ink(const Surface& surface, COLORREF color, int rop2) {
     Ink ink;
-    rop2_masks(rop2, surface.to_pixel(color), surface.mask(), ink.and_mask[0], ink.xor_mask[0]);
-    ink.draws[0] = true;
+    rop2_masks(rop2, surface.to_pixel(color), surface.mask(), ink.and_mask, ink.xor_mask);
     return ink;
 }
 
@@ -126,7 +125,7 @@ struct BrushInk {
     int bk_mode = 0;
     COLORREF bk_color = 0;
     COLORREF text_color = 0;
-    Ink ink;
+    std::shared_ptr<const InkCells> cells;
 };
 
 bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
@@ -147,16 +146,12 @@ bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
         const BrushInk& k = *b->ink;
         if (k.rop2 == rop2 && k.bk_mode == dc.s.bk_mode && k.bk_color == dc.s.bk_color &&
             k.text_color == dc.s.text_color) {
-            ink = k.ink;
-            ink.org_x = org_x;
-            ink.org_y = org_y;
+            ink = Ink{false, 0, 0, k.cells, org_x, org_y};
             return true;
         }
     }
-    ink.uniform = false;
-    ink.org_x = org_x;
-    ink.org_y = org_y;
-    std::array<std::uint8_t, 64> cells =
+    auto cells = std::make_shared<InkCells>();
+    std::array<std::uint8_t, 64> bits =
         b->log.lbStyle == BS_HATCHED ? hatch_cells(int(b->log.lbHatch)) : b->bits;
     // Hatches and monochrome patterns have two colours: their masks are made once each.
     COLORREF last_color = 0;
@@ -166,12 +161,12 @@ bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
         COLORREF color = 0;
         bool draws = true;
         if (b->log.lbStyle == BS_HATCHED) {
-            draws = cells[i] != 0 || dc.s.bk_mode == OPAQUE;
-            color = cells[i] ? b->log.lbColor : dc.s.bk_color;
+            draws = bits[i] != 0 || dc.s.bk_mode == OPAQUE;
+            color = bits[i] ? b->log.lbColor : dc.s.bk_color;
         } else if (b->mono && s.bpp != 1) {
-            color = cells[i] ? dc.s.bk_color : dc.s.text_color;
+            color = bits[i] ? dc.s.bk_color : dc.s.text_color;
         } else if (b->mono) {
-            color = cells[i] ? RGB(255, 255, 255) : RGB(0, 0, 0);
+            color = bits[i] ? RGB(255, 255, 255) : RGB(0, 0, 0);
         } else {
             color = b->colors[i];
         }
@@ -180,18 +175,19 @@ bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
             last_color = color;
             have_last = true;
         }
-        ink.draws[i] = draws;
-        ink.and_mask[i] = last_and;
-        ink.xor_mask[i] = last_xor;
-        ink.fill_and[i] = draws ? last_and : ~0u;
-        ink.fill_xor[i] = draws ? last_xor : 0u;
+        cells->draws[i] = draws;
+        cells->and_mask[i] = last_and;
+        cells->xor_mask[i] = last_xor;
+        cells->fill_and[i] = draws ? last_and : ~0u;
+        cells->fill_xor[i] = draws ? last_xor : 0u;
     }
     if (keep) {
         if (!b->ink) {
             b->ink = std::make_shared<BrushInk>();
         }
-        *b->ink = {rop2, dc.s.bk_mode, dc.s.bk_color, dc.s.text_color, ink};
+        *b->ink = {rop2, dc.s.bk_mode, dc.s.bk_color, dc.s.text_color, cells};
     }
+    ink = Ink{false, 0, 0, std::move(cells), org_x, org_y};
     return true;
 }
 
@@ -206,8 +202,8 @@ void Painter::raw_span(int y, int x0, int x1, const Ink& ink) {
 void Painter::fill_span(int y, int x0, int x1, const Ink& ink) {
     std::uint32_t* row = surface_.row(y);
     if (ink.uniform) {
-        const std::uint32_t a = ink.and_mask[0];
-        const std::uint32_t x = ink.xor_mask[0];
+        const std::uint32_t a = ink.and_mask;
+        const std::uint32_t x = ink.xor_mask;
         if (a == 0) {
             fill_pixels(row + x0, std::size_t(x1 - x0), x);
         } else {

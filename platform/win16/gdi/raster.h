@@ -1,13 +1,14 @@
 // Raster operations and the painter every primitive draws through.
 //
 // A binary raster op (R2_*) with a fixed pen pixel P is one AND mask and one XOR mask:
-// D' = (D & and) ^ xor. An ink holds those masks for each of the 8x8 cells of a brush
-// pattern (one cell for a pen), and which cells draw at all (a hatch's gaps in TRANSPARENT
-// mode do not).
+// D' = (D & and) ^ xor. An ink holds those masks (for a pen), or those of each of the 8x8
+// cells of a brush pattern and which cells draw at all (a hatch's gaps in TRANSPARENT mode
+// do not).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dc.h"
@@ -17,16 +18,23 @@
 
 namespace win16::gdi {
 
-struct Ink {
-    bool uniform = true;  // one cell for every pixel
+// The 8x8 cells of a patterned ink.
+struct InkCells {
     std::array<std::uint32_t, 64> and_mask{};
     std::array<std::uint32_t, 64> xor_mask{};
     std::array<bool, 64> draws{};
-    // The masks a patterned fill applies to each cell: those of and_mask and xor_mask where
-    // the cell draws, ones that leave the pixel as it is where it does not.
+    // The masks a fill applies to each cell: those above where the cell draws, ones that
+    // leave the pixel as it is where it does not.
     std::array<std::uint32_t, 64> fill_and{};
     std::array<std::uint32_t, 64> fill_xor{};
-    int org_x = 0;  // the pattern origin in surface coordinates
+};
+
+struct Ink {
+    bool uniform = true;  // one pair of masks for every pixel
+    std::uint32_t and_mask = 0;
+    std::uint32_t xor_mask = 0;
+    std::shared_ptr<const InkCells> cells;  // the pattern, when not uniform
+    int org_x = 0;                          // the pattern origin in surface coordinates
     int org_y = 0;
 };
 

@@ -87,7 +87,7 @@ void draw_text(DC& dc, RealFont& font, int x, int y, std::string_view text,
                 std::uint32_t* out = painter.at(gx, gy + r);
                 for (int c = 0; c < g.width; ++c) {
                     if (row[c]) {
-                        out[c] = (out[c] & ink.and_mask[0]) ^ ink.xor_mask[0];
+                        out[c] = (out[c] & ink.and_mask) ^ ink.xor_mask;
                     }
                 }
             }
