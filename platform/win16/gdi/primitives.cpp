@@ -246,8 +246,64 @@ void paint_frame(DC& dc, Pen& pen, const Rows& frame, double cx, double cy, doub
     }
 }
 
+// A rectangle [left, right) x [top, bottom) in device coordinates; empty when either side is.
+struct Box {
+    int left, top, right, bottom;
+    bool empty() const { return left >= right || top >= bottom; }
+    Box meet(const Bounds& lim) const {
+        return {std::max(left, lim.left), std::max(top, lim.top), std::min(right, lim.right),
+                std::min(bottom, lim.bottom)};
+    }
+};
+
+void paint_box(Painter& painter, const Box& b, const Ink& ink) {
+    if (!b.empty()) {
+        painter.rect(b.left, b.top, b.right, b.bottom, ink);
+    }
+}
+
+// Paints the pixels of `outer` that are not in `inner`, which lies inside it.
+void paint_ring(Painter& painter, const Box& outer, const Box& inner, const Ink& ink) {
+    if (outer.empty()) {
+        return;
+    }
+    if (inner.empty()) {
+        paint_box(painter, outer, ink);
+        return;
+    }
+    paint_box(painter, {outer.left, outer.top, outer.right, inner.top}, ink);
+    paint_box(painter, {outer.left, inner.top, inner.left, inner.bottom}, ink);
+    paint_box(painter, {inner.right, inner.top, outer.right, inner.bottom}, ink);
+    paint_box(painter, {outer.left, inner.bottom, outer.right, outer.bottom}, ink);
+}
+
+// A rectangle with square corners and a solid one-pixel pen or none: the pixels shape_parts
+// gives, as rectangles. The frame runs round the part inside the limits, as erode makes it.
+void draw_square_shape(DC& dc, const Pen& pen, RECT r) {
+    const Bounds lim = device_bounds(dc);
+    Painter painter(dc);
+    Ink brush;
+    const bool fills = brush_ink(dc, dc.s.brush, dc.s.rop2, brush);
+    if (pen.null) {
+        if (fills) {
+            paint_box(painter, Box{r.left, r.top, r.right - 1, r.bottom - 1}.meet(lim), brush);
+        }
+        return;
+    }
+    const Box outer = Box{r.left, r.top, r.right, r.bottom}.meet(lim);
+    const Box inner = {outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
+    if (fills) {
+        paint_box(painter, inner, brush);
+    }
+    paint_ring(painter, outer, inner, pen.ink);
+}
+
 // Fills and frames a rectangle with corners cw x ch (device units) with the DC's brush and pen.
 void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
+    if (cw == 0 && ch == 0 && pen.runs.empty() && (pen.null || pen.width == 1)) {
+        draw_square_shape(dc, pen, box);
+        return;
+    }
     Parts parts = shape_parts(dc, pen, box, cw, ch);
     fill_rows(dc, parts.fill);
     if (!pen.null) {

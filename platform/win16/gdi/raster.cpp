@@ -22,21 +22,12 @@ __attribute__((target_clones("avx2", "default"))) void mask_pixels(std::uint32_t
     }
 }
 
-// Pixels of one row of a pattern, the first at cell column `phase` of the pattern row that
-// starts at cell `base`.
-void pattern_run(std::uint32_t* p, std::size_t n, const Ink& ink, int phase, int base) {
-    // The row's eight cells twice over, so that eight pixels from any phase are one run.
-    std::uint32_t a[16], x[16];
-    bool copy = true;
-    for (int j = 0; j < 16; ++j) {
-        a[j] = ink.cells->fill_and[std::size_t(base + (j & 7))];
-        x[j] = ink.cells->fill_xor[std::size_t(base + (j & 7))];
-        copy = copy && a[j] == 0;
-    }
-    const std::uint32_t* pa = a + phase;
-    const std::uint32_t* px = x + phase;
+// Pixels of one row of a pattern, the first at cell column `phase` of pattern row `row`.
+void pattern_run(std::uint32_t* p, std::size_t n, const InkCells& cells, int phase, int row) {
+    const std::uint32_t* pa = cells.fill_and[std::size_t(row)].data() + phase;
+    const std::uint32_t* px = cells.fill_xor[std::size_t(row)].data() + phase;
     std::size_t i = 0;
-    if (copy) {
+    if (cells.copies[std::size_t(row)]) {
         for (; i + 8 <= n; i += 8) {
             std::copy(px, px + 8, p + i);
         }
@@ -178,8 +169,15 @@ bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
         cells->draws[i] = draws;
         cells->and_mask[i] = last_and;
         cells->xor_mask[i] = last_xor;
-        cells->fill_and[i] = draws ? last_and : ~0u;
-        cells->fill_xor[i] = draws ? last_xor : 0u;
+        const std::size_t row = std::size_t(i / 8), column = std::size_t(i % 8);
+        for (std::size_t at : {column, column + 8}) {
+            cells->fill_and[row][at] = draws ? last_and : ~0u;
+            cells->fill_xor[row][at] = draws ? last_xor : 0u;
+        }
+    }
+    for (std::size_t row = 0; row < 8; ++row) {
+        cells->copies[row] = std::all_of(cells->fill_and[row].begin(), cells->fill_and[row].end(),
+                                         [](std::uint32_t a) { return a == 0; });
     }
     if (keep) {
         if (!b->ink) {
@@ -210,8 +208,8 @@ void Painter::fill_span(int y, int x0, int x1, const Ink& ink) {
             mask_pixels(row + x0, std::size_t(x1 - x0), a, x);
         }
     } else {
-        pattern_run(row + x0, std::size_t(x1 - x0), ink, (x0 - ink.org_x) & 7,
-                    ((y - ink.org_y) & 7) * 8);
+        pattern_run(row + x0, std::size_t(x1 - x0), *ink.cells, (x0 - ink.org_x) & 7,
+                    (y - ink.org_y) & 7);
     }
 }
 
@@ -252,12 +250,26 @@ void Painter::rect(int left, int top, int right, int bottom, const Ink& ink) {
     right += ox_;
     top += oy_;
     bottom += oy_;
-    for (const Band& b : clip_.bands()) {
-        int y0 = std::max(b.y0, top);
-        int y1 = std::min(b.y1, bottom);
-        for (int y = y0; y < y1; ++y) {
-            clip_span(b.spans, left, right, [&](int a, int c) { raw_span(y, a, c, ink); });
+    // The changed area is marked once, as the box of the spans painted.
+    int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    for (const Band& band : clip_.bands()) {
+        const int y0 = std::max(band.y0, top);
+        const int y1 = std::min(band.y1, bottom);
+        if (y0 >= y1) {
+            continue;
         }
+        clip_span(band.spans, left, right, [&](int a, int c) {
+            for (int y = y0; y < y1; ++y) {
+                fill_span(y, a, c, ink);
+            }
+            l = std::min(l, a);
+            r = std::max(r, c);
+            t = std::min(t, y0);
+            b = std::max(b, y1);
+        });
+    }
+    if (l < r) {
+        surface_.touch(l, t, r, b);
     }
 }
 
