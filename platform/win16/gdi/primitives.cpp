@@ -82,7 +82,8 @@ Bounds device_bounds(DC& dc) {
 }
 
 // A one-pixel line from a to b, b left out (Bresenham, the same pixels every time).
-void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b) {
+// `visible` says the line is known to be wholly inside the clip.
+void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
     int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
     int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
@@ -95,21 +96,25 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b) {
         }
         return;
     }
-    if (pen.runs.empty() && painter.unclipped(std::min(a.x, b.x), std::min(a.y, b.y),
-                                              std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1)) {
+    if (pen.runs.empty() &&
+        (visible || painter.unclipped(std::min(a.x, b.x), std::min(a.y, b.y),
+                                      std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1))) {
         // Wholly visible and solid: straight into the pixels.
         const std::uint32_t am = pen.ink.and_mask, xm = pen.ink.xor_mask;
+        const std::ptrdiff_t down = std::ptrdiff_t(sy) * painter.surface().width;
+        std::uint32_t* p = painter.at(x, y);
         while (x != b.x || y != b.y) {
-            std::uint32_t* p = painter.at(x, y);
             *p = (*p & am) ^ xm;
             int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
                 x += sx;
+                p += sx;
             }
             if (e2 <= dx) {
                 err += dx;
                 y += sy;
+                p += down;
             }
         }
         painter.mark(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
@@ -141,8 +146,17 @@ void draw_path(DC& dc, Pen& pen, const std::vector<DPoint>& path) {
     }
     Painter painter(dc);
     if (pen.width == 1) {
+        // One clip test for a path wholly inside the clip instead of one a segment.
+        int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+        for (DPoint p : path) {
+            l = std::min(l, p.x);
+            t = std::min(t, p.y);
+            r = std::max(r, p.x);
+            b = std::max(b, p.y);
+        }
+        const bool visible = pen.runs.empty() && painter.unclipped(l, t, r + 1, b + 1);
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            thin_line(painter, pen, path[i], path[i + 1]);
+            thin_line(painter, pen, path[i], path[i + 1], visible);
         }
         return;
     }
