@@ -201,8 +201,7 @@ Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
     }
     if (pen.width == 1) {
         Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, lim);
-        parts.fill = erode(all);
-        parts.frame = subtract(all, parts.fill);
+        erode_and_outline(all, parts.fill, parts.frame);
         return parts;
     }
     int w = pen.width;

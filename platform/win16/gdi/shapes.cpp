@@ -163,6 +163,48 @@ Rows outline(const Rows& shape) {
     return subtract(shape, erode(shape));
 }
 
+void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
+    if (!single_spans(shape)) {
+        inner = erode(shape);
+        edge = subtract(shape, inner);
+        return;
+    }
+    // Row by row, as erode and subtract make them for rows of one span each.
+    inner = Rows{};
+    edge = Rows{};
+    inner.top = edge.top = shape.top;
+    inner.spans.reserve(shape.spans.size());
+    inner.ends.reserve(shape.ends.size());
+    edge.spans.reserve(shape.spans.size() * 2);
+    edge.ends.reserve(shape.ends.size());
+    for (int i = 0; i < shape.count(); ++i) {
+        const auto here = shape.row(i);
+        const auto up = row_at(shape, shape.top + i - 1);
+        const auto down = row_at(shape, shape.top + i + 1);
+        if (!here.empty()) {
+            const Span s = here[0];
+            int x0 = s.x1, x1 = s.x1;
+            if (!up.empty() && !down.empty()) {
+                x0 = std::max({s.x0 + 1, up[0].x0, down[0].x0});
+                x1 = std::min({s.x1 - 1, up[0].x1, down[0].x1});
+            }
+            if (x0 < x1) {
+                inner.spans.push_back({x0, x1});
+                if (s.x0 < x0) {
+                    edge.spans.push_back({s.x0, x0});
+                }
+                if (x1 < s.x1) {
+                    edge.spans.push_back({x1, s.x1});
+                }
+            } else {
+                edge.spans.push_back(s);
+            }
+        }
+        inner.end_row();
+        edge.end_row();
+    }
+}
+
 Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim) {
     struct Edge {
         double x0, y0, x1, y1;

@@ -56,6 +56,8 @@ Rows subtract(const Rows& a, const Rows& b);
 Rows erode(const Rows& shape);
 // The pixels of a shape that have a 4-neighbour outside it: its one-pixel outline.
 Rows outline(const Rows& shape);
+// A shape split into erode(shape) and outline(shape) at once.
+void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge);
 // Polygons filled by pixel centres with ALTERNATE or WINDING.
 Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim);
 // Pixels whose centre is within width / 2 of a segment of the path (round ends and joins).
