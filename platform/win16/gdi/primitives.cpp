@@ -81,6 +81,14 @@ Bounds device_bounds(DC& dc) {
             box.bottom - dc.origin.y};
 }
 
+// The limits a shape is computed in when its one-pixel outline is found from its rows: one
+// pixel beyond the clip box, so that the outline runs where the shape ends and not where the
+// clip cuts it (painting clips the extra pixels away).
+Bounds outline_bounds(DC& dc) {
+    Bounds b = device_bounds(dc);
+    return {b.left - 1, b.top - 1, b.right + 1, b.bottom + 1};
+}
+
 // A one-pixel line from a to b, b left out (Bresenham, the same pixels every time).
 // `visible` says the line is known to be wholly inside the clip.
 void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
@@ -200,7 +208,7 @@ Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
         return parts;
     }
     if (pen.width == 1) {
-        Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, lim);
+        Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, outline_bounds(dc));
         erode_and_outline(all, parts.fill, parts.frame);
         return parts;
     }
@@ -291,7 +299,7 @@ void paint_ring(Painter& painter, const Box& outer, const Box& inner, const Ink&
 }
 
 // A rectangle with square corners and a solid one-pixel pen or none: the pixels shape_parts
-// gives, as rectangles. The frame runs round the part inside the limits, as erode makes it.
+// gives, as rectangles.
 void draw_square_shape(DC& dc, const Pen& pen, RECT r) {
     const Bounds lim = device_bounds(dc);
     Painter painter(dc);
@@ -303,7 +311,7 @@ void draw_square_shape(DC& dc, const Pen& pen, RECT r) {
         }
         return;
     }
-    const Box outer = Box{r.left, r.top, r.right, r.bottom}.meet(lim);
+    const Box outer = Box{r.left, r.top, r.right, r.bottom}.meet(outline_bounds(dc));
     const Box inner = {outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
     if (fills) {
         paint_box(painter, inner, brush);
@@ -760,7 +768,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
         paint_rows(*dc,
                    outline(rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0,
-                                        device_bounds(*dc))),
+                                        outline_bounds(*dc))),
                    ink);
     }
     return 1;

@@ -158,17 +158,17 @@ std::vector<Draw> text_shapes(int height, int escapement, const char* face) {
 
 TEST(PixelRecord, EveryPrimitiveSetsTheRecordedPixels) {
     std::vector<Primitive> primitives = {
-        {"Rectangle", 0xe669d9ff318cabc6ull,
+        {"Rectangle", 0xa97c91e231aff480ull,
          box_shapes([](HDC dc, const Box& b) { Rectangle(dc, b.l, b.t, b.r, b.b); })},
-        {"Ellipse", 0x8eec6a3b2f7adb6cull,
+        {"Ellipse", 0x1528be6d75594b7dull,
          box_shapes([](HDC dc, const Box& b) { Ellipse(dc, b.l, b.t, b.r, b.b); })},
-        {"RoundRect", 0xb283ae2f912922b3ull, box_shapes([](HDC dc, const Box& b) {
+        {"RoundRect", 0x51cc77b2c41e036ull, box_shapes([](HDC dc, const Box& b) {
              RoundRect(dc, b.l, b.t, b.r, b.b, 9, 7);
              RoundRect(dc, b.l + 1, b.t, b.r, b.b - 2, 60, 3);
          })},
-        {"Arc", 0x2d8e786197e4f0b8ull, arc_shapes(&Arc)},
-        {"Pie", 0x419acd56025e191ull, arc_shapes(&Pie)},
-        {"Chord", 0xe1c1f07a800f4df5ull, arc_shapes(&Chord)},
+        {"Arc", 0x292712ae2dfe0fbcull, arc_shapes(&Arc)},
+        {"Pie", 0xb19a7662fb95d3c2ull, arc_shapes(&Pie)},
+        {"Chord", 0x93c5afe64dbb4696ull, arc_shapes(&Chord)},
         {"Polygon", 0x1230e4dd68143e7aull,
          point_shapes([](HDC dc, const POINT* p, int n) { Polygon(dc, p, n); })},
         {"PolyPolygon", 0xf2ed3a17386955d1ull, point_shapes([](HDC dc, const POINT* p, int n) {
