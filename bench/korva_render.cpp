@@ -150,7 +150,37 @@ void BM_Render_FullRepaint(benchmark::State& state) {
     DeleteObject(bitmap);
 }
 
+// The same repaint with only the objects of one kind (every twelfth object), to show where the
+// time of the full repaint goes. The first argument is the kind's place in the drawing's
+// cycle of twelve, the second the widest pen.
+void BM_Render_OneKind(benchmark::State& state) {
+    HDC dc = CreateCompatibleDC(HDC());
+    HBITMAP bitmap = CreateBitmap(kWidth, kHeight, 1, 24, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    Drawing drawing(dc, int(state.range(1)));
+    const DrawSettings settings{PREF_DRAW_PATTERNS, &drawing.fonts()};
+    const int kind = int(state.range(0));
+    for (auto _ : state) {
+        PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+        DrawContext context;
+        InitDrawContext(context, dc, settings);
+        DrawingObject* o = drawing.list().first;
+        for (WORD i = 0; i < drawing.list().count; ++i, o = o->next) {
+            if (i % 12 == kind) {
+                DrawObject(context, *o);
+            }
+        }
+        ResetDrawTools(context);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
 }  // namespace
 
 // The argument is the widest pen: 1 (hairlines only) or 3 (a third of the shapes 3 wide).
 BENCHMARK(BM_Render_FullRepaint)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render_OneKind)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {1, 3}})
+    ->Unit(benchmark::kMillisecond);
