@@ -275,19 +275,45 @@ void Painter::rect(int left, int top, int right, int bottom, const Ink& ink) {
 
 void Painter::rows(const Rows& rows, const Ink& ink) {
     // A shape wholly inside the clip is painted without clipping each span.
-    int left = INT32_MAX, right = INT32_MIN, first = -1, last = -1;
-    for (int i = 0; i < rows.count(); ++i) {
-        for (const Span& s : rows.row(i)) {
+    int left = INT32_MAX, right = INT32_MIN;
+    bool all_drawn = true;
+    for (const Span& s : rows.spans) {
+        left = std::min(left, s.x0);
+        right = std::max(right, s.x1);
+        all_drawn = all_drawn && s.x0 < s.x1;
+    }
+    if (!all_drawn) {
+        // Some spans are empty: the box and rows are those of the others.
+        left = INT32_MAX;
+        right = INT32_MIN;
+        for (const Span& s : rows.spans) {
             if (s.x0 < s.x1) {
                 left = std::min(left, s.x0);
                 right = std::max(right, s.x1);
-                first = first < 0 ? i : first;
-                last = i;
             }
         }
     }
-    if (first < 0) {
+    if (left >= right) {
         return;
+    }
+    // The first and last rows with a span that draws.
+    const std::uint32_t* ends = rows.ends.data();
+    const int count = rows.count();
+    auto drawn = [&](int i) {
+        for (const Span& s : rows.row(i)) {
+            if (s.x0 < s.x1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int first = 0, last = count - 1;
+    while (first < count &&
+           (ends[first] == (first > 0 ? ends[first - 1] : 0) || (!all_drawn && !drawn(first)))) {
+        ++first;
+    }
+    while (last > first && (ends[last] == ends[last - 1] || (!all_drawn && !drawn(last)))) {
+        --last;
     }
     const int top = rows.top;
     if (!unclipped(left, top + first, right, top + last + 1)) {
@@ -298,10 +324,13 @@ void Painter::rows(const Rows& rows, const Ink& ink) {
         }
         return;
     }
+    const Span* spans = rows.spans.data();
+    std::uint32_t k = first > 0 ? ends[first - 1] : 0;
     for (int i = first; i <= last; ++i) {
-        for (const Span& s : rows.row(i)) {
-            if (s.x0 < s.x1) {
-                fill_span(top + i + oy_, s.x0 + ox_, s.x1 + ox_, ink);
+        const int y = top + i + oy_;
+        for (; k < ends[i]; ++k) {
+            if (spans[k].x0 < spans[k].x1) {
+                fill_span(y, spans[k].x0 + ox_, spans[k].x1 + ox_, ink);
             }
         }
     }
