@@ -155,14 +155,9 @@ void draw_path(DC& dc, Pen& pen, const std::vector<DPoint>& path) {
     Painter painter(dc);
     if (pen.width == 1) {
         // One clip test for a path wholly inside the clip instead of one a segment.
-        int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
-        for (DPoint p : path) {
-            l = std::min(l, p.x);
-            t = std::min(t, p.y);
-            r = std::max(r, p.x);
-            b = std::max(b, p.y);
-        }
-        const bool visible = pen.runs.empty() && painter.unclipped(l, t, r + 1, b + 1);
+        const Bounds box = path_box(path);
+        const bool visible =
+            pen.runs.empty() && painter.unclipped(box.left, box.top, box.right + 1, box.bottom + 1);
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
             thin_line(painter, pen, path[i], path[i + 1], visible);
         }

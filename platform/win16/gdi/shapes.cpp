@@ -39,6 +39,17 @@ Region to_region(const Rows& rows) {
 
 }  // namespace
 
+Bounds path_box(const std::vector<DPoint>& path) {
+    Bounds box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (DPoint p : path) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    return box;
+}
+
 Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim) {
     Rows out;
     if (left >= right || top >= bottom) {
@@ -347,13 +358,8 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     // line of width w covers exactly w rows.
     const double shift = (width % 2) ? 0.5 : 0.0;
     const double r = width / 2.0;
-    int l = INT32_MAX, t = INT32_MAX, rt = INT32_MIN, b = INT32_MIN;
-    for (DPoint p : path) {
-        l = std::min(l, p.x);
-        t = std::min(t, p.y);
-        rt = std::max(rt, p.x);
-        b = std::max(b, p.y);
-    }
+    const Bounds box = path_box(path);
+    int l = box.left, t = box.top, rt = box.right, b = box.bottom;
     const int pad = width / 2 + 2;
     l = std::max(l - pad, lim.left);
     t = std::max(t - pad, lim.top);

@@ -47,6 +47,8 @@ struct Bounds {
     int bottom = 0;
 };
 
+// The smallest box [left, right] x [top, bottom] holding every point of a path (not empty).
+Bounds path_box(const std::vector<DPoint>& path);
 // A rectangle with elliptic corners of cw x ch (0 for square corners, the full size for an
 // ellipse); pixel (x, y) is in when its centre (x + 0.5, y + 0.5) is.
 Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim);
