@@ -372,7 +372,20 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     // capsule. Only pixels whose centres lie within a hair of a crossing can go either way by
     // rounding: those are decided by the exact test, the ones between are in.
     constexpr double kHair = 1.0 / 64;
-    std::vector<RowSpan> runs;
+    // Each row keeps one run, which the runs that meet it join; a run apart from it waits in
+    // `apart` until the rows are put together.
+    std::vector<Span> joined(std::size_t(b - t), Span{INT32_MAX, INT32_MIN});
+    std::vector<RowSpan> apart;
+    auto add = [&](int y, int x0, int x1) {
+        Span& j = joined[std::size_t(y - t)];
+        if (j.x0 > j.x1) {
+            j = {x0, x1};
+        } else if (x0 <= j.x1 && x1 >= j.x0) {
+            j = {std::min(j.x0, x0), std::max(j.x1, x1)};
+        } else {
+            apart.push_back({y, x0, x1});
+        }
+    };
     auto segment = [&](DPoint p, DPoint q) {
         Capsule c;
         c.ax = p.x + shift;
@@ -404,7 +417,7 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
             auto exact = [&](int x0, int x1) {
                 for (int x = std::max(x0, from); x <= std::min(x1, to); ++x) {
                     if (c.near(x + 0.5 - c.ax, py)) {
-                        runs.push_back({y, x, x + 1});
+                        add(y, x, x + 1);
                     }
                 }
             };
@@ -415,7 +428,7 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
             exact(from, sure0 - 1);
             const int a = std::max(sure0, from), e = std::min(sure1, to);
             if (a <= e) {
-                runs.push_back({y, a, e + 1});
+                add(y, a, e + 1);
             }
             exact(sure1 + 1, to);
         }
@@ -426,33 +439,36 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         segment(path[i], path[i + 1]);
     }
-    // The runs by row (a counting sort), each row's runs then by x and merged.
-    std::vector<std::uint32_t> first(std::size_t(b - t) + 1, 0);
-    for (const RowSpan& run : runs) {
-        ++first[std::size_t(run.y - t) + 1];
-    }
-    for (std::size_t i = 1; i < first.size(); ++i) {
-        first[i] += first[i - 1];
-    }
-    std::vector<Span> sorted(runs.size());
-    {
-        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-        for (const RowSpan& run : runs) {
-            sorted[next[std::size_t(run.y - t)]++] = {run.x0, run.x1};
-        }
-    }
+    // Each row's runs by x, merged where they meet.
+    std::sort(apart.begin(), apart.end(), [](const RowSpan& u, const RowSpan& v) {
+        return u.y != v.y ? u.y < v.y : u.x0 < v.x0;
+    });
     Rows out;
     out.top = t;
-    out.ends.reserve(std::size_t(b - t));
-    for (std::size_t i = 0; i + 1 < first.size(); ++i) {
-        const auto row = sorted.begin() + first[i], end = sorted.begin() + first[i + 1];
-        std::sort(row, end, [](const Span& u, const Span& v) { return u.x0 < v.x0; });
+    out.spans.reserve(joined.size() + apart.size());
+    out.ends.reserve(joined.size());
+    std::vector<Span> row;
+    std::size_t k = 0;
+    for (int y = t; y < b; ++y) {
+        const Span j = joined[std::size_t(y - t)];
+        if (k == apart.size() || apart[k].y != y) {
+            if (j.x0 <= j.x1) {
+                out.spans.push_back(j);
+            }
+            out.end_row();
+            continue;
+        }
+        row.assign(1, j);
+        for (; k < apart.size() && apart[k].y == y; ++k) {
+            row.push_back({apart[k].x0, apart[k].x1});
+        }
+        std::sort(row.begin(), row.end(), [](const Span& u, const Span& v) { return u.x0 < v.x0; });
         const std::size_t start = out.spans.size();
-        for (auto it = row; it != end; ++it) {
-            if (out.spans.size() > start && out.spans.back().x1 >= it->x0) {
-                out.spans.back().x1 = std::max(out.spans.back().x1, it->x1);
+        for (const Span& it : row) {
+            if (out.spans.size() > start && out.spans.back().x1 >= it.x0) {
+                out.spans.back().x1 = std::max(out.spans.back().x1, it.x1);
             } else {
-                out.spans.push_back(*it);
+                out.spans.push_back(it);
             }
         }
         out.end_row();
