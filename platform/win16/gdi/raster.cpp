@@ -116,8 +116,61 @@ struct BrushInk {
     int bk_mode = 0;
     COLORREF bk_color = 0;
     COLORREF text_color = 0;
-    std::shared_ptr<const InkCells> cells;
+    std::shared_ptr<InkCells> cells;
 };
+
+namespace {
+
+// The cells of a brush's pattern for a DC's colours and raster op.
+void make_cells(const DC& dc, const BrushObject& b, int rop2, InkCells& cells) {
+    const Surface& s = *dc.surface;
+    const bool hatched = b.log.lbStyle == BS_HATCHED;
+    const std::array<std::uint8_t, 64> bits = hatched ? hatch_cells(int(b.log.lbHatch)) : b.bits;
+    // Hatches and monochrome patterns have two colours: their masks are made once each.
+    auto masks = [&](COLORREF color) {
+        std::pair<std::uint32_t, std::uint32_t> m;
+        rop2_masks(rop2, s.to_pixel(color), s.mask(), m.first, m.second);
+        return m;
+    };
+    std::pair<std::uint32_t, std::uint32_t> on{}, off{};
+    if (hatched) {
+        on = masks(b.log.lbColor);
+        off = masks(dc.s.bk_color);
+    } else if (b.mono && s.bpp != 1) {
+        on = masks(dc.s.bk_color);
+        off = masks(dc.s.text_color);
+    } else if (b.mono) {
+        on = masks(RGB(255, 255, 255));
+        off = masks(RGB(0, 0, 0));
+    }
+    const bool gaps_draw = !hatched || dc.s.bk_mode == OPAQUE;
+    COLORREF last_color = 0;
+    std::pair<std::uint32_t, std::uint32_t> last{};
+    for (std::size_t i = 0; i < 64; ++i) {
+        std::pair<std::uint32_t, std::uint32_t> m;
+        if (hatched || b.mono) {
+            m = bits[i] ? on : off;
+        } else {
+            if (i == 0 || b.colors[i] != last_color) {
+                last = masks(b.colors[i]);
+                last_color = b.colors[i];
+            }
+            m = last;
+        }
+        const bool draws = bits[i] != 0 || gaps_draw;
+        cells.xor_mask[i] = m.second;
+        const std::size_t row = i / 8, column = i % 8;
+        const std::uint32_t a = draws ? m.first : ~0u, x = draws ? m.second : 0u;
+        cells.fill_and[row][column] = cells.fill_and[row][column + 8] = a;
+        cells.fill_xor[row][column] = cells.fill_xor[row][column + 8] = x;
+    }
+    for (std::size_t row = 0; row < 8; ++row) {
+        cells.copies[row] = std::all_of(cells.fill_and[row].begin(), cells.fill_and[row].end(),
+                                        [](std::uint32_t a) { return a == 0; });
+    }
+}
+
+}  // namespace
 
 bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
     auto* b = find<BrushObject>(brush);
@@ -132,60 +185,29 @@ bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
     const int org_x = dc.origin.x + dc.s.brush_org.x;
     const int org_y = dc.origin.y + dc.s.brush_org.y;
     // On a true-colour surface the ink depends on nothing else (a palette may change).
-    const bool keep = s.bpp == 24;
-    if (keep && b->ink) {
-        const BrushInk& k = *b->ink;
-        if (k.rop2 == rop2 && k.bk_mode == dc.s.bk_mode && k.bk_color == dc.s.bk_color &&
-            k.text_color == dc.s.text_color) {
-            ink = Ink{false, 0, 0, k.cells, org_x, org_y};
-            return true;
-        }
+    if (s.bpp != 24) {
+        auto cells = std::make_shared<InkCells>();
+        make_cells(dc, *b, rop2, *cells);
+        ink = Ink{false, 0, 0, std::move(cells), org_x, org_y};
+        return true;
     }
-    auto cells = std::make_shared<InkCells>();
-    std::array<std::uint8_t, 64> bits =
-        b->log.lbStyle == BS_HATCHED ? hatch_cells(int(b->log.lbHatch)) : b->bits;
-    // Hatches and monochrome patterns have two colours: their masks are made once each.
-    COLORREF last_color = 0;
-    std::uint32_t last_and = 0, last_xor = 0;
-    bool have_last = false;
-    for (int i = 0; i < 64; ++i) {
-        COLORREF color = 0;
-        bool draws = true;
-        if (b->log.lbStyle == BS_HATCHED) {
-            draws = bits[i] != 0 || dc.s.bk_mode == OPAQUE;
-            color = bits[i] ? b->log.lbColor : dc.s.bk_color;
-        } else if (b->mono && s.bpp != 1) {
-            color = bits[i] ? dc.s.bk_color : dc.s.text_color;
-        } else if (b->mono) {
-            color = bits[i] ? RGB(255, 255, 255) : RGB(0, 0, 0);
-        } else {
-            color = b->colors[i];
-        }
-        if (!have_last || color != last_color) {
-            rop2_masks(rop2, s.to_pixel(color), s.mask(), last_and, last_xor);
-            last_color = color;
-            have_last = true;
-        }
-        cells->draws[i] = draws;
-        cells->and_mask[i] = last_and;
-        cells->xor_mask[i] = last_xor;
-        const std::size_t row = std::size_t(i / 8), column = std::size_t(i % 8);
-        for (std::size_t at : {column, column + 8}) {
-            cells->fill_and[row][at] = draws ? last_and : ~0u;
-            cells->fill_xor[row][at] = draws ? last_xor : 0u;
-        }
+    if (!b->ink) {
+        b->ink = std::make_shared<BrushInk>();
     }
-    for (std::size_t row = 0; row < 8; ++row) {
-        cells->copies[row] = std::all_of(cells->fill_and[row].begin(), cells->fill_and[row].end(),
-                                         [](std::uint32_t a) { return a == 0; });
-    }
-    if (keep) {
-        if (!b->ink) {
-            b->ink = std::make_shared<BrushInk>();
+    BrushInk& k = *b->ink;
+    if (!k.cells || k.rop2 != rop2 || k.bk_mode != dc.s.bk_mode || k.bk_color != dc.s.bk_color ||
+        k.text_color != dc.s.text_color) {
+        // The kept cells are remade in place unless an ink made from them is still held.
+        if (!k.cells || k.cells.use_count() > 1) {
+            k.cells = std::make_shared<InkCells>();
         }
-        *b->ink = {rop2, dc.s.bk_mode, dc.s.bk_color, dc.s.text_color, cells};
+        make_cells(dc, *b, rop2, *k.cells);
+        k.rop2 = rop2;
+        k.bk_mode = dc.s.bk_mode;
+        k.bk_color = dc.s.bk_color;
+        k.text_color = dc.s.text_color;
     }
-    ink = Ink{false, 0, 0, std::move(cells), org_x, org_y};
+    ink = Ink{false, 0, 0, k.cells, org_x, org_y};
     return true;
 }
 

@@ -20,13 +20,11 @@ namespace win16::gdi {
 
 // The 8x8 cells of a patterned ink.
 struct InkCells {
-    std::array<std::uint32_t, 64> and_mask{};
-    std::array<std::uint32_t, 64> xor_mask{};
-    std::array<bool, 64> draws{};
-    // The masks a fill applies to each cell: those above where the cell draws, ones that
-    // leave the pixel as it is where it does not. Each pattern row is laid out twice over, so
-    // that eight pixels from any cell column are one run; `copies` marks the rows whose cells
-    // all replace the pixel.
+    std::array<std::uint32_t, 64> xor_mask{};  // each cell's XOR mask, row by row
+    // The masks a fill applies to each cell: the cell's where it draws, ones that leave the
+    // pixel as it is where it does not (a hatch's gaps in TRANSPARENT mode). Each pattern row is
+    // laid out twice over, so that eight pixels from any cell column are one run; `copies` marks
+    // the rows whose cells all replace the pixel.
     std::array<std::array<std::uint32_t, 16>, 8> fill_and{};
     std::array<std::array<std::uint32_t, 16>, 8> fill_xor{};
     std::array<bool, 8> copies{};
