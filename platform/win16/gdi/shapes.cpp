@@ -180,40 +180,63 @@ void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
         edge = subtract(shape, inner);
         return;
     }
-    // Row by row, as erode and subtract make them for rows of one span each.
+    // Row by row, as erode and subtract make them for rows of one span each, looking at each
+    // row with the rows above and below it.
+    const int n = shape.count();
     inner = Rows{};
     edge = Rows{};
     inner.top = edge.top = shape.top;
-    inner.spans.reserve(shape.spans.size());
-    inner.ends.reserve(shape.ends.size());
-    edge.spans.reserve(shape.spans.size() * 2);
-    edge.ends.reserve(shape.ends.size());
-    for (int i = 0; i < shape.count(); ++i) {
-        const auto here = shape.row(i);
-        const auto up = row_at(shape, shape.top + i - 1);
-        const auto down = row_at(shape, shape.top + i + 1);
-        if (!here.empty()) {
-            const Span s = here[0];
-            int x0 = s.x1, x1 = s.x1;
-            if (!up.empty() && !down.empty()) {
-                x0 = std::max({s.x0 + 1, up[0].x0, down[0].x0});
-                x1 = std::min({s.x1 - 1, up[0].x1, down[0].x1});
+    inner.spans.resize(shape.spans.size());
+    inner.ends.resize(std::size_t(n));
+    edge.spans.resize(shape.spans.size() * 2);
+    edge.ends.resize(std::size_t(n));
+    Span* in = inner.spans.data();
+    Span* out = edge.spans.data();
+    std::size_t ni = 0, ne = 0;
+    const Span* spans = shape.spans.data();
+    const std::uint32_t* ends = shape.ends.data();
+    auto at = [&](int i, Span& s) {
+        if (i < 0 || i >= n) {
+            return false;
+        }
+        const std::uint32_t begin = i > 0 ? ends[i - 1] : 0;
+        if (ends[i] == begin) {
+            return false;
+        }
+        s = spans[begin];
+        return true;
+    };
+    Span up{}, here{}, down{};
+    bool has_up = false, has_here = at(0, here), has_down = false;
+    for (int i = 0; i < n; ++i) {
+        has_down = at(i + 1, down);
+        if (has_here) {
+            int x0 = here.x1, x1 = here.x1;
+            if (has_up && has_down) {
+                x0 = std::max(std::max(here.x0 + 1, up.x0), down.x0);
+                x1 = std::min(std::min(here.x1 - 1, up.x1), down.x1);
             }
             if (x0 < x1) {
-                inner.spans.push_back({x0, x1});
-                if (s.x0 < x0) {
-                    edge.spans.push_back({s.x0, x0});
+                in[ni++] = {x0, x1};
+                if (here.x0 < x0) {
+                    out[ne++] = {here.x0, x0};
                 }
-                if (x1 < s.x1) {
-                    edge.spans.push_back({x1, s.x1});
+                if (x1 < here.x1) {
+                    out[ne++] = {x1, here.x1};
                 }
             } else {
-                edge.spans.push_back(s);
+                out[ne++] = here;
             }
         }
-        inner.end_row();
-        edge.end_row();
+        inner.ends[std::size_t(i)] = std::uint32_t(ni);
+        edge.ends[std::size_t(i)] = std::uint32_t(ne);
+        up = here;
+        has_up = has_here;
+        here = down;
+        has_here = has_down;
     }
+    inner.spans.resize(ni);
+    edge.spans.resize(ne);
 }
 
 Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim) {
