@@ -371,6 +371,14 @@ struct RowSpan {
     int y, x0, x1;
 };
 
+// floor(v) for |v| < 2^31, to within a millionth: a truncation of v moved to the positive
+// numbers, cheaper than floor where the processor has no rounding instruction. Good enough
+// for the places of crossings, which the hair around them absorbs.
+int rough_floor(double v) {
+    constexpr double kShift = 4294967296.0;
+    return int(std::int64_t(v + kShift) - std::int64_t(kShift));
+}
+
 }  // namespace
 
 Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
@@ -433,8 +441,8 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
             // Pixel x has its centre at px = x + 0.5 - ax.
             const double xlo = std::clamp(lo + c.ax - 0.5, l - 2.0, rt + 2.0);
             const double xhi = std::clamp(hi + c.ax - 0.5, l - 2.0, rt + 2.0);
-            int from = int(std::ceil(xlo - kHair)), to = int(std::floor(xhi + kHair));
-            int sure0 = int(std::floor(xlo + kHair)) + 1, sure1 = int(std::ceil(xhi - kHair)) - 1;
+            int from = -rough_floor(kHair - xlo), to = rough_floor(xhi + kHair);
+            int sure0 = rough_floor(xlo + kHair) + 1, sure1 = -rough_floor(kHair - xhi) - 1;
             from = std::max(from, l);
             to = std::min(to, rt - 1);
             auto exact = [&](int x0, int x1) {
