@@ -349,8 +349,8 @@ Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
                 continue;
             }
             const double x = std::clamp(cx + t * d.x - 0.5, -1e9, 1e9);
-            zones[nz][0] = int(std::floor(x)) - 1;
-            zones[nz][1] = int(std::ceil(x)) + 2;
+            zones[nz][0] = floor_int(x) - 1;
+            zones[nz][1] = ceil_int(x) + 2;
             ++nz;
         }
         const std::size_t start = out.spans.size();

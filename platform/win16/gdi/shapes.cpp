@@ -10,7 +10,7 @@ namespace {
 
 // The first pixel whose centre is at or right of x.
 int first_pixel(double x) {
-    return int(std::ceil(x - 0.5));
+    return ceil_int(x - 0.5);
 }
 
 Rows from_region(const Region& r) {
@@ -430,8 +430,8 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
         c.inv_dy = c.dy != 0 ? 1 / c.dy : 0;
         // The rows whose centres are within r of the segment's rows.
         const double by = q.y + shift;
-        const int y0 = std::max(int(std::ceil(std::min(c.ay, by) - r - 0.5)), t);
-        const int y1 = std::min(int(std::floor(std::max(c.ay, by) + r - 0.5)) + 1, b);
+        const int y0 = std::max(ceil_int(std::min(c.ay, by) - r - 0.5), t);
+        const int y1 = std::min(floor_int(std::max(c.ay, by) + r - 0.5) + 1, b);
         for (int y = y0; y < y1; ++y) {
             const double py = y + 0.5 - c.ay;
             double lo, hi;

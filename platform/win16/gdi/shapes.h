@@ -38,6 +38,19 @@ struct Rows {
     bool empty() const { return spans.empty(); }
 };
 
+// floor(v) and ceil(v) as ints, exactly, for v within +-2^30 (beyond, the nearer limit): a
+// truncation and a test, shorter than floor and ceil on the baseline x86-64 target.
+inline int floor_int(double v) {
+    v = v < -1073741824.0 ? -1073741824.0 : (v > 1073741824.0 ? 1073741824.0 : v);
+    const int t = int(v);
+    return t - (v < t ? 1 : 0);
+}
+inline int ceil_int(double v) {
+    v = v < -1073741824.0 ? -1073741824.0 : (v > 1073741824.0 ? 1073741824.0 : v);
+    const int t = int(v);
+    return t + (v > t ? 1 : 0);
+}
+
 // The limits the rows are computed in (the clip box in device coordinates), so that huge
 // coordinates never make huge loops.
 struct Bounds {
