@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/canvas.h"
+#include "app/document.h"
 #include "app/frame.h"
 #include "app/grid.h"
 #include "app/objects.h"
@@ -117,13 +118,19 @@ class CanvasTest : public app_test::ShellTest {
         return changed;
     }
 
-    // A logical point of the drawing on the canvas.
-    POINT OnCanvas(POINT logical) const {
+    // A logical point of the drawing on the canvas, and a point of the canvas in the drawing.
+    POINT OnCanvas(POINT logical) const { return Convert(logical, true); }
+    POINT Logical(POINT device) const { return Convert(device, false); }
+    POINT Convert(POINT p, bool toDevice) const {
         HDC dc = GetDC(canvas);
         PrepareCanvasDC(dc);
-        LPtoDP(dc, &logical, 1);
+        if (toDevice) {
+            LPtoDP(dc, &p, 1);
+        } else {
+            DPtoLP(dc, &p, 1);
+        }
         ReleaseDC(canvas, dc);
-        return logical;
+        return p;
     }
 
     // The object's full bounds on the canvas, two pixels wider all round.
@@ -290,7 +297,7 @@ TEST_F(CanvasTest, ClickPicksAndAClickBesideDropsWithTheScreenRestored) {
     EXPECT_EQ(ChangedOutside(plain, Screen()), 0);
 }
 
-TEST_F(CanvasTest, HoldingTheButton150MsStartsAMoveThatEndsWithoutChangingTheDrawing) {
+TEST_F(CanvasTest, HoldingTheButton150MsStartsAMoveOfTheObjectUnderThePress) {
     DrawingObject* box = AddRectangle({100, 100, 300, 250});
     const RECT rect = box->rect;
     const std::vector<COLORREF> plain = Screen();
@@ -308,15 +315,110 @@ TEST_F(CanvasTest, HoldingTheButton150MsStartsAMoveThatEndsWithoutChangingTheDra
     EXPECT_EQ(Selection().GetFirst(), box);
     EXPECT_FALSE(Selection().handlesShown);
     EXPECT_GT(ChangedOutside(plain, Screen()), 0) << "the move outline";
-    Run({M(inside.x + 30, inside.y + 20), M(inside.x + 40, inside.y + 25)});
-    EXPECT_EQ(CanvasGesture().pasteRect.left - CanvasGesture().rubberRect.left, 40);
-    Run({U(inside.x + 40, inside.y + 25)});
+    // Let go where it was held: nothing moves and the outline goes.
+    Run({U(inside.x, inside.y)});
     EXPECT_EQ(Wnd->gesture.moveActive, 0);
     EXPECT_EQ(box->rect.left, rect.left);
     EXPECT_EQ(box->rect.top, rect.top);
     EXPECT_TRUE(Selection().handlesShown);
     Run({D(5, 5), U(5, 5)});
     EXPECT_EQ(ChangedOutside(plain, Screen()), 0);
+}
+
+// Held and dragged, the selection moves by the outline's offset (on the grid when snapping is
+// on); the screen then shows it only at its new place, as a full repaint does.
+TEST_F(CanvasTest, DraggingAHeldObjectMovesItByTheOutlinesOffset) {
+    for (bool snap : {false, true}) {
+        SCOPED_TRACE(snap);
+        FreeObjectList(Wnd->objects);
+        if (snap) {
+            SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SNAP, 0);
+            ASSERT_TRUE(statusFlags & STATUS_SNAP_ON);
+        }
+        InvalidateRect(canvas, nullptr, TRUE);
+        RunUntilIdle();
+        const std::vector<COLORREF> empty = Screen();
+        DrawingObject* box = AddRectangle({100, 100, 300, 250});
+        const RECT rect = box->rect;
+        const POINT origin{box->originX, box->originY};
+        const POINT inside = OnCanvas({200, 170});
+        RecordUndo(0);
+        Run({D(inside.x, inside.y), W(150), M(inside.x + 30, inside.y + 20),
+             M(inside.x + 43, inside.y + 27), U(inside.x + 43, inside.y + 27)});
+        const ToolGesture& g = CanvasGesture();
+        const POINT from = Logical({g.rubberRect.left, g.rubberRect.top});
+        const POINT to = Logical({g.pasteRect.left, g.pasteRect.top});
+        const int dx = to.x - from.x, dy = to.y - from.y;
+        EXPECT_NE(dx, 0);
+        EXPECT_NE(dy, 0);
+        if (!snap) {
+            EXPECT_EQ(g.pasteRect.left - g.rubberRect.left, 43);
+            EXPECT_EQ(g.pasteRect.top - g.rubberRect.top, 27);
+        } else {
+            EXPECT_FALSE(g.pasteRect.left - g.rubberRect.left == 43 &&
+                         g.pasteRect.top - g.rubberRect.top == 27)
+                << "the offset is on the grid";
+        }
+        EXPECT_EQ(box->rect.left, rect.left + dx);
+        EXPECT_EQ(box->rect.top, rect.top + dy);
+        EXPECT_EQ(box->rect.right, rect.right + dx);
+        EXPECT_EQ(box->originX, origin.x + dx);
+        EXPECT_EQ(box->originY, origin.y + dy);
+        EXPECT_EQ(Wnd->objects.count, 1);
+        EXPECT_EQ(UndoKind(), 1);
+        EXPECT_TRUE(GetModified());
+        EXPECT_EQ(Selection().GetFirst(), box);
+        EXPECT_TRUE(Selection().handlesShown);
+        EXPECT_EQ(Selection().rect.left, box->rect.left) << "the selection rectangle follows";
+        const std::vector<COLORREF> moved = Screen();
+        InvalidateRect(canvas, nullptr, TRUE);
+        RunUntilIdle();
+        EXPECT_EQ(ChangedOutside(moved, Screen()), 0);
+        Run({D(5, 5), U(5, 5)});
+        EXPECT_EQ(ChangedOutside(empty, Screen(), DeviceBounds(*box)), 0)
+            << "nothing left at the old place";
+    }
+}
+
+// Shift held as the drag ends: copies of the selection at the offset become the selection and
+// the originals stay where they were.
+TEST_F(CanvasTest, ShiftDragDuplicatesTheSelection) {
+    DrawingObject* a = AddRectangle({100, 100, 200, 200});
+    DrawingObject* b = AddRectangle({300, 100, 400, 180});
+    const RECT ra = a->rect, rb = b->rect;
+    const POINT p[2] = {OnCanvas({50, 50}), OnCanvas({600, 400})};
+    Run({D(p[0].x, p[0].y), M(p[1].x, p[1].y), U(p[1].x, p[1].y)});
+    ASSERT_EQ(Selection().GetLength(), 2u);
+    const POINT inside = OnCanvas({150, 150});
+    Run({D(inside.x, inside.y), W(150), M(inside.x + 20, inside.y + 50)});
+    KeyDown(VK_SHIFT);
+    RunUntilIdle();
+    Run({M(inside.x + 40, inside.y + 60), U(inside.x + 40, inside.y + 60)});
+    KeyUp(VK_SHIFT);
+    RunUntilIdle();
+
+    const POINT from = Logical({CanvasGesture().rubberRect.left, CanvasGesture().rubberRect.top});
+    const POINT to = Logical({CanvasGesture().pasteRect.left, CanvasGesture().pasteRect.top});
+    const int dx = to.x - from.x, dy = to.y - from.y;
+    ASSERT_EQ(Wnd->objects.count, 4);
+    EXPECT_EQ(a->rect.left, ra.left);
+    EXPECT_EQ(b->rect.top, rb.top);
+    DrawingObject* copyA = b->next;
+    DrawingObject* copyB = copyA->next;
+    EXPECT_EQ(copyA->rect.left, ra.left + dx);
+    EXPECT_EQ(copyA->rect.top, ra.top + dy);
+    EXPECT_EQ(copyB->rect.left, rb.left + dx);
+    EXPECT_EQ(copyB->rect.bottom, rb.bottom + dy);
+    EXPECT_EQ(Selection().GetLength(), 2u);
+    EXPECT_TRUE(Selection().IsSelected(copyA));
+    EXPECT_TRUE(Selection().IsSelected(copyB));
+    EXPECT_FALSE(Selection().IsSelected(a));
+    EXPECT_TRUE(Selection().handlesShown);
+    EXPECT_EQ(UndoKind(), 15);
+    const std::vector<COLORREF> shown = Screen();
+    InvalidateRect(canvas, nullptr, TRUE);
+    RunUntilIdle();
+    EXPECT_EQ(ChangedOutside(shown, Screen()), 0);
 }
 
 TEST_F(CanvasTest, RubberBandSelectsWhatLiesInsideAndShiftClickToggles) {
