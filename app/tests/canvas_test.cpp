@@ -2,12 +2,14 @@
 // with the screen checked before and after each gesture.
 #include <gtest/gtest.h>
 #include <win16/testing.h>
+#include <win16/testing_dialogs.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/adapter.h"
 #include "app/canvas.h"
 #include "app/document.h"
 #include "app/frame.h"
@@ -16,6 +18,8 @@
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/tables.h"
+#include "draw/duplicate.h"
 #include "draw/selection.h"
 #include "draw/tools.h"
 #include "resources/korva_ids.h"
@@ -419,6 +423,206 @@ TEST_F(CanvasTest, ShiftDragDuplicatesTheSelection) {
     InvalidateRect(canvas, nullptr, TRUE);
     RunUntilIdle();
     EXPECT_EQ(ChangedOutside(shown, Screen()), 0);
+}
+
+// A table PARTS with one attribute and a template symbol (a rectangle of 80 x 40), current and
+// chosen for table mode as a click in the object palette leaves it.
+KceTable* ChoosePartsTable() {
+    if (KceTable* table = FindTableByName(CurrentDocument, "PARTS")) {
+        CurrentDocument->SelectTable(table);
+        return table;
+    }
+    KceTable* table = NewTable(CurrentDocument, "PARTS");
+    AddAttribute(HWND{}, table, "CODE", 'C', ' ', "", 8, 0);
+    DrawingObject* prototype = NewDrawingObject();
+    prototype->kind = KIND_RECORD_SYMBOL;
+    prototype->rect = {0, 0, 80, 40};
+    DrawingObject* box = NewRectObject(KIND_RECTANGLE, {0, 0, 80, 40}, 0, 0);
+    box->penWidth = 1;
+    box->parent = prototype;
+    ObjectListAppend(prototype->area.record.members, box);
+    table->prototype = prototype;
+    CurrentDocument->SetCurrentTable(table);
+    CurrentDocument->SelectTable(table);
+    return table;
+}
+
+// A table dropped from the object palette, or placed by holding the button in table mode: a
+// copy of its template symbol with its top-left at the point (on the grid when snapping is on)
+// and a new record of the table.
+TEST_F(CanvasTest, TableModePlacesTheTemplateSymbolWithARecord) {
+    enum How { Dropped, DroppedSnapped, Held };
+    for (How how : {Dropped, DroppedSnapped, Held}) {
+        SCOPED_TRACE(int(how));
+        if (how == DroppedSnapped) {
+            SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SNAP, 0);
+        } else if (statusFlags & STATUS_SNAP_ON) {
+            SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SNAP, 0);
+        }
+        ASSERT_EQ((statusFlags & STATUS_SNAP_ON) != 0, how == DroppedSnapped);
+        KceTable* table = ChoosePartsTable();
+        ASSERT_EQ(Selection().kind, SELECTION_TABLE);
+        const std::vector<COLORREF> before = Screen();
+        const int objects = Wnd->objects.count;
+        const POINT at{std::int16_t(103 + 150 * how), 151};
+        POINT expected = at;
+        if (how == Held) {
+            Run({D(at.x, at.y), W(150)});
+            EXPECT_EQ(Wnd->gesture.moveActive, 1);
+            EXPECT_GT(ChangedOutside(before, Screen()), 0) << "the template's outline";
+            Run({U(at.x, at.y)});
+        } else {
+            if (how == DroppedSnapped) {
+                expected = SnapToGrid(HDC{}, POINT{}, at.y, at.x, true);
+                ASSERT_FALSE(expected.x == at.x && expected.y == at.y);
+            }
+            SendMessage(canvas, KCE_TABLE_DROPPED, 0, MAKELPARAM(at.x, at.y));
+            RunUntilIdle();
+        }
+        ASSERT_EQ(Wnd->objects.count, objects + 1);
+        DrawingObject* symbol = Wnd->objects.first->previous;
+        EXPECT_EQ(symbol->kind, KIND_RECORD_SYMBOL);
+        const POINT origin = Logical(expected);
+        EXPECT_EQ(symbol->originX, origin.x);
+        EXPECT_EQ(symbol->originY, origin.y);
+        EXPECT_EQ(symbol->rect.left, origin.x);
+        EXPECT_EQ(symbol->rect.bottom, origin.y + 40);
+        EXPECT_EQ(symbol->area.record.members.first, table->prototype->area.record.members.first);
+        KceObject* record = symbol->area.record.record;
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->table, table);
+        EXPECT_EQ(record->symbol, symbol);
+        EXPECT_EQ(record->state, '1');
+        EXPECT_EQ(table->recordCount, DWORD(how) + 1);
+        EXPECT_STRNE(record->name, "");
+        EXPECT_EQ(Wnd->gesture.moveActive, 0);
+        EXPECT_TRUE(GetModified());
+        EXPECT_EQ(ChangedOutside(before, Screen(), DeviceBounds(*symbol)), 0)
+            << "no outline left behind";
+        EXPECT_GT(ChangedOutside(before, Screen()), 0) << "the symbol is drawn";
+        const std::vector<COLORREF> shown = Screen();
+        InvalidateRect(canvas, nullptr, TRUE);
+        RunUntilIdle();
+        EXPECT_EQ(ChangedOutside(shown, Screen()), 0);
+    }
+}
+
+TEST_F(CanvasTest, APaletteDropOutsideTableModePlacesNothing) {
+    ChoosePartsTable();
+    CurrentDocument->GetSelection()->Clear();
+    SendMessage(canvas, KCE_TABLE_DROPPED, 0, MAKELPARAM(200, 150));
+    RunUntilIdle();
+    EXPECT_EQ(Wnd->objects.count, 0);
+}
+
+// Dimension units to logical units: a unit of drawing (inch or centimetre) holds so many
+// dimension units (the scale).
+TEST_F(CanvasTest, DimensionUnitsBecomeLogicalLengths) {
+    constexpr BYTE INCHES = 0x02;  // RulerGrid.flags: the unit of drawing is the inch
+    struct Case {
+        bool inches;
+        double scale, value;
+        double units;  // the length in units of drawing
+    };
+    for (const Case& c :
+         {Case{true, 1.0, 1.0, 1.0}, Case{true, 1.0, 0.5, 0.5}, Case{true, 100.0, 250.0, 2.5},
+          Case{true, 0.0, 1.0, 0.0}, Case{false, 1.0, 3.0, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << c.inches << " " << c.scale << " " << c.value);
+        RulerGrid.flags =
+            c.inches ? BYTE(RulerGrid.flags | INCHES) : BYTE(RulerGrid.flags & ~INCHES);
+        const int unit = int(UnitLength(0));  // an inch or a centimetre in logical units
+        ASSERT_GT(unit, 10);
+        Dimensions.scale = c.scale;
+        EXPECT_EQ(UnitsToDevice(0, c.value), int(unit * c.units));
+    }
+    RulerGrid.flags |= INCHES;
+    Dimensions.scale = 1.0;
+}
+
+// Arrays of the selection: rows and columns of copies whose steps are the selection's size
+// plus the spacing, or with the edge flags the spacing alone.
+TEST_F(CanvasTest, ArrayMakesCopiesAtTheSpacingsOfBothMeanings) {
+    const int inch = int(UnitLength(0));
+    struct Case {
+        double across, down;
+        BYTE flags;
+        int stepX, stepY;  // in logical units; the selection is one inch by 60
+    };
+    const std::vector<Case> cases = {
+        {0.5, 0.25, 0, inch + UnitsToDevice(0, 0.5), 60 + UnitsToDevice(1, 0.25)},
+        {2.0, 1.0, ARRAY_ACROSS_EDGES | ARRAY_DOWN_EDGES, UnitsToDevice(0, 2.0),
+         UnitsToDevice(1, 1.0)},
+        {1.0, 0.0, ARRAY_ACROSS_EDGES, inch, 60},  // edge to edge, as a gap of 0
+        {0.0, 0.0, 0, inch, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.across << " " << int(c.flags));
+        FreeObjectList(Wnd->objects);
+        DrawingObject* box = AddRectangle({40, 30, std::int16_t(40 + inch), 90});
+        box->penWidth = 0;
+        CurrentDocument->GetSelection()->Add(box);
+        ComputeSelectionRect();
+        MakeArray(HWND{}, 2, 3, c.across, c.down, c.flags);
+        ASSERT_EQ(Wnd->objects.count, 6);
+        const DrawingObject* copy = box->next;
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                if (i == 0 && j == 0) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << i << "," << j);
+                EXPECT_EQ(copy->rect.left, 40 + j * c.stepX);
+                EXPECT_EQ(copy->rect.top, 30 + i * c.stepY);
+                EXPECT_EQ(copy->rect.right - copy->rect.left, inch);
+                copy = copy->next;
+            }
+        }
+        EXPECT_EQ(Selection().GetLength(), 1u) << "the copies are not selected";
+        EXPECT_EQ(Selection().GetFirst(), box);
+        CurrentDocument->GetSelection()->Clear();
+    }
+    // One row and one column is the selection itself.
+    FreeObjectList(Wnd->objects);
+    DrawingObject* box = AddRectangle({40, 30, 140, 90});
+    CurrentDocument->GetSelection()->Add(box);
+    ComputeSelectionRect();
+    MakeArray(HWND{}, 1, 1, 1.0, 1.0, 0);
+    EXPECT_EQ(Wnd->objects.count, 1);
+    // Beyond the drawing: message 13 and nothing made.
+    messages.Answer();
+    MakeArray(HWND{}, 1, 400, 1.0, 0.0, 0);
+    EXPECT_EQ(Wnd->objects.count, 1);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{13});
+}
+
+// Graphics > Array asks the engine's Array dialog and makes what it answers; the copies are
+// drawn, as a repaint shows them.
+TEST_F(CanvasTest, TheArrayCommandMakesWhatTheDialogAnswers) {
+    DrawingObject* box = AddRectangle({40, 30, 140, 90});
+    const POINT inside = OnCanvas({90, 60});
+    Run({D(inside.x, inside.y), U(inside.x, inside.y)});
+    ASSERT_EQ(Selection().GetFirst(), box);
+    // The dialog starts from the last parameters: two rows and two columns, no spacing.
+    ArrayParameters answer;
+    answer.rows = 2;
+    answer.columns = 2;
+    CurrentDocument->GetMainKorva()->SetArrayParameters(answer);
+    OnNextDialog([](HWND) { PressEnter(); });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_ARRAY, 0);
+    RunUntilIdle();
+    ASSERT_EQ(Wnd->objects.count, 4);
+    const DrawingObject* last = Wnd->objects.first->previous;
+    EXPECT_EQ(last->rect.left, 140);
+    EXPECT_EQ(last->rect.top, 90);
+    const std::vector<COLORREF> shown = Screen();
+    InvalidateRect(canvas, nullptr, TRUE);
+    RunUntilIdle();
+    EXPECT_EQ(ChangedOutside(shown, Screen()), 0);
+    // Cancel makes nothing.
+    OnNextDialog([](HWND) { PressEscape(); });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_ARRAY, 0);
+    RunUntilIdle();
+    EXPECT_EQ(Wnd->objects.count, 4);
 }
 
 TEST_F(CanvasTest, RubberBandSelectsWhatLiesInsideAndShiftClickToggles) {
