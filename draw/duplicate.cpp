@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/adapter.h"
-#include "app/canvas.h"
 #include "app/document.h"
 #include "app/grid.h"
 #include "app/memory.h"
@@ -185,20 +184,6 @@ DrawSettings CanvasSettings() {
     return settings;
 }
 
-// A DC of the canvas with the current view applied.
-class ViewDC {
-  public:
-    explicit ViewDC(HWND window) : window_(window), dc_(GetDC(window)) { PrepareCanvasDC(dc_); }
-    ~ViewDC() { ReleaseDC(window_, dc_); }
-    ViewDC(const ViewDC&) = delete;
-    ViewDC& operator=(const ViewDC&) = delete;
-    operator HDC() const { return dc_; }
-
-  private:
-    HWND window_;
-    HDC dc_;
-};
-
 HWND CanvasWindow() {
     return Wnd ? Wnd->canvasWindow : HWND{};
 }
@@ -227,9 +212,10 @@ void EndDocumentChange() {
     }
 }
 
-POINT ToLogical(HWND canvas, POINT device) {
-    ViewDC dc(canvas);
-    DPtoLP(dc, &device, 1);
+// A device point of the canvas in logical units of the current view.
+POINT ToLogical(POINT device) {
+    const CanvasViewDC dc(ViewIndex);
+    DPtoLP(dc.get(), &device, 1);
     return device;
 }
 
@@ -274,9 +260,9 @@ DrawingObject* DuplicateAt(ObjectList& target, const DrawingObject& object, int 
         return nullptr;
     }
     ObjectListAppend(target, copy);
-    if (HWND canvas = CanvasWindow()) {
-        ViewDC dc(canvas);
-        DrawObjectAt(*copy, dc, CanvasSettings());
+    if (CanvasWindow()) {
+        const CanvasViewDC dc(ViewIndex);
+        DrawObjectAt(*copy, dc.get(), CanvasSettings());
     }
     return copy;
 }
@@ -301,8 +287,8 @@ int MoveOrDuplicateSelection(HWND canvas, ObjectList& drawing, const RECT& start
     POINT corners[2] = {{finalOutline.left, finalOutline.top},
                         {startOutline.left, startOutline.top}};
     {
-        ViewDC dc(canvas);
-        DPtoLP(dc, corners, 2);
+        const CanvasViewDC dc(ViewIndex);
+        DPtoLP(dc.get(), corners, 2);
     }
     const int dx = corners[0].x - corners[1].x;
     const int dy = corners[0].y - corners[1].y;
@@ -357,7 +343,7 @@ void MakeArray(HWND owner, int rows, int columns, double horizontalSpacing, doub
     const long sy = UnitsToDevice(1, verticalSpacing);
     const long stepX = (directionFlags & ARRAY_ACROSS_EDGES) ? sx : w + sx;
     const long stepY = (directionFlags & ARRAY_DOWN_EDGES) ? sy : h + sy;
-    const POINT p = ToLogical(canvas, POINT{0, 0});
+    const POINT p = ToLogical(POINT{0, 0});
     const long farX = (columns - 1) * stepX;
     const long farY = (rows - 1) * stepY;
     // Beyond the original limit, and beyond what 16-bit coordinates hold: a copy there would
@@ -400,7 +386,7 @@ DrawingObject* DropTableSymbol(HWND canvas) {
     if (!copy) {
         return nullptr;
     }
-    const POINT p = ToLogical(canvas, POINT{Wnd->pasteRect.left, Wnd->pasteRect.top});
+    const POINT p = ToLogical(POINT{Wnd->pasteRect.left, Wnd->pasteRect.top});
     // The template sits at (0, 0) with a rectangle relative to it.
     copy->originX = p.x;
     copy->originY = p.y;

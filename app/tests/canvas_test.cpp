@@ -462,6 +462,7 @@ TEST_F(CanvasTest, TableModePlacesTheTemplateSymbolWithARecord) {
         ASSERT_EQ((statusFlags & STATUS_SNAP_ON) != 0, how == DroppedSnapped);
         KceTable* table = ChoosePartsTable();
         ASSERT_EQ(Selection().kind, SELECTION_TABLE);
+        RecordUndo(5);
         const std::vector<COLORREF> before = Screen();
         const int objects = Wnd->objects.count;
         const POINT at{std::int16_t(103 + 150 * how), 151};
@@ -497,6 +498,7 @@ TEST_F(CanvasTest, TableModePlacesTheTemplateSymbolWithARecord) {
         EXPECT_STRNE(record->name, "");
         EXPECT_EQ(Wnd->gesture.moveActive, 0);
         EXPECT_TRUE(GetModified());
+        EXPECT_EQ(UndoKind(), 0) << "a dropped symbol cannot be undone";
         EXPECT_EQ(ChangedOutside(before, Screen(), DeviceBounds(*symbol)), 0)
             << "no outline left behind";
         EXPECT_GT(ChangedOutside(before, Screen()), 0) << "the symbol is drawn";
@@ -588,11 +590,17 @@ TEST_F(CanvasTest, ArrayMakesCopiesAtTheSpacingsOfBothMeanings) {
     ComputeSelectionRect();
     MakeArray(HWND{}, 1, 1, 1.0, 1.0, 0);
     EXPECT_EQ(Wnd->objects.count, 1);
-    // Beyond the drawing: message 13 and nothing made.
-    messages.Answer();
+    // Beyond the drawing: message 13 and nothing made; also for a copy within the old limit of
+    // 65536 whose far edge would pass the largest coordinate and wrap round.
+    messages.Answer(2);
     MakeArray(HWND{}, 1, 400, 1.0, 0.0, 0);
+    CurrentDocument->GetSelection()->Clear();
+    FreeObjectList(Wnd->objects);
+    CurrentDocument->GetSelection()->Add(AddRectangle({20000, 30, 20100, 90}));
+    ComputeSelectionRect();
+    MakeArray(HWND{}, 1, 2, 20000.0 / UnitLength(0), 0.0, ARRAY_ACROSS_EDGES);
     EXPECT_EQ(Wnd->objects.count, 1);
-    EXPECT_EQ(messages.Numbers(), std::vector<int>{13});
+    EXPECT_EQ(messages.Numbers(), (std::vector<int>{13, 13}));
 }
 
 // Graphics > Array asks the engine's Array dialog and makes what it answers; the copies are
