@@ -13,29 +13,13 @@
 #include "app/document.h"
 #include "app/memory.h"
 #include "app/objects.h"
-#include "app/tests/fixture.h"
+#include "app/tests/document_fixture.h"
 #include "data/tables.h"
 
 namespace {
 
-class DuplicateTest : public ::testing::Test {
+class DuplicateTest : public app_test::DocumentTest {
   protected:
-    void SetUp() override {
-        win16::testing::ResetKernel();
-        ClearModified();
-        MemFree(MemAlloc(GHND, 1));  // the memory reserve is made now, not inside a count
-        document = new KceDocument(&firstTable, &currentTable, &drawing, &dimensions, &rulers);
-    }
-    void TearDown() override {
-        FreeObjectList(drawing);
-        while (KceTable* table = firstTable) {
-            firstTable = table->next;
-            ReleaseTable(table);
-        }
-        delete document;
-        ClearModified();
-    }
-
     static HGLOBAL Text(std::string_view text) {
         HGLOBAL block = MemAlloc(GHND, DWORD(text.size() + 1));
         MemLockGuard lock(block);
@@ -87,14 +71,6 @@ class DuplicateTest : public ::testing::Test {
         CreateRecord(table, &code, '2', "P1", symbol, true);
         return symbol;
     }
-
-    KceTable* firstTable = nullptr;
-    KceTable* currentTable = nullptr;
-    ObjectList drawing;
-    DimensionRecord dimensions;
-    RulerGridSettings rulers;
-    KceDocument* document = nullptr;
-    app_test::MessageBoxes messages;
 };
 
 // The block an object of a kind with one owns besides its id text, or null.
