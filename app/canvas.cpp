@@ -14,7 +14,6 @@
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
-#include "data/tables.h"
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
 #include "draw/render.h"
