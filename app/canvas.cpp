@@ -14,6 +14,7 @@
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "draw/duplicate.h"
 #include "draw/geometry.h"
 #include "draw/render.h"
 #include "draw/selection.h"
@@ -241,11 +242,44 @@ void StartMoveOutline(const RECT& device) {
     XorMoveOutline(dc, gesture, a, false);
 }
 
+// The current table's template symbol, or null.
+const DrawingObject* CurrentTemplate() {
+    const KceTable* table = CurrentDocument ? CurrentDocument->GetCurrentTable() : nullptr;
+    return table ? table->prototype : nullptr;
+}
+
+// The outline of the current table's template symbol with its top-left at the device point.
+RECT TemplateOutlineAt(const DrawingObject& prototype, POINT device) {
+    CanvasDC view(true);
+    POINT corner = device;
+    DPtoLP(view, &corner, 1);
+    RECT logical = prototype.rect;
+    OffsetRect(&logical, corner.x - logical.left, corner.y - logical.top);
+    return DeviceRect(view, logical);
+}
+
+// Table mode: holding the button shows where the template symbol will be dropped.
+void BeginTemplateMove() {
+    const DrawingObject* prototype = CurrentTemplate();
+    if (!prototype) {
+        Wnd->gesture.moveActive = 0;
+        return;
+    }
+    if (statusFlags & STATUS_SNAP_ON) {
+        gesture.anchorPoint = SnapCursorToGrid(Canvas(), gesture.anchorPoint);
+    }
+    StartMoveOutline(TemplateOutlineAt(*prototype, gesture.anchorPoint));
+}
+
 // Timer 1 with the Selector: holding the button starts a move of what lies under the press.
 void BeginMoveDrag() {
     GestureWords& words = Wnd->gesture;
     words.moveActive = 1;
     SelectionList* selection = GetSelection();
+    if (selection && selection->kind == SELECTION_TABLE && !words.pasteMode) {
+        BeginTemplateMove();
+        return;
+    }
     if (CurrentTool() != TOOL_SELECTOR || !selection) {
         return;
     }
@@ -316,10 +350,20 @@ void EndSelectorGesture() {
         return;
     }
     if (words.moveActive) {
-        // Moving and duplicating by drag come with the editing commands: the outline goes and
-        // the drawing stays as it was.
-        CanvasDC device;
-        XorMoveOutline(device, gesture, gesture.lastPoint, true);
+        {
+            CanvasDC device;
+            XorMoveOutline(device, gesture, gesture.lastPoint, true);
+        }
+        if (words.dragStarted) {
+            // The band rectangle becomes the final outline.
+            gesture.pressPoint = {gesture.pasteRect.left, gesture.pasteRect.top};
+            gesture.lastPoint = {gesture.pasteRect.right, gesture.pasteRect.bottom};
+            MirrorGesture();
+            if (selected) {
+                MoveOrDuplicateSelection(Canvas(), Wnd->objects, gesture.rubberRect,
+                                         gesture.pasteRect, words.shiftMarking != 0);
+            }
+        }
         ShowSelectionHandles();
         Wnd->markRect = RECT{};
         return;
@@ -377,6 +421,12 @@ void SetBufferPoint(int i, POINT p) {
 void FinishGesture() {
     GestureWords& words = Wnd->gesture;
     const WORD tool = CurrentTool();
+    if (CurrentSelectionKind() == SELECTION_TABLE && words.moveActive) {
+        MirrorGesture();
+        SetModified();
+        DropTableSymbol(Canvas());
+        return;
+    }
     if (tool != TOOL_SELECTOR && !words.dragStarted && !words.moveActive &&
         gesture.trackState == 0) {
         SwitchTool(TOOL_SELECTOR);
@@ -462,6 +512,10 @@ void OnButtonDown(HWND hwnd, POINT point) {
     MirrorGesture();
     if (IsTextTool(tool)) {
         return;  // typing texts comes with the text tools
+    }
+    if (CurrentSelectionKind() == SELECTION_TABLE && !words.pasteMode) {
+        StartTimer(hwnd);  // table mode: holding the button places the template
+        return;
     }
     words.buttonDown = 1;
     if (ZoomArmed() || words.pasteMode) {
@@ -714,6 +768,28 @@ void OnCanvasPaint(HWND hwnd) {
     }
 }
 
+// A table dragged out of the object palette and dropped at the device point: its template
+// symbol is placed there as at the end of a table-mode move.
+void OnTableDropped(POINT point) {
+    const DrawingObject* prototype = CurrentTemplate();
+    if (CurrentSelectionKind() != SELECTION_TABLE || !prototype) {
+        return;
+    }
+    if (statusFlags & STATUS_SNAP_ON) {
+        point = SnapToGrid(HDC{}, POINT{}, point.y, point.x, true);
+    }
+    GestureWords& words = Wnd->gesture;
+    gesture.anchorPoint = point;
+    StartMoveOutline(TemplateOutlineAt(*prototype, point));
+    words.moveActive = 1;
+    MirrorGesture();
+    SetModified();
+    DropTableSymbol(Canvas());
+    words.moveActive = 0;
+    MirrorGesture();
+    SelectionChanged();
+}
+
 POINT PointOf(LPARAM lParam) {
     return {s16(LOWORD(lParam)), s16(HIWORD(lParam))};
 }
@@ -912,6 +988,9 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         case WM_LBUTTONDBLCLK:
             OnDoubleClick();
+            return 0;
+        case KCE_TABLE_DROPPED:
+            OnTableDropped(PointOf(lParam));
             return 0;
         case WM_RBUTTONUP:
             if (EndGesture(Wnd->frameWindow, POINT{}, true)) {

@@ -20,6 +20,7 @@
 #include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
+#include "draw/duplicate.h"
 #include "draw/geometry.h"
 #include "draw/selection.h"
 #include "resources/korva_ids.h"
@@ -474,12 +475,21 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
         case CommandRoute::Data:
             DataCommand(hwnd, message, command, lParam);
             break;
+        case CommandRoute::Array:
+            if (CurrentDocument) {
+                CurrentDocument->BeginChange();
+                const ArrayParameters p = CurrentDocument->GetMainKorva()->AskArrayParameters();
+                MakeArray(HWND{}, p.rows, p.columns, p.horizontalSpacing, p.verticalSpacing,
+                          p.directionFlags);
+                CurrentDocument->EndChange();
+            }
+            break;
         case CommandRoute::ObjectPalette:
             ToggleObjectPalette();
             SetFocus(Wnd->canvasWindow);
             break;
         default:
-            // Copy, Paste, Clip Format, Paste Link, Array, the palettes, Preferences and Set
+            // Copy, Paste, Clip Format, Paste Link, the palettes, Preferences and Set
             // Based On come with the parts of the program they call.
             break;
     }

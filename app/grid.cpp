@@ -174,6 +174,15 @@ double UnitLength(int axis) {
     return UnitsPerInch(axis) / UnitFactor();
 }
 
+int UnitsToDevice(int axis, double value) {
+    if (!(Dimensions.scale > 0)) {
+        return 0;
+    }
+    const double perUnit = std::trunc(UnitLength(axis));
+    const double logical = std::trunc(perUnit * value / Dimensions.scale);
+    return static_cast<int>(std::clamp(logical, -32768.0, 32767.0));
+}
+
 int PageExtent(int axis) {
     const int extent = axis == 0 ? Page.width : Page.height;
     if (extent > 0) {

@@ -47,6 +47,9 @@ class CanvasViewDC {
 int UnitsPerInch(int axis);
 // One ruler and grid unit (inch or centimetre) in logical units along the axis.
 double UnitLength(int axis);
+// A length in the drawing's dimension units (Dimensions: so many units per inch or centimetre
+// of drawing) as logical units along the axis, truncated; 0 while the scale is not positive.
+int UnitsToDevice(int axis, double value);
 // The printable page's logical width (axis 0) or height (axis 1).
 int PageExtent(int axis);
 // Divisions reduced for legibility: halved while a division would be under 3 pixels of the

@@ -76,9 +76,11 @@ void FreeRecordSymbol(DrawingObject& symbol) {
     }
     MemFree(symbol.area.record.look);
     symbol.area.record.look = HGLOBAL{};
-    if (symbol.area.record.record) {
+    // A copy not yet placed still points to its source's record, which is not its to free.
+    if (KceObject* record = symbol.area.record.record; record && record->symbol == &symbol) {
         ReleaseSymbolRecord(symbol);
     }
+    symbol.area.record.record = nullptr;
 }
 
 }  // namespace

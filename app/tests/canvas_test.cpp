@@ -2,19 +2,24 @@
 // with the screen checked before and after each gesture.
 #include <gtest/gtest.h>
 #include <win16/testing.h>
+#include <win16/testing_dialogs.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/adapter.h"
 #include "app/canvas.h"
+#include "app/document.h"
 #include "app/frame.h"
 #include "app/grid.h"
 #include "app/objects.h"
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/tables.h"
+#include "draw/duplicate.h"
 #include "draw/selection.h"
 #include "draw/tools.h"
 #include "resources/korva_ids.h"
@@ -117,13 +122,19 @@ class CanvasTest : public app_test::ShellTest {
         return changed;
     }
 
-    // A logical point of the drawing on the canvas.
-    POINT OnCanvas(POINT logical) const {
+    // A logical point of the drawing on the canvas, and a point of the canvas in the drawing.
+    POINT OnCanvas(POINT logical) const { return Convert(logical, true); }
+    POINT Logical(POINT device) const { return Convert(device, false); }
+    POINT Convert(POINT p, bool toDevice) const {
         HDC dc = GetDC(canvas);
         PrepareCanvasDC(dc);
-        LPtoDP(dc, &logical, 1);
+        if (toDevice) {
+            LPtoDP(dc, &p, 1);
+        } else {
+            DPtoLP(dc, &p, 1);
+        }
         ReleaseDC(canvas, dc);
-        return logical;
+        return p;
     }
 
     // The object's full bounds on the canvas, two pixels wider all round.
@@ -290,7 +301,7 @@ TEST_F(CanvasTest, ClickPicksAndAClickBesideDropsWithTheScreenRestored) {
     EXPECT_EQ(ChangedOutside(plain, Screen()), 0);
 }
 
-TEST_F(CanvasTest, HoldingTheButton150MsStartsAMoveThatEndsWithoutChangingTheDrawing) {
+TEST_F(CanvasTest, HoldingTheButton150MsStartsAMoveOfTheObjectUnderThePress) {
     DrawingObject* box = AddRectangle({100, 100, 300, 250});
     const RECT rect = box->rect;
     const std::vector<COLORREF> plain = Screen();
@@ -308,15 +319,318 @@ TEST_F(CanvasTest, HoldingTheButton150MsStartsAMoveThatEndsWithoutChangingTheDra
     EXPECT_EQ(Selection().GetFirst(), box);
     EXPECT_FALSE(Selection().handlesShown);
     EXPECT_GT(ChangedOutside(plain, Screen()), 0) << "the move outline";
-    Run({M(inside.x + 30, inside.y + 20), M(inside.x + 40, inside.y + 25)});
-    EXPECT_EQ(CanvasGesture().pasteRect.left - CanvasGesture().rubberRect.left, 40);
-    Run({U(inside.x + 40, inside.y + 25)});
+    // Let go where it was held: nothing moves and the outline goes.
+    Run({U(inside.x, inside.y)});
     EXPECT_EQ(Wnd->gesture.moveActive, 0);
     EXPECT_EQ(box->rect.left, rect.left);
     EXPECT_EQ(box->rect.top, rect.top);
     EXPECT_TRUE(Selection().handlesShown);
     Run({D(5, 5), U(5, 5)});
     EXPECT_EQ(ChangedOutside(plain, Screen()), 0);
+}
+
+// Held and dragged, the selection moves by the outline's offset (on the grid when snapping is
+// on); the screen then shows it only at its new place, as a full repaint does.
+TEST_F(CanvasTest, DraggingAHeldObjectMovesItByTheOutlinesOffset) {
+    for (bool snap : {false, true}) {
+        SCOPED_TRACE(snap);
+        FreeObjectList(Wnd->objects);
+        if (snap) {
+            SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SNAP, 0);
+            ASSERT_TRUE(statusFlags & STATUS_SNAP_ON);
+        }
+        InvalidateRect(canvas, nullptr, TRUE);
+        RunUntilIdle();
+        const std::vector<COLORREF> empty = Screen();
+        DrawingObject* box = AddRectangle({100, 100, 300, 250});
+        const RECT rect = box->rect;
+        const POINT origin{box->originX, box->originY};
+        const POINT inside = OnCanvas({200, 170});
+        RecordUndo(0);
+        Run({D(inside.x, inside.y), W(150), M(inside.x + 30, inside.y + 20),
+             M(inside.x + 43, inside.y + 27), U(inside.x + 43, inside.y + 27)});
+        const ToolGesture& g = CanvasGesture();
+        const POINT from = Logical({g.rubberRect.left, g.rubberRect.top});
+        const POINT to = Logical({g.pasteRect.left, g.pasteRect.top});
+        const int dx = to.x - from.x, dy = to.y - from.y;
+        EXPECT_NE(dx, 0);
+        EXPECT_NE(dy, 0);
+        if (!snap) {
+            EXPECT_EQ(g.pasteRect.left - g.rubberRect.left, 43);
+            EXPECT_EQ(g.pasteRect.top - g.rubberRect.top, 27);
+        } else {
+            EXPECT_FALSE(g.pasteRect.left - g.rubberRect.left == 43 &&
+                         g.pasteRect.top - g.rubberRect.top == 27)
+                << "the offset is on the grid";
+        }
+        EXPECT_EQ(box->rect.left, rect.left + dx);
+        EXPECT_EQ(box->rect.top, rect.top + dy);
+        EXPECT_EQ(box->rect.right, rect.right + dx);
+        EXPECT_EQ(box->originX, origin.x + dx);
+        EXPECT_EQ(box->originY, origin.y + dy);
+        EXPECT_EQ(Wnd->objects.count, 1);
+        EXPECT_EQ(UndoKind(), 1);
+        EXPECT_TRUE(GetModified());
+        EXPECT_EQ(Selection().GetFirst(), box);
+        EXPECT_TRUE(Selection().handlesShown);
+        EXPECT_EQ(Selection().rect.left, box->rect.left) << "the selection rectangle follows";
+        const std::vector<COLORREF> moved = Screen();
+        InvalidateRect(canvas, nullptr, TRUE);
+        RunUntilIdle();
+        EXPECT_EQ(ChangedOutside(moved, Screen()), 0);
+        Run({D(5, 5), U(5, 5)});
+        EXPECT_EQ(ChangedOutside(empty, Screen(), DeviceBounds(*box)), 0)
+            << "nothing left at the old place";
+    }
+}
+
+// Shift held as the drag ends: copies of the selection at the offset become the selection and
+// the originals stay where they were.
+TEST_F(CanvasTest, ShiftDragDuplicatesTheSelection) {
+    DrawingObject* a = AddRectangle({100, 100, 200, 200});
+    DrawingObject* b = AddRectangle({300, 100, 400, 180});
+    const RECT ra = a->rect, rb = b->rect;
+    const POINT p[2] = {OnCanvas({50, 50}), OnCanvas({600, 400})};
+    Run({D(p[0].x, p[0].y), M(p[1].x, p[1].y), U(p[1].x, p[1].y)});
+    ASSERT_EQ(Selection().GetLength(), 2u);
+    const POINT inside = OnCanvas({150, 150});
+    Run({D(inside.x, inside.y), W(150), M(inside.x + 20, inside.y + 50)});
+    KeyDown(VK_SHIFT);
+    RunUntilIdle();
+    Run({M(inside.x + 40, inside.y + 60), U(inside.x + 40, inside.y + 60)});
+    KeyUp(VK_SHIFT);
+    RunUntilIdle();
+
+    const POINT from = Logical({CanvasGesture().rubberRect.left, CanvasGesture().rubberRect.top});
+    const POINT to = Logical({CanvasGesture().pasteRect.left, CanvasGesture().pasteRect.top});
+    const int dx = to.x - from.x, dy = to.y - from.y;
+    ASSERT_EQ(Wnd->objects.count, 4);
+    EXPECT_EQ(a->rect.left, ra.left);
+    EXPECT_EQ(b->rect.top, rb.top);
+    DrawingObject* copyA = b->next;
+    DrawingObject* copyB = copyA->next;
+    EXPECT_EQ(copyA->rect.left, ra.left + dx);
+    EXPECT_EQ(copyA->rect.top, ra.top + dy);
+    EXPECT_EQ(copyB->rect.left, rb.left + dx);
+    EXPECT_EQ(copyB->rect.bottom, rb.bottom + dy);
+    EXPECT_EQ(Selection().GetLength(), 2u);
+    EXPECT_TRUE(Selection().IsSelected(copyA));
+    EXPECT_TRUE(Selection().IsSelected(copyB));
+    EXPECT_FALSE(Selection().IsSelected(a));
+    EXPECT_TRUE(Selection().handlesShown);
+    EXPECT_EQ(UndoKind(), 15);
+    const std::vector<COLORREF> shown = Screen();
+    InvalidateRect(canvas, nullptr, TRUE);
+    RunUntilIdle();
+    EXPECT_EQ(ChangedOutside(shown, Screen()), 0);
+}
+
+// A table PARTS with one attribute and a template symbol (a rectangle of 80 x 40), current and
+// chosen for table mode as a click in the object palette leaves it.
+KceTable* ChoosePartsTable() {
+    if (KceTable* table = FindTableByName(CurrentDocument, "PARTS")) {
+        CurrentDocument->SelectTable(table);
+        return table;
+    }
+    KceTable* table = NewTable(CurrentDocument, "PARTS");
+    AddAttribute(HWND{}, table, "CODE", 'C', ' ', "", 8, 0);
+    DrawingObject* prototype = NewDrawingObject();
+    prototype->kind = KIND_RECORD_SYMBOL;
+    prototype->rect = {0, 0, 80, 40};
+    DrawingObject* box = NewRectObject(KIND_RECTANGLE, {0, 0, 80, 40}, 0, 0);
+    box->penWidth = 1;
+    box->parent = prototype;
+    ObjectListAppend(prototype->area.record.members, box);
+    table->prototype = prototype;
+    CurrentDocument->SetCurrentTable(table);
+    CurrentDocument->SelectTable(table);
+    return table;
+}
+
+// A table dropped from the object palette, or placed by holding the button in table mode: a
+// copy of its template symbol with its top-left at the point (on the grid when snapping is on)
+// and a new record of the table.
+TEST_F(CanvasTest, TableModePlacesTheTemplateSymbolWithARecord) {
+    enum How { Dropped, DroppedSnapped, Held };
+    for (How how : {Dropped, DroppedSnapped, Held}) {
+        SCOPED_TRACE(int(how));
+        if (how == DroppedSnapped) {
+            SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SNAP, 0);
+        } else if (statusFlags & STATUS_SNAP_ON) {
+            SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SNAP, 0);
+        }
+        ASSERT_EQ((statusFlags & STATUS_SNAP_ON) != 0, how == DroppedSnapped);
+        KceTable* table = ChoosePartsTable();
+        ASSERT_EQ(Selection().kind, SELECTION_TABLE);
+        RecordUndo(5);
+        const std::vector<COLORREF> before = Screen();
+        const int objects = Wnd->objects.count;
+        const POINT at{std::int16_t(103 + 150 * how), 151};
+        POINT expected = at;
+        if (how == Held) {
+            Run({D(at.x, at.y), W(150)});
+            EXPECT_EQ(Wnd->gesture.moveActive, 1);
+            EXPECT_GT(ChangedOutside(before, Screen()), 0) << "the template's outline";
+            Run({U(at.x, at.y)});
+        } else {
+            if (how == DroppedSnapped) {
+                expected = SnapToGrid(HDC{}, POINT{}, at.y, at.x, true);
+                ASSERT_FALSE(expected.x == at.x && expected.y == at.y);
+            }
+            SendMessage(canvas, KCE_TABLE_DROPPED, 0, MAKELPARAM(at.x, at.y));
+            RunUntilIdle();
+        }
+        ASSERT_EQ(Wnd->objects.count, objects + 1);
+        DrawingObject* symbol = Wnd->objects.first->previous;
+        EXPECT_EQ(symbol->kind, KIND_RECORD_SYMBOL);
+        const POINT origin = Logical(expected);
+        EXPECT_EQ(symbol->originX, origin.x);
+        EXPECT_EQ(symbol->originY, origin.y);
+        EXPECT_EQ(symbol->rect.left, origin.x);
+        EXPECT_EQ(symbol->rect.bottom, origin.y + 40);
+        EXPECT_EQ(symbol->area.record.members.first, table->prototype->area.record.members.first);
+        KceObject* record = symbol->area.record.record;
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->table, table);
+        EXPECT_EQ(record->symbol, symbol);
+        EXPECT_EQ(record->state, '1');
+        EXPECT_EQ(table->recordCount, DWORD(how) + 1);
+        EXPECT_STRNE(record->name, "");
+        EXPECT_EQ(Wnd->gesture.moveActive, 0);
+        EXPECT_TRUE(GetModified());
+        EXPECT_EQ(UndoKind(), 0) << "a dropped symbol cannot be undone";
+        EXPECT_EQ(ChangedOutside(before, Screen(), DeviceBounds(*symbol)), 0)
+            << "no outline left behind";
+        EXPECT_GT(ChangedOutside(before, Screen()), 0) << "the symbol is drawn";
+        const std::vector<COLORREF> shown = Screen();
+        InvalidateRect(canvas, nullptr, TRUE);
+        RunUntilIdle();
+        EXPECT_EQ(ChangedOutside(shown, Screen()), 0);
+    }
+}
+
+TEST_F(CanvasTest, APaletteDropOutsideTableModePlacesNothing) {
+    ChoosePartsTable();
+    CurrentDocument->GetSelection()->Clear();
+    SendMessage(canvas, KCE_TABLE_DROPPED, 0, MAKELPARAM(200, 150));
+    RunUntilIdle();
+    EXPECT_EQ(Wnd->objects.count, 0);
+}
+
+// Dimension units to logical units: a unit of drawing (inch or centimetre) holds so many
+// dimension units (the scale).
+TEST_F(CanvasTest, DimensionUnitsBecomeLogicalLengths) {
+    constexpr BYTE INCHES = 0x02;  // RulerGrid.flags: the unit of drawing is the inch
+    struct Case {
+        bool inches;
+        double scale, value;
+        double units;  // the length in units of drawing
+    };
+    for (const Case& c :
+         {Case{true, 1.0, 1.0, 1.0}, Case{true, 1.0, 0.5, 0.5}, Case{true, 100.0, 250.0, 2.5},
+          Case{true, 0.0, 1.0, 0.0}, Case{false, 1.0, 3.0, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << c.inches << " " << c.scale << " " << c.value);
+        RulerGrid.flags =
+            c.inches ? BYTE(RulerGrid.flags | INCHES) : BYTE(RulerGrid.flags & ~INCHES);
+        const int unit = int(UnitLength(0));  // an inch or a centimetre in logical units
+        ASSERT_GT(unit, 10);
+        Dimensions.scale = c.scale;
+        EXPECT_EQ(UnitsToDevice(0, c.value), int(unit * c.units));
+    }
+    RulerGrid.flags |= INCHES;
+    Dimensions.scale = 1.0;
+}
+
+// Arrays of the selection: rows and columns of copies whose steps are the selection's size
+// plus the spacing, or with the edge flags the spacing alone.
+TEST_F(CanvasTest, ArrayMakesCopiesAtTheSpacingsOfBothMeanings) {
+    const int inch = int(UnitLength(0));
+    struct Case {
+        double across, down;
+        BYTE flags;
+        int stepX, stepY;  // in logical units; the selection is one inch by 60
+    };
+    const std::vector<Case> cases = {
+        {0.5, 0.25, 0, inch + UnitsToDevice(0, 0.5), 60 + UnitsToDevice(1, 0.25)},
+        {2.0, 1.0, ARRAY_ACROSS_EDGES | ARRAY_DOWN_EDGES, UnitsToDevice(0, 2.0),
+         UnitsToDevice(1, 1.0)},
+        {1.0, 0.0, ARRAY_ACROSS_EDGES, inch, 60},  // edge to edge, as a gap of 0
+        {0.0, 0.0, 0, inch, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.across << " " << int(c.flags));
+        FreeObjectList(Wnd->objects);
+        DrawingObject* box = AddRectangle({40, 30, std::int16_t(40 + inch), 90});
+        box->penWidth = 0;
+        CurrentDocument->GetSelection()->Add(box);
+        ComputeSelectionRect();
+        MakeArray(HWND{}, 2, 3, c.across, c.down, c.flags);
+        ASSERT_EQ(Wnd->objects.count, 6);
+        const DrawingObject* copy = box->next;
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                if (i == 0 && j == 0) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << i << "," << j);
+                EXPECT_EQ(copy->rect.left, 40 + j * c.stepX);
+                EXPECT_EQ(copy->rect.top, 30 + i * c.stepY);
+                EXPECT_EQ(copy->rect.right - copy->rect.left, inch);
+                copy = copy->next;
+            }
+        }
+        EXPECT_EQ(Selection().GetLength(), 1u) << "the copies are not selected";
+        EXPECT_EQ(Selection().GetFirst(), box);
+        CurrentDocument->GetSelection()->Clear();
+    }
+    // One row and one column is the selection itself.
+    FreeObjectList(Wnd->objects);
+    DrawingObject* box = AddRectangle({40, 30, 140, 90});
+    CurrentDocument->GetSelection()->Add(box);
+    ComputeSelectionRect();
+    MakeArray(HWND{}, 1, 1, 1.0, 1.0, 0);
+    EXPECT_EQ(Wnd->objects.count, 1);
+    // Beyond the drawing: message 13 and nothing made; also for a copy within the old limit of
+    // 65536 whose far edge would pass the largest coordinate and wrap round.
+    messages.Answer(2);
+    MakeArray(HWND{}, 1, 400, 1.0, 0.0, 0);
+    CurrentDocument->GetSelection()->Clear();
+    FreeObjectList(Wnd->objects);
+    CurrentDocument->GetSelection()->Add(AddRectangle({20000, 30, 20100, 90}));
+    ComputeSelectionRect();
+    MakeArray(HWND{}, 1, 2, 20000.0 / UnitLength(0), 0.0, ARRAY_ACROSS_EDGES);
+    EXPECT_EQ(Wnd->objects.count, 1);
+    EXPECT_EQ(messages.Numbers(), (std::vector<int>{13, 13}));
+}
+
+// Graphics > Array asks the engine's Array dialog and makes what it answers; the copies are
+// drawn, as a repaint shows them.
+TEST_F(CanvasTest, TheArrayCommandMakesWhatTheDialogAnswers) {
+    DrawingObject* box = AddRectangle({40, 30, 140, 90});
+    const POINT inside = OnCanvas({90, 60});
+    Run({D(inside.x, inside.y), U(inside.x, inside.y)});
+    ASSERT_EQ(Selection().GetFirst(), box);
+    // The dialog starts from the last parameters: two rows and two columns, no spacing.
+    ArrayParameters answer;
+    answer.rows = 2;
+    answer.columns = 2;
+    CurrentDocument->GetMainKorva()->SetArrayParameters(answer);
+    OnNextDialog([](HWND) { PressEnter(); });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_ARRAY, 0);
+    RunUntilIdle();
+    ASSERT_EQ(Wnd->objects.count, 4);
+    const DrawingObject* last = Wnd->objects.first->previous;
+    EXPECT_EQ(last->rect.left, 140);
+    EXPECT_EQ(last->rect.top, 90);
+    const std::vector<COLORREF> shown = Screen();
+    InvalidateRect(canvas, nullptr, TRUE);
+    RunUntilIdle();
+    EXPECT_EQ(ChangedOutside(shown, Screen()), 0);
+    // Cancel makes nothing.
+    OnNextDialog([](HWND) { PressEscape(); });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_ARRAY, 0);
+    RunUntilIdle();
+    EXPECT_EQ(Wnd->objects.count, 4);
 }
 
 TEST_F(CanvasTest, RubberBandSelectsWhatLiesInsideAndShiftClickToggles) {

@@ -8,28 +8,12 @@
 
 #include "app/document.h"
 #include "app/memory.h"
-#include "app/tests/fixture.h"
+#include "app/tests/document_fixture.h"
 
 namespace {
 
-class ObjectsTest : public ::testing::Test {
+class ObjectsTest : public app_test::DocumentTest {
   protected:
-    void SetUp() override {
-        win16::testing::ResetKernel();
-        ClearModified();
-        MemFree(MemAlloc(GHND, 1));  // the memory reserve is made now, not inside a count
-        document = new KceDocument(&firstTable, &currentTable, &drawing, &dimensions, &rulers);
-    }
-    void TearDown() override {
-        FreeObjectList(drawing);
-        while (KceTable* table = firstTable) {
-            firstTable = table->next;
-            ReleaseTable(table);
-        }
-        delete document;
-        ClearModified();
-    }
-
     DrawingObject* Make(BYTE kind) {
         DrawingObject* object = NewDrawingObject();
         object->kind = kind;
@@ -37,14 +21,6 @@ class ObjectsTest : public ::testing::Test {
         return object;
     }
     static HGLOBAL Block() { return MemAlloc(GHND, 16); }
-
-    KceTable* firstTable = nullptr;
-    KceTable* currentTable = nullptr;
-    ObjectList drawing;
-    DimensionRecord dimensions;
-    RulerGridSettings rulers;
-    KceDocument* document = nullptr;
-    app_test::MessageBoxes messages;
 };
 
 TEST_F(ObjectsTest, AppendKeepsDrawingOrderInARing) {
