@@ -983,6 +983,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                                     CLIP_STROKE_PRECIS, DRAFT_QUALITY, FF_SWISS, "Helv");
             Wnd->gesture.currentTool = TOOL_SELECTOR;
             Wnd->blackPen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+            Wnd->dottedPen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
             Wnd->nullPen = static_cast<HPEN>(GetStockObject(NULL_PEN));
             Wnd->blackBrush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
             Wnd->hollowBrush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
@@ -1007,6 +1008,12 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_SIZE:
             LayoutFrame();
             return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_SETFOCUS:
+            ShowCursor(TRUE);
+            return 0;
+        case WM_KILLFOCUS:
+            ShowCursor(FALSE);
+            return 0;
         case WM_CLOSE:
         case WM_QUERYENDSESSION:
             return OnClose(hwnd, message, wParam, lParam);

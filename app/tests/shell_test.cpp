@@ -23,6 +23,16 @@ std::string ClassOf(HWND hwnd) {
     return name;
 }
 
+// Where a child window lies in the frame's client area.
+RECT PlaceInFrame(HWND frame, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(frame, &p);
+    return RECT{p.x, p.y, static_cast<std::int16_t>(p.x + r.right - r.left),
+                static_cast<std::int16_t>(p.y + r.bottom - r.top)};
+}
+
 TEST_F(ShellTest, StartsWithItsWindowsAndEndsOnExit) {
     const auto blocksBefore = win16::testing::LiveGlobalBlocks();
     HWND frame = Start();
@@ -304,14 +314,7 @@ TEST_F(ShellTest, LayoutFrameForRulersAndStatusBar) {
     GetClientRect(frame, &client);
     const int W = client.right;
     const int H = client.bottom;
-    auto canvasRect = [&] {
-        RECT r{};
-        GetWindowRect(Wnd->canvasWindow, &r);
-        POINT p{r.left, r.top};
-        ScreenToClient(frame, &p);
-        return RECT{p.x, p.y, static_cast<std::int16_t>(p.x + r.right - r.left),
-                    static_cast<std::int16_t>(p.y + r.bottom - r.top)};
-    };
+    auto canvasRect = [frame] { return PlaceInFrame(frame, Wnd->canvasWindow); };
     HWND status = GetDlgItem(frame, ID_STATUS_BAR);
     struct Case {
         bool rulers;
@@ -835,6 +838,276 @@ TEST_F(ShellTest, ASecondInstanceRegistersNoWindowClasses) {
     EXPECT_EQ(ClassOf(Wnd->canvasWindow), "KRV_Client");
     EXPECT_EQ(ClassOf(Wnd->verticalRuler), "KRV_Ruler");
     EXPECT_EQ(ClassOf(GetDlgItem(frame, ID_STATUS_BAR)), "KRV_WNDSTATUS");
+}
+
+}  // namespace
+
+namespace {
+
+// The menus of a selected data symbol, formula symbol or link symbol, and of one object that
+// holds a data symbol somewhere inside it.
+TEST_F(MenuTest, SymbolsOfEveryKind) {
+    ASSERT_TRUE(Start());
+    struct Case {
+        BYTE objectKind;
+        WORD selectionKind;
+        std::vector<int> enabled;
+        std::vector<int> grayed;
+        std::vector<std::pair<int, const char*>> prefixes;
+    };
+    const Case cases[] = {
+        {KIND_RECORD_SYMBOL,
+         SELECTION_RECORD,
+         {IDM_DEFINE_TABLE, IDM_MODIFY_OBJECT, IDM_EXPORT, IDM_BASED_ON, IDM_COPY, IDM_CUT},
+         {IDM_RENAME_TABLE, IDM_DEFINE_FORMULA, IDM_DEFINE_LINK, IDM_EXECUTE_LINK,
+          IDM_MODIFY_SYMBOL_ID},
+         {{IDM_DEFINE_TABLE, "Modify"}, {IDM_MODIFY_OBJECT, "&Modify"}}},
+        {KIND_FORMULA_SYMBOL,
+         SELECTION_FORMULA,
+         {IDM_DEFINE_FORMULA, IDM_RECALCULATE, IDM_BASED_ON, IDM_SELECT_NEXT},
+         {IDM_DEFINE_TABLE, IDM_DEFINE_LINK, IDM_MODIFY_OBJECT, IDM_ATTACH_OBJECTS},
+         {{IDM_DEFINE_FORMULA, "Modify"}}},
+        {KIND_LINK_SYMBOL,
+         SELECTION_LINK,
+         {IDM_DEFINE_LINK, IDM_EXECUTE_LINK, IDM_MOVE_TO_FRONT},
+         {IDM_DEFINE_TABLE, IDM_DEFINE_FORMULA, IDM_BASED_ON, IDM_GROUP},
+         {{IDM_DEFINE_LINK, "Modify"}}},
+    };
+    for (const Case& c : cases) {
+        CurrentDocument->GetSelection()->Clear();
+        Select(c.objectKind);
+        CurrentDocument->GetSelection()->kind = c.selectionKind;
+        UpdateMenus(Wnd->frameWindow);
+        for (int item : c.enabled) {
+            EXPECT_TRUE(Enabled(item)) << int(c.objectKind) << " item " << item;
+        }
+        for (int item : c.grayed) {
+            EXPECT_FALSE(Enabled(item)) << int(c.objectKind) << " item " << item;
+        }
+        for (const auto& [item, word] : c.prefixes) {
+            EXPECT_EQ(Text(item).rfind(word, 0), 0u) << Text(item);
+        }
+    }
+
+    // One group holding a record symbol deep inside is no plain object: no Define, no symbol id.
+    CurrentDocument->GetSelection()->Clear();
+    DrawingObject* group = Select(KIND_GROUP);
+    DrawingObject* path = NewDrawingObject();
+    path->kind = KIND_CLOSED_PATH;
+    ObjectListAppend(group->area.group.members, path);
+    DrawingObject* symbol = NewDrawingObject();
+    symbol->kind = KIND_RECORD_SYMBOL;
+    ObjectListAppend(path->area.path.members, symbol);
+    CurrentDocument->GetSelection()->kind = SELECTION_ONE;
+    UpdateMenus(Wnd->frameWindow);
+    for (int item : {IDM_DEFINE_TABLE, IDM_DEFINE_FORMULA, IDM_DEFINE_LINK, IDM_MODIFY_SYMBOL_ID,
+                     IDM_REPLACE_ICON}) {
+        EXPECT_FALSE(Enabled(item)) << item;
+    }
+    EXPECT_TRUE(Enabled(IDM_UNGROUP));
+    // A plain object takes a symbol id.
+    CurrentDocument->GetSelection()->Clear();
+    Select(KIND_RECTANGLE);
+    UpdateMenus(Wnd->frameWindow);
+    EXPECT_TRUE(Enabled(IDM_MODIFY_SYMBOL_ID));
+    EXPECT_FALSE(Enabled(IDM_REPLACE_ICON)) << "no table and no formula yet";
+}
+
+TEST(HoldsDataSymbols, AtAnyDepthOfGroupsAndPaths) {
+    EXPECT_FALSE(HoldsDataSymbols(nullptr));
+    for (BYTE kind : {KIND_RECORD_SYMBOL, KIND_LINK_SYMBOL, KIND_FORMULA_SYMBOL}) {
+        DrawingObject symbol;
+        symbol.kind = kind;
+        EXPECT_TRUE(HoldsDataSymbols(&symbol)) << int(kind);
+    }
+    for (BYTE outerKind : {KIND_GROUP, KIND_CLOSED_PATH, KIND_OPEN_PATH}) {
+        DrawingObject outer;
+        outer.kind = outerKind;
+        DrawingObject inner;
+        inner.kind = KIND_GROUP;
+        DrawingObject shape;
+        shape.kind = KIND_RECTANGLE;
+        DrawingObject formula;
+        formula.kind = KIND_FORMULA_SYMBOL;
+        LinkObjectAtEnd(*outer.Members(), &inner);
+        LinkObjectAtEnd(*inner.Members(), &shape);
+        EXPECT_FALSE(HoldsDataSymbols(&outer)) << int(outerKind);
+        LinkObjectAtEnd(*inner.Members(), &formula);
+        EXPECT_TRUE(HoldsDataSymbols(&outer)) << int(outerKind);
+        *outer.Members() = ObjectList{};  // the objects live on the stack
+        *inner.Members() = ObjectList{};
+    }
+    DrawingObject text;
+    text.kind = KIND_TEXT;
+    EXPECT_FALSE(HoldsDataSymbols(&text));
+}
+
+// View All shows every page on the canvas, View Used the whole pages the objects reach (up to
+// ten units past a page edge do not count), View Page the page of the view's origin.
+TEST_F(ShellTest, ViewAllUsedAndPage) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    const int pw = Page.width;
+    const int ph = Page.height;
+    ASSERT_GT(pw, 100);
+    RECT canvas{};
+    GetClientRect(Wnd->canvasWindow, &canvas);
+    auto current = [] { return Views.views[ViewIndex]; };
+
+    SendMessage(frame, WM_COMMAND, IDM_VIEW_ALL, 0);
+    EXPECT_EQ(ViewIndex, 1);
+    EXPECT_EQ(current().windowOrgX, 0);
+    EXPECT_EQ(current().windowExtX, Page.across * pw);
+    EXPECT_EQ(current().windowExtY, Page.down * ph);
+    EXPECT_EQ(current().viewportExtX, canvas.right) << "the whole drawing fills the canvas";
+    EXPECT_EQ(current().viewportExtY, canvas.bottom);
+
+    DrawingObject* box = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    box->kind = KIND_RECTANGLE;
+    struct Case {
+        RECT rect;
+        int left, top, right, bottom;
+    };
+    const auto s16 = [](int v) { return static_cast<std::int16_t>(v); };
+    for (const Case& c : {Case{RECT{100, 100, s16(pw + 9), 200}, 0, 0, pw, ph},
+                          Case{RECT{100, 100, s16(pw + 11), 200}, 0, 0, 2 * pw, ph},
+                          Case{RECT{s16(pw + 100), s16(ph + 5), s16(pw + 200), s16(2 * ph)}, pw, ph,
+                               2 * pw, 2 * ph}}) {
+        box->rect = c.rect;
+        SendMessage(frame, WM_COMMAND, IDM_VIEW_USED, 0);
+        EXPECT_EQ(ZoomRect.left, c.left) << c.rect.right;
+        EXPECT_EQ(ZoomRect.top, c.top) << c.rect.right;
+        EXPECT_EQ(ZoomRect.right, c.right) << c.rect.right;
+        EXPECT_EQ(ZoomRect.bottom, c.bottom) << c.rect.right;
+        EXPECT_EQ(current().viewportExtX, 525);
+    }
+
+    // The last view starts in the second page across and down: Page shows that page.
+    SendMessage(frame, WM_COMMAND, IDM_VIEW_PAGE, 0);
+    HMENU menu = GetMenu(frame);
+    EXPECT_EQ(current().windowOrgX, pw);
+    EXPECT_EQ(current().windowOrgY, ph);
+    EXPECT_EQ(current().windowExtX, pw);
+    EXPECT_EQ(current().windowExtY, ph);
+    EXPECT_EQ(current().viewportExtX, canvas.right);
+    EXPECT_EQ(PageViewFlag, 1);
+    EXPECT_TRUE(GetMenuState(menu, IDM_VIEW_PAGE, MF_BYCOMMAND) & MF_CHECKED);
+    const WORD index = ViewIndex;
+    SendMessage(frame, WM_COMMAND, IDM_VIEW_PREV, 0);
+    EXPECT_EQ(ViewIndex, index - 1);
+    EXPECT_EQ(PageViewFlag, 0);
+    EXPECT_FALSE(GetMenuState(menu, IDM_VIEW_PAGE, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+// The tool box, rulers and status bar in every combination: the canvas takes what is left.
+TEST_F(ShellTest, LayoutFrameForEveryBarCombination) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    RECT client{};
+    GetClientRect(frame, &client);
+    const int W = client.right;
+    const int H = client.bottom;
+    HWND status = GetDlgItem(frame, ID_STATUS_BAR);
+    auto placeOf = [frame](HWND child) { return PlaceInFrame(frame, child); };
+    struct Case {
+        bool tools, rulers, status;
+        int canvasLeft, canvasTop;
+    };
+    const int T = TOOL_BOX_WIDTH;
+    const int R = RULER_WIDTH;
+    const int Q = RULER_HEIGHT;
+    for (const Case& c :
+         {Case{false, false, false, 0, 0}, Case{true, false, false, T, 0},
+          Case{false, true, false, R - 1, Q - 1}, Case{true, true, false, T + R - 1, Q - 1},
+          Case{false, false, true, 0, 0}, Case{true, false, true, T, 0},
+          Case{false, true, true, R - 1, Q - 1}, Case{true, true, true, T + R - 1, Q - 1}}) {
+        for (HWND button : Wnd->toolButtons) {
+            ShowWindow(button, c.tools ? SW_SHOW : SW_HIDE);
+        }
+        ShowWindow(Wnd->verticalRuler, c.rulers ? SW_SHOW : SW_HIDE);
+        ShowWindow(Wnd->horizontalRuler, c.rulers ? SW_SHOW : SW_HIDE);
+        ShowWindow(status, c.status ? SW_SHOW : SW_HIDE);
+        SendMessage(frame, WM_SIZE, 0, MAKELPARAM(W, H));
+        const std::string name =
+            std::to_string(c.tools) + std::to_string(c.rulers) + std::to_string(c.status);
+        const RECT canvas = placeOf(Wnd->canvasWindow);
+        EXPECT_EQ(canvas.left, c.canvasLeft) << name;
+        EXPECT_EQ(canvas.top, c.canvasTop) << name;
+        EXPECT_EQ(canvas.right, W) << name;
+        EXPECT_EQ(canvas.bottom, H - (c.status ? STATUS_HEIGHT : 0)) << name;
+        if (c.tools) {
+            for (int i : {0, 17}) {
+                const RECT button = placeOf(Wnd->toolButtons[i]);
+                EXPECT_EQ(button.left, 0) << name;
+                EXPECT_EQ(button.top, TOOL_BUTTON_HEIGHT * i) << name;
+                EXPECT_EQ(button.right - button.left, TOOL_BOX_WIDTH) << name;
+                EXPECT_EQ(button.bottom - button.top, TOOL_BUTTON_HEIGHT) << name;
+            }
+        }
+        if (c.rulers) {
+            const RECT vertical = placeOf(Wnd->verticalRuler);
+            const RECT horizontal = placeOf(Wnd->horizontalRuler);
+            const int t = c.tools ? T : 0;
+            EXPECT_EQ(vertical.left, t) << name;
+            EXPECT_EQ(vertical.top, Q + 1) << name;
+            EXPECT_EQ(vertical.right - vertical.left, R) << name;
+            EXPECT_EQ(horizontal.left, t + R + 1) << name;
+            EXPECT_EQ(horizontal.top, 0) << name;
+            EXPECT_EQ(horizontal.bottom - horizontal.top, Q) << name;
+        }
+    }
+}
+
+// The space bar over the canvas is a click of the left button there; held down it repeats
+// nothing, with Alt or while a text is typed it is a key again, and elsewhere it is no click.
+std::vector<std::pair<UINT, LPARAM>> canvasButtons;
+LONG canvasProc = 0;
+
+LRESULT RecordButtons(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        EXPECT_EQ(wParam, WPARAM(MK_LBUTTON));
+        canvasButtons.emplace_back(message, lParam);
+        return 0;
+    }
+    return CallWindowProc(canvasProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(ShellTest, TheSpaceBarClicksTheCanvas) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    canvasButtons.clear();
+    canvasProc = SetWindowLong(Wnd->canvasWindow, GWL_WNDPROC, WndProcToLong(RecordButtons));
+    win16::testing::MouseMove(win16::testing::ClientPoint(Wnd->canvasWindow, 50, 60));
+    win16::testing::RunUntilIdle();
+    constexpr LPARAM repeat = LPARAM(1) << 30;
+    constexpr LPARAM release = (LPARAM(1) << 31) | repeat;
+    constexpr LPARAM alt = LPARAM(1) << 29;
+    KRV_KEYBOARDHOOK(0, VK_SPACE, 0);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, repeat);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, release);
+    const std::vector<std::pair<UINT, LPARAM>> click = {{WM_LBUTTONDOWN, MAKELPARAM(50, 60)},
+                                                        {WM_LBUTTONUP, MAKELPARAM(50, 60)}};
+    EXPECT_EQ(canvasButtons, click);
+
+    canvasButtons.clear();
+    KRV_KEYBOARDHOOK(0, VK_SPACE, alt);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, release | alt);
+    Wnd->gesture.textOpen = 1;
+    KRV_KEYBOARDHOOK(0, VK_SPACE, 0);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, release);
+    Wnd->gesture.textOpen = 0;
+    EXPECT_TRUE(canvasButtons.empty());
+
+    // Over the frame's caption the space bar clicks nothing.
+    RECT window{};
+    GetWindowRect(frame, &window);
+    win16::testing::MouseMove(POINT{static_cast<std::int16_t>(window.left + 100),
+                                    static_cast<std::int16_t>(window.top + 5)});
+    win16::testing::RunUntilIdle();
+    KRV_KEYBOARDHOOK(0, VK_SPACE, 0);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, release);
+    EXPECT_TRUE(canvasButtons.empty());
+    SetWindowLong(Wnd->canvasWindow, GWL_WNDPROC, canvasProc);
 }
 
 }  // namespace
