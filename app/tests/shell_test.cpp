@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/dialogs.h"
 #include "app/frame.h"
 #include "app/objects.h"
 #include "app/settings.h"
@@ -79,6 +80,7 @@ TEST_F(ShellTest, StartsWithItsWindowsAndEndsOnExit) {
     EXPECT_EQ(Wnd->patternCell, 243);
     EXPECT_EQ(Wnd->lineCell, 101);
     EXPECT_EQ(Wnd->hotHandle, NO_HOT_HANDLE);
+    EXPECT_TRUE(Wnd->dottedPen) << "the pen of dotted outlines";
 
     PostMessage(frame, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_TRUE(win16::testing::RunUntilIdle()) << "the loop sees WM_QUIT";
@@ -1108,6 +1110,75 @@ TEST_F(ShellTest, TheSpaceBarClicksTheCanvas) {
     KRV_KEYBOARDHOOK(0, VK_SPACE, release);
     EXPECT_TRUE(canvasButtons.empty());
     SetWindowLong(Wnd->canvasWindow, GWL_WNDPROC, canvasProc);
+}
+
+}  // namespace
+
+namespace {
+
+// The Options toggles: each flips its state and swaps its item's first word, twice over.
+TEST_F(MenuTest, OptionTogglesFlipTheirStateAndText) {
+    ASSERT_TRUE(Start());
+    struct Case {
+        int command;
+        bool (*on)();
+        const char* offText;
+        const char* onText;
+    };
+    const Case cases[] = {
+        {IDM_SHOW_PAGES, [] { return (statusFlags & 0x40) != 0; }, "Show &Pages", "Hide &Pages"},
+        {IDM_SHOW_GRID, [] { return (RulerGrid.flags & GRID_SHOWN) != 0; }, "Show &Grid",
+         "Hide &Grid"},
+        {IDM_SNAP, [] { return (statusFlags & 0x20) != 0; }, "&Snap On", "&Snap Off"},
+        {IDM_SHOW_TOOLS,
+         [] {
+             return IsWindowVisible(Wnd->toolButtons[17]) && (windowFlags & WINDOW_TOOL_BOX) &&
+                    (RulerGrid.flags & TOOL_BOX_SHOWN);
+         },
+         "Show &Tools", "Hide &Tools"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.on()) << c.command;
+        ASSERT_EQ(Text(c.command), c.offText);
+        SendMessage(Wnd->frameWindow, WM_COMMAND, c.command, 0);
+        EXPECT_TRUE(c.on()) << c.command;
+        EXPECT_EQ(Text(c.command), c.onText);
+        SendMessage(Wnd->frameWindow, WM_COMMAND, c.command, 0);
+        EXPECT_FALSE(c.on()) << c.command;
+        EXPECT_EQ(Text(c.command), c.offText);
+    }
+}
+
+// Keys are offered to an open palette first; while a text tool is current no key is an
+// accelerator, so Delete reaches the text being typed.
+TEST_F(CommandTest, PalettesFirstAndNoAcceleratorsWhileTyping) {
+    ASSERT_TRUE(Start());
+    DrawingObject* box = Add(RECT{100, 100, 200, 200});
+    auto keyDown = [](HWND target, WPARAM key) {
+        MSG msg{};
+        msg.hwnd = target;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        return KRV_ISDIALOGMESSAGE(&msg);
+    };
+    Selection().Add(box);
+    Wnd->gesture.currentTool = TOOL_TEXT;
+    EXPECT_EQ(keyDown(Wnd->canvasWindow, VK_DELETE), 0);
+    Wnd->gesture.currentTool = TOOL_TEXT_BLOCKS;
+    EXPECT_EQ(keyDown(Wnd->canvasWindow, VK_DELETE), 0);
+    EXPECT_EQ(Wnd->objects.count, 1);
+    Wnd->gesture.currentTool = TOOL_SELECTOR;
+    EXPECT_EQ(keyDown(Wnd->canvasWindow, VK_DELETE), 1) << "Delete is Clear";
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(Wnd->objects.count, 0);
+
+    HWND palette = CreateDialog(instance, "ZOOMFIX", Wnd->frameWindow, KRV_ZOOMFIX_DLGPROC);
+    ASSERT_TRUE(palette);
+    Wnd->penPalette = palette;
+    EXPECT_EQ(keyDown(GetDlgItem(palette, IDOK), VK_TAB), 1) << "the palette takes its keys";
+    EXPECT_EQ(keyDown(Wnd->canvasWindow, VK_TAB), 0) << "and only its own";
+    Wnd->penPalette = HWND{};
+    DestroyWindow(palette);
 }
 
 }  // namespace
