@@ -1182,3 +1182,57 @@ TEST_F(CommandTest, PalettesFirstAndNoAcceleratorsWhileTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing read from an older file counts as unsaved even untouched; a save that fails keeps
+// the name, the title and the state, and reports nothing.
+TEST_F(ShellTest, AnOlderFileDrawingAsksAndAFailedSaveKeepsNameAndTitle) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    const std::string good = PathOf("good.krv");
+    ASSERT_EQ(SaveDrawing(good.c_str()), 6);
+    DocumentState = DOCUMENT_FROM_OLD_FILE;
+
+    const std::string bad = (dir / "no-such-dir" / "other.krv").string();
+    EXPECT_EQ(SaveDrawing(bad.c_str()), 6);
+    EXPECT_TRUE(messages.Shown().empty()) << "a failed save shows no message";
+    EXPECT_EQ(Title(), "Korva - " + good);
+    EXPECT_EQ(GetFileName(), good);
+    EXPECT_EQ(GetModified(), DOCUMENT_FROM_OLD_FILE);
+    EXPECT_FALSE(std::filesystem::exists(bad));
+
+    messages.Answer(1, IDNO);
+    SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Save Changes to Drawing : " + good});
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+    EXPECT_EQ(Title(), "Korva");
+    EXPECT_EQ(Wnd->objects.count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Redraw takes the handles of an editable selection away and repaints the whole canvas.
+TEST_F(CommandTest, RedrawHidesTheHandlesAndRepaintsAll) {
+    ASSERT_TRUE(Start());
+    DrawingObject* box = Add(RECT{100, 100, 200, 200});
+    Selection().Add(box);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SELECT_NEXT, 0);  // shows the handles
+    ASSERT_TRUE(Selection().handlesShown);
+    win16::testing::RunUntilIdle();
+    ValidateRect(Wnd->canvasWindow, nullptr);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_REDRAW, 0);
+    EXPECT_FALSE(Selection().handlesShown);
+    RECT client{};
+    GetClientRect(Wnd->canvasWindow, &client);
+    const RECT update = CanvasUpdate();
+    EXPECT_EQ(update.left, 0);
+    EXPECT_EQ(update.top, 0);
+    EXPECT_EQ(update.right, client.right);
+    EXPECT_EQ(update.bottom, client.bottom);
+}
+
+}  // namespace
