@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/datacmd.h"
 #include "app/dialogs.h"
 #include "app/document.h"
@@ -168,8 +169,7 @@ void ToggleCrosshairs() {
                CrosshairShown ? "Hide &Crosshairs" : "Show &Crosshairs", IDM_SHOW_CROSSHAIRS,
                MF_CHANGE | MF_BYCOMMAND);
     if (!CrosshairShown) {
-        // The crosshair is drawn over the canvas; painting the canvas again takes it away.
-        InvalidateRect(Wnd->canvasWindow, nullptr, FALSE);
+        DrawCrosshair(Wnd->canvasWindow, HDC{}, CrosshairPoint, 0, 0, false);
     }
     CrosshairPoint = POINT{0, 0};
 }
@@ -377,7 +377,7 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
         ContextHelp(hwnd, message, command, lParam);
         return CommandRoute::None;
     }
-    // The gesture in progress on the canvas is ended here once the canvas's gestures exist.
+    EndGesture(hwnd, POINT{}, false);
     if (command != IDM_UNDO) {
         RecordUndo(0);
     }
@@ -425,7 +425,7 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ViewCommand(hwnd, message, command, lParam);
             break;
         case CommandRoute::Tool:
-            Wnd->gesture.currentTool = static_cast<WORD>(command);
+            SwitchTool(command);
             break;
         case CommandRoute::Crosshairs:
             ToggleCrosshairs();
@@ -889,8 +889,14 @@ int OnKeyDown(HWND canvas, int key) {
         LeaveHelpMode();
         return 0;
     }
+    if (key == VK_ESCAPE) {
+        if (EndGesture(Wnd->frameWindow, POINT{}, true)) {
+            SwitchToSavedTool();
+        }
+        return 0;
+    }
     if (key == VK_F2) {
-        Wnd->gesture.currentTool = TOOL_SELECTOR;
+        SwitchToSavedTool();
         InvalidateRect(canvas, nullptr, TRUE);
         return 0;
     }

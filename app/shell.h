@@ -8,6 +8,7 @@
 #pragma once
 
 #include <kstore/kstore.h>
+#include "draw/toolids.h"
 #include <windows.h>
 
 #include <string_view>
@@ -23,9 +24,6 @@ inline constexpr int ID_VERTICAL_RULER = 3;
 inline constexpr int ID_HORIZONTAL_RULER = 4;
 inline constexpr int ID_STATUS_BAR = 600;
 inline constexpr int ID_FIRST_TOOL = 400;
-inline constexpr int TOOL_SELECTOR = 400;
-inline constexpr int TOOL_TEXT = 416;
-inline constexpr int TOOL_TEXT_BLOCKS = 417;
 
 // "No handle under the cursor": the one value every user of hotHandle tests.
 inline constexpr WORD NO_HOT_HANDLE = 0;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/document.h"
 #include "app/files.h"
 #include "app/frame.h"
@@ -99,17 +100,8 @@ bool CreateChildren(HINSTANCE instance) {
     ShowWindow(Wnd->horizontalRuler, SW_HIDE);
     ShowWindow(Wnd->verticalRuler, SW_HIDE);
     ShowWindow(status, SW_HIDE);
-    // The tool buttons: hidden children of the system BUTTON class, laid out by LayoutFrame.
-    for (int i = 0; i < TOOL_BUTTON_COUNT; ++i) {
-        HWND tool = CreateChild("BUTTON", ID_FIRST_TOOL + i, WS_CHILD, 0, 0, 0, 0, instance);
-        if (!tool) {
-            return false;
-        }
-        Wnd->toolButtons[i] = tool;
-        ShowWindow(tool, SW_HIDE);
-    }
-    Wnd->currentToolButton = Wnd->toolButtons[0];
-    return true;
+    // The tool buttons: hidden subclassed BUTTON children, laid out by LayoutFrame.
+    return CreateProgramToolButtons(instance) != 0;
 }
 
 }  // namespace

@@ -128,11 +128,14 @@ class Drawing {
     FontTable fonts_;
 };
 
-void BM_Render_FullRepaint(benchmark::State& state) {
+// Repaints the drawing with pens up to `maxPen` wide for each benchmark iteration, painting
+// the objects for which draws(i) holds (i counts from 0 in drawing order).
+template <class Draws>
+void Repaint(benchmark::State& state, int maxPen, Draws&& draws) {
     HDC dc = CreateCompatibleDC(HDC());
     HBITMAP bitmap = CreateBitmap(kWidth, kHeight, 1, 24, nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    Drawing drawing(dc, int(state.range(0)));
+    Drawing drawing(dc, maxPen);
     const DrawSettings settings{PREF_DRAW_PATTERNS, &drawing.fonts()};
     for (auto _ : state) {
         PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
@@ -140,17 +143,34 @@ void BM_Render_FullRepaint(benchmark::State& state) {
         InitDrawContext(context, dc, settings);
         DrawingObject* o = drawing.list().first;
         for (WORD i = 0; i < drawing.list().count; ++i, o = o->next) {
-            DrawObject(context, *o);
+            if (draws(i)) {
+                DrawObject(context, *o);
+            }
         }
         ResetDrawTools(context);
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(bitmap);
+}
+
+void BM_Render_FullRepaint(benchmark::State& state) {
+    Repaint(state, int(state.range(0)), [](WORD) { return true; });
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+// The same repaint with only the objects of one kind (every twelfth object), to show where the
+// time of the full repaint goes. The first argument is the kind's place in the drawing's
+// cycle of twelve, the second the widest pen.
+void BM_Render_OneKind(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    Repaint(state, int(state.range(1)), [kind](WORD i) { return i % 12 == kind; });
 }
 
 }  // namespace
 
 // The argument is the widest pen: 1 (hairlines only) or 3 (a third of the shapes 3 wide).
 BENCHMARK(BM_Render_FullRepaint)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render_OneKind)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {1, 3}})
+    ->Unit(benchmark::kMillisecond);

@@ -128,20 +128,24 @@ RECT& GetObjectBounds(RECT& out, const DrawingObject& object) {
     return out;
 }
 
+RECT WidenFlatRect(RECT r) {
+    if (r.left == r.right) {
+        r.left = s16(r.left - 2);
+        r.right = s16(r.right + 2);
+    } else if (r.top == r.bottom) {
+        r.top = s16(r.top - 2);
+        r.bottom = s16(r.bottom + 2);
+    }
+    return r;
+}
+
 DrawingObject* HitTestObjects(HDC viewDC, const ObjectList& list, const DrawingObject* start,
                               POINT device) {
     DrawingObject* object = start ? start->previous : list.first;
     for (WORD i = 0; i < list.count && object; ++i, object = object->previous) {
         RECT logical;
         GetObjectRect(*object, logical);
-        RECT r = ToDevice(viewDC, logical);
-        if (r.left == r.right) {
-            r.left = s16(r.left - 2);
-            r.right = s16(r.right + 2);
-        } else if (r.top == r.bottom) {
-            r.top = s16(r.top - 2);
-            r.bottom = s16(r.bottom + 2);
-        }
+        const RECT r = WidenFlatRect(ToDevice(viewDC, logical));
         if (PtInRect(&r, device)) {
             return object;
         }

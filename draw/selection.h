@@ -31,6 +31,10 @@ RECT& GetObjectBounds(RECT& out, const DrawingObject& object);
 // below it, wraps round from the bottom to the top and ends with the start object itself, so
 // clicking again at one place picks the next lower object each time. A rectangle of zero width
 // is widened by 2 pixels left and right, else one of zero height by 2 pixels up and down.
+// A device rectangle of zero width widened by 2 pixels left and right, else one of zero height
+// by 2 pixels up and down, so that a line can be hit; any other comes back as it is.
+RECT WidenFlatRect(RECT r);
+
 DrawingObject* HitTestObjects(HDC viewDC, const ObjectList& list, const DrawingObject* start,
                               POINT device);
 

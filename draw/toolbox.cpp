@@ -141,7 +141,33 @@ void InvertWindow(HWND window) {
     ReleaseDC(window, dc);
 }
 
+namespace {
+
+void Load(ToolSwitch& tools) {
+    if (tools.load) {
+        tools.load();
+    }
+}
+
+void Store(ToolSwitch& tools) {
+    if (tools.store) {
+        tools.store();
+    }
+}
+
+void LeaveModes(ToolSwitch& tools, SelectionList& selection, int kind);
+
+}  // namespace
+
 void EndToolModes(ToolSwitch& tools, SelectionList& selection, int kind) {
+    Load(tools);
+    LeaveModes(tools, selection, kind);
+    Store(tools);
+}
+
+namespace {
+
+void LeaveModes(ToolSwitch& tools, SelectionList& selection, int kind) {
     SetCanvasCursor(tools, tools.cursorArrow);
     CheckItem(tools.menu, IDM_ZOOM_AREA, false);
     CheckItem(tools.menu, IDM_BLOCK_SELECT, false);
@@ -172,9 +198,23 @@ void EndToolModes(ToolSwitch& tools, SelectionList& selection, int kind) {
     }
 }
 
+}  // namespace
+
+void MakeCurrentToolButton(ToolSwitch& tools, HWND button) {
+    if (!button || button == tools.currentToolButton) {
+        return;
+    }
+    if (tools.currentToolButton && IsWindow(tools.currentToolButton)) {
+        InvertWindow(tools.currentToolButton);
+    }
+    tools.currentToolButton = button;
+    InvertWindow(button);
+}
+
 void SelectDrawTool(ToolSwitch& tools, SelectionList& selection, int oldTool, int newTool) {
+    Load(tools);
     const WORD kind = selection.kind;
-    EndToolModes(tools, selection, 0);
+    LeaveModes(tools, selection, 0);
     if (newTool == TOOL_ZOOM_AREA) {
         tools.previousTool = TOOL_ZOOM_AREA;
         SetCanvasCursor(tools, tools.cursorZoom);
@@ -200,110 +240,132 @@ void SelectDrawTool(ToolSwitch& tools, SelectionList& selection, int oldTool, in
     if (IsDrawTool(newTool)) {
         HWND button = tools.buttons[newTool - TOOL_SELECTOR];
         if (button && button != tools.currentToolButton) {
-            tools.currentToolButton = button;
+            MakeCurrentToolButton(tools, button);
             SendMessage(button, WM_USER, 0, 0);
         }
         CheckItem(tools.menu, newTool, true);
     }
     tools.currentTool = WORD(newTool);
+    Store(tools);
 }
 
 namespace {
 
-// The program's one tool switch and selection, which the buttons act on.
+// The program's one tool switch and where its selection is, which the buttons act on, and the
+// BUTTON class's own procedure that the subclass hands everything else to.
 ToolSwitch* activeTools = nullptr;
-SelectionList* activeSelection = nullptr;
+std::function<SelectionList*()> activeSelection;
+LONG buttonProc = 0;
 
-void PaintButtonFace(HDC dc, const RECT& r, bool pressed) {
-    FillRect(dc, &r, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, r.left, r.top, r.right, r.bottom);
-    HPEN shadow = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
-    HGDIOBJ light = GetStockObject(WHITE_PEN);
-    SelectObject(dc, pressed ? HGDIOBJ(shadow) : light);
-    Line(dc, r.left + 1, r.bottom - 2, r.left + 1, r.top + 1);
-    LineTo(dc, r.right - 1, r.top + 1);
-    SelectObject(dc, pressed ? light : HGDIOBJ(shadow));
-    Line(dc, r.right - 2, r.top + 2, r.right - 2, r.bottom - 2);
-    LineTo(dc, r.left + 1, r.bottom - 2);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    DeleteObject(shadow);
+LRESULT CallButton(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return buttonProc ? CallWindowProc(buttonProc, window, message, wParam, lParam)
+                      : DefWindowProc(window, message, wParam, lParam);
 }
 
-void PaintButton(HWND window, HDC dc, bool pressed) {
+void PaintIcon(HWND window, bool pressed) {
     RECT client;
     GetClientRect(window, &client);
-    SaveDC(dc);
-    PaintButtonFace(dc, client, pressed);
-    RestoreDC(dc, -1);
+    HDC dc = GetDC(window);
     PaintToolIcon(dc, client, GetDlgCtrlID(window), pressed);
+    ReleaseDC(window, dc);
 }
 
-void RepaintButton(HWND window, bool pressed) {
-    HDC dc = GetDC(window);
-    PaintButton(window, dc, pressed);
-    ReleaseDC(window, dc);
+// The face as the BUTTON procedure paints it, the icon, and the inversion of the current button.
+void Repaint(HWND window) {
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
 }
 
 }  // namespace
 
-void UseToolSwitch(ToolSwitch* tools, SelectionList* selection) {
+void UseToolSwitch(ToolSwitch* tools, std::function<SelectionList*()> selection) {
     activeTools = tools;
-    activeSelection = selection;
+    activeSelection = std::move(selection);
+}
+
+void UseToolSwitch(ToolSwitch* tools, SelectionList* selection) {
+    UseToolSwitch(tools, selection
+                             ? std::function<SelectionList*()>([selection] { return selection; })
+                             : std::function<SelectionList*()>());
 }
 
 LRESULT KRV_DRAW_WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(window, &ps);
-            PaintButton(window, dc, false);
-            EndPaint(window, &ps);
+            // Pressed while the BUTTON procedure shows the press (its highlight state).
+            constexpr LRESULT highlighted = 0x0004;
+            const bool pressed = (CallButton(window, BM_GETSTATE, 0, 0) & highlighted) != 0;
+            CallButton(window, message, wParam, lParam);
+            PaintIcon(window, pressed);
+            if (activeTools && activeTools->currentToolButton == window) {
+                InvertWindow(window);
+            }
             return 0;
         }
+        case WM_KEYDOWN:
+            if (activeTools && activeTools->keyDown && activeTools->keyDown(int(wParam))) {
+                return CallButton(window, message, wParam, lParam);
+            }
+            return 0;
+        case WM_KEYUP:
+            if (activeTools && activeTools->keyUp) {
+                activeTools->keyUp(int(wParam));
+            }
+            return 0;
+        case WM_CHAR:
+            if (activeTools && activeTools->character) {
+                activeTools->character(int(wParam));
+            }
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             SetCapture(window);
-            RepaintButton(window, true);
+            CallButton(window, message, wParam, lParam);
+            PaintIcon(window, true);
             return 0;
-        case WM_LBUTTONUP:
+        case WM_LBUTTONUP: {
             ReleaseCapture();
-            RepaintButton(window, false);
-            if (activeTools && activeSelection) {
+            // The BUTTON procedure lets go of its press without a click: the pointer leaves the
+            // button first, so no BN_CLICKED reaches the frame and the tool switches once.
+            CallButton(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(-1), WORD(-1)));
+            CallButton(window, WM_LBUTTONUP, wParam, MAKELPARAM(WORD(-1), WORD(-1)));
+            SelectionList* selection = activeSelection ? activeSelection() : nullptr;
+            if (activeTools && selection) {
                 if (activeTools->endGesture) {
                     activeTools->endGesture();
                 }
-                SelectDrawTool(*activeTools, *activeSelection, activeTools->currentTool,
-                               GetDlgCtrlID(window));
+                if (activeTools->select) {
+                    activeTools->select(GetDlgCtrlID(window));
+                } else {
+                    SelectDrawTool(*activeTools, *selection, activeTools->currentTool,
+                                   GetDlgCtrlID(window));
+                }
             }
+            Repaint(window);
             return 0;
+        }
         case WM_USER:
-            if (activeTools && activeTools->currentToolButton != window) {
-                activeTools->currentToolButton = window;
+            if (activeTools) {
+                MakeCurrentToolButton(*activeTools, window);
             }
             return 0;
         default:
-            return DefWindowProc(window, message, wParam, lParam);
+            return CallButton(window, message, wParam, lParam);
     }
-}
-
-BOOL RegisterToolButtonClass(HINSTANCE instance) {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = KRV_DRAW_WNDPROC;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
-    wc.lpszClassName = TOOL_BUTTON_CLASS;
-    return RegisterClass(&wc) != 0;
 }
 
 BOOL CreateToolButtons(ToolSwitch& tools, HWND parent, HINSTANCE instance, int x, int y, int size) {
     for (int i = 0; i < TOOL_COUNT; ++i) {
-        tools.buttons[i] =
-            CreateWindow(TOOL_BUTTON_CLASS, "", WS_CHILD | WS_VISIBLE, x, y + i * size, size, size,
-                         parent, HMENU(DWORD(TOOL_SELECTOR + i)), instance, nullptr);
-        if (!tools.buttons[i]) {
+        HWND button = CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE, x, y + i * size, size, size,
+                                   parent, HMENU(DWORD(TOOL_SELECTOR + i)), instance, nullptr);
+        if (button) {
+            const LONG own = SetWindowLong(button, GWL_WNDPROC, WndProcToLong(KRV_DRAW_WNDPROC));
+            if (!buttonProc) {
+                buttonProc = own;
+            }
+        }
+        tools.buttons[i] = button;
+        if (!button) {
             for (int k = 0; k < i; ++k) {
                 DestroyWindow(tools.buttons[k]);
                 tools.buttons[k] = HWND();

@@ -43,6 +43,18 @@ struct ToolSwitch {
     // program, skipped while empty.
     std::function<void()> endGesture;
     std::function<void()> clearSelectionSize;
+    // Where the program keeps these words elsewhere too: `load` copies them in before a switch,
+    // `store` copies them back after it. Skipped while empty.
+    std::function<void()> load;
+    std::function<void()> store;
+    // The program's keyboard handlers, which the buttons hand their keys to; a nonzero answer
+    // of keyDown lets the BUTTON procedure have the key too.
+    std::function<int(int key)> keyDown;
+    std::function<void(int key)> keyUp;
+    std::function<void(int character)> character;
+    // The program's way to the switch (SelectDrawTool with what it keeps around it), which a
+    // button's click takes when it is set.
+    std::function<void(int tool)> select;
 };
 
 // Sets the canvas cursor: remembered, shown now and made the canvas class's cursor.
@@ -62,14 +74,20 @@ void EndToolModes(ToolSwitch& tools, SelectionList& selection, int kind);
 // goes back to the last tool.
 void SelectDrawTool(ToolSwitch& tools, SelectionList& selection, int oldTool, int newTool);
 
-// The tool buttons: one child window of class "KorvaToolButton" per tool, its id the tool's
-// command. A button paints its face and its icon, shows the icon pressed while the left button
-// is held on it, and on release ends the canvas's gesture and switches to its tool; WM_USER makes
-// it the current tool button. The buttons work on the program's one tool switch.
-inline constexpr char TOOL_BUTTON_CLASS[] = "KorvaToolButton";
-BOOL RegisterToolButtonClass(HINSTANCE instance);
+// Makes the button the current tool button: the one before is inverted back and this one is
+// inverted (the current button always shows inverted). Nothing when it is current already.
+void MakeCurrentToolButton(ToolSwitch& tools, HWND button);
+
+// The tool buttons: one child window of the system "BUTTON" class per tool, its id the tool's
+// command, subclassed with KRV_DRAW_WNDPROC. A button paints its face and its icon, shows the
+// icon pressed while the left button is held on it, and on release ends the canvas's gesture and
+// switches to its tool itself (it never sends BN_CLICKED, so a click switches once); WM_USER
+// makes it the current tool button. The buttons work on the program's one tool switch and the
+// selection `selection` returns at the time of the click.
+void UseToolSwitch(ToolSwitch* tools, std::function<SelectionList*()> selection);
 void UseToolSwitch(ToolSwitch* tools, SelectionList* selection);
 LRESULT KRV_DRAW_WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Creates the eighteen buttons in a column of `size` x `size` pixels from (x, y) of the parent
-// and stores them in `tools.buttons`; 0 when one cannot be made (those made are destroyed).
+// Creates the eighteen buttons (visible) in a column of `size` x `size` pixels from (x, y) of
+// the parent and stores them in `tools.buttons`; 0 when one cannot be made (those made are
+// destroyed).
 BOOL CreateToolButtons(ToolSwitch& tools, HWND parent, HINSTANCE instance, int x, int y, int size);

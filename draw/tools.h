@@ -9,34 +9,13 @@
 #pragma once
 
 #include "draw/render.h"
+#include "draw/toolids.h"
 
 #include <kstore/drawing.h>
 #include <windows.h>
 
 #include <span>
 #include <vector>
-
-// The tools of the Draw menu (the command numbers).
-enum DrawTool : WORD {
-    TOOL_SELECTOR = 400,
-    TOOL_ZOOM_AREA = 401,
-    TOOL_ARC = 402,
-    TOOL_CIRCLE = 403,
-    TOOL_CURVE = 404,
-    TOOL_ELLIPTICAL_ARC = 405,
-    TOOL_ELLIPSE = 406,
-    TOOL_FREEHAND = 407,
-    TOOL_HORZ_VERT_LINE = 408,
-    TOOL_LINE = 409,
-    TOOL_PARABOLA = 410,
-    TOOL_PIE = 411,
-    TOOL_POLYLINE = 412,
-    TOOL_ROUND_RECTANGLE = 413,
-    TOOL_RECTANGLE = 414,
-    TOOL_SQUARE = 415,
-    TOOL_TEXT = 416,
-    TOOL_TEXT_BLOCKS = 417,
-};
 
 // Status-bar fields the tools report to.
 inline constexpr int STATUS_FIELD_SIZE = 600;    // a width and height, or a move's offsets

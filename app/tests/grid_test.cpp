@@ -564,8 +564,11 @@ TEST_F(ScrollShellTest, ScrollingHidesTheHandlesOfAnEditableSelection) {
     SendMessage(Wnd->frameWindow, WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(selection.handlesShown, 1) << "table mode keeps its handles";
     selection.kind = SELECTION_ONE;
+    const RECT before = Wnd->handleRects[0];
     SendMessage(Wnd->frameWindow, WM_VSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(selection.handlesShown, 0);
+    // Hidden for the scroll, then shown again by the canvas's repaint where the scroll moved them.
+    EXPECT_EQ(selection.handlesShown, 1);
+    EXPECT_LT(Wnd->handleRects[0].top, before.top);
     ReleaseDC(Wnd->canvasWindow, dc);
     selection.Clear();
 }

@@ -110,7 +110,12 @@ TEST_F(ToolBoxTest, TableModeDropsTheToolAndItsButton) {
     EXPECT_FALSE(Checked(TOOL_PIE));
 }
 
+int parentCommands = 0;  // WM_COMMAND (BN_CLICKED) reaching the buttons' parent
+
 LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        ++parentCommands;
+    }
     return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -123,7 +128,6 @@ TEST_F(ToolBoxTest, ClickingAButtonSwitchesToItsTool) {
     wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = "ToolBoxParent";
     ASSERT_TRUE(RegisterClass(&wc));
-    ASSERT_TRUE(RegisterToolButtonClass(HINSTANCE()));
     HWND parent = CreateWindow("ToolBoxParent", "Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                200, 500, HWND(), HMENU(), HINSTANCE(), nullptr);
     ASSERT_TRUE(CreateToolButtons(tools, parent, HINSTANCE(), 0, 0, 24));
@@ -134,6 +138,10 @@ TEST_F(ToolBoxTest, ClickingAButtonSwitchesToItsTool) {
 
     HWND line = tools.buttons[TOOL_LINE - TOOL_SELECTOR];
     ASSERT_EQ(GetDlgCtrlID(line), TOOL_LINE);
+    char className[32] = {};
+    GetClassName(line, className, sizeof className);
+    EXPECT_STREQ(className, "Button");
+    parentCommands = 0;
     // The Line icon runs from (5, 3) to (15, 17), drawn from (2, 2) on: its first pixel.
     EXPECT_EQ(ClientPixel(line, 7, 5), RGB(0, 0, 0));
     EXPECT_EQ(ClientPixel(line, 12, 4), RGB(192, 192, 192));
@@ -143,12 +151,22 @@ TEST_F(ToolBoxTest, ClickingAButtonSwitchesToItsTool) {
     EXPECT_NE(ClientPixel(line, 7, 5), RGB(0, 0, 0));
     MouseUp(ClientPoint(line, 12, 12));
     RunUntilIdle();
-    EXPECT_EQ(ClientPixel(line, 7, 5), RGB(0, 0, 0));
+    // Released, the icon is back in place, and the button, now the current one, shows inverted.
+    EXPECT_EQ(ClientPixel(line, 7, 5), RGB(255, 255, 255));
+    EXPECT_EQ(ClientPixel(line, 12, 4), RGB(63, 63, 63));
+    EXPECT_EQ(parentCommands, 0);
     EXPECT_EQ(tools.currentTool, TOOL_LINE);
     EXPECT_EQ(tools.currentToolButton, line);
     EXPECT_TRUE(Checked(TOOL_LINE));
     EXPECT_EQ(gestures, 1);
     EXPECT_EQ(tools.savedTool, TOOL_SELECTOR);
+    // Another button takes the inversion over.
+    HWND pie = tools.buttons[TOOL_PIE - TOOL_SELECTOR];
+    Click(ClientPoint(pie, 12, 12));
+    RunUntilIdle();
+    EXPECT_EQ(tools.currentTool, TOOL_PIE);
+    EXPECT_EQ(ClientPixel(line, 7, 5), RGB(0, 0, 0));
+    EXPECT_EQ(ClientPixel(line, 12, 4), RGB(192, 192, 192));
     if (const char* path = std::getenv("KORVA_TOOLBOX_PNG")) {
         EXPECT_TRUE(SaveWindowPng(parent, path));
     }

@@ -186,7 +186,7 @@ bool pattern_pixels(DC& dc, std::array<std::uint32_t, 64>& out, int& org_x, int&
         return false;
     }
     for (int i = 0; i < 64; ++i) {
-        out[i] = ink.xor_mask[ink.uniform ? 0 : i];
+        out[i] = ink.uniform ? ink.xor_mask : ink.cells->xor_mask[std::size_t(i)];
     }
     org_x = ink.uniform ? 0 : ink.org_x;
     org_y = ink.uniform ? 0 : ink.org_y;

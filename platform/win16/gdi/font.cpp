@@ -8,8 +8,10 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
 
 namespace win16::gdi {
@@ -41,7 +43,8 @@ struct Face {
 struct Catalogue {
     FT_Library lib = nullptr;
     std::vector<Face> faces;
-    std::map<std::string, std::unique_ptr<RealFont>> realised;
+    // Realised fonts by face, size, style and escapement.
+    std::map<std::array<int, 10>, std::unique_ptr<RealFont>> realised;
 };
 
 void add_raster(Catalogue& c, const char* name, std::vector<std::string> aliases, BYTE family,
@@ -337,11 +340,16 @@ RealFont* realise_font(DC& dc) {
     }
     bool bold = lf.lfWeight >= FW_SEMIBOLD;
     bool italic = lf.lfItalic != 0;
-    std::string key = std::to_string(req.face) + "/" + std::to_string(req.size_index) + "/" +
-                      std::to_string(req.em) + "/" + std::to_string(req.width) + "/" +
-                      std::to_string(bold) + std::to_string(italic) +
-                      std::to_string(lf.lfUnderline != 0) + std::to_string(lf.lfStrikeOut != 0) +
-                      "/" + std::to_string(lf.lfEscapement);
+    const std::array<int, 10> key = {req.face,
+                                     req.size_index,
+                                     req.em,
+                                     req.width,
+                                     bold,
+                                     italic,
+                                     lf.lfUnderline != 0,
+                                     lf.lfStrikeOut != 0,
+                                     lf.lfEscapement,
+                                     0};
     auto it = cat.realised.find(key);
     if (it != cat.realised.end()) {
         return it->second.get();
@@ -398,9 +406,8 @@ RealFont* realise_font(DC& dc) {
 }
 
 const Glyph& glyph(RealFont& real, unsigned char c) {
-    auto it = real.glyphs.find(c);
-    if (it != real.glyphs.end()) {
-        return it->second;
+    if (const Glyph* known = real.glyphs[c].get()) {
+        return *known;
     }
     auto& font = static_cast<Realised&>(real);
     FT_Face ft = font.ft;
@@ -455,7 +462,23 @@ const Glyph& glyph(RealFont& real, unsigned char c) {
         g.width = width;
         g.bits = std::move(sheared);
     }
-    return real.glyphs.emplace(c, std::move(g)).first->second;
+    for (int y = 0; y < g.rows; ++y) {
+        const std::uint8_t* row = g.bits.data() + std::size_t(y) * g.width;
+        for (int x = 0; x < g.width;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < g.width && row[x]) {
+                ++x;
+            }
+            g.runs.push_back({start, x});
+        }
+        g.run_ends.push_back(std::uint32_t(g.runs.size()));
+    }
+    real.glyphs[c] = std::make_unique<Glyph>(std::move(g));
+    return *real.glyphs[c];
 }
 
 namespace {

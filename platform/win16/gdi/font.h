@@ -3,7 +3,7 @@
 
 #include <win16/gdi.h>
 
-#include <map>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +24,9 @@ struct Glyph {
     int rows = 0;
     int advance = 0;                 // pixels along the baseline
     std::vector<std::uint8_t> bits;  // one byte per pixel, 1 where the glyph is
+    // The runs of 1s in bits: row r holds runs[run_ends[r - 1], run_ends[r]) (columns).
+    std::vector<Span> runs;
+    std::vector<std::uint32_t> run_ends;
 };
 
 // A font as the mapper realised it for one device resolution and mapping.
@@ -47,7 +50,7 @@ struct RealFont {
     BYTE pitch_and_family = 0;
     BYTE charset = 0;
     std::string face_name;
-    std::map<unsigned char, Glyph> glyphs;
+    std::array<std::unique_ptr<Glyph>, 256> glyphs;  // made when first drawn
 };
 
 // The font selected into a DC, realised for it; never null when the catalogue has faces.

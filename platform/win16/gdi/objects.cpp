@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "dc.h"
 #include "meta_hook.h"
@@ -12,8 +13,18 @@ namespace win16::gdi {
 
 namespace {
 
+// Entries by handle value in pages of kPageSize, so that a lookup is two index steps. Handles
+// only grow, so a page whose handles have all been given out and deleted again is freed.
+constexpr DWORD kPageBits = 10;
+constexpr DWORD kPageSize = DWORD(1) << kPageBits;
+
+struct Page {
+    std::array<std::unique_ptr<Entry>, kPageSize> entries;
+    DWORD live = 0;
+};
+
 struct Table {
-    std::unordered_map<DWORD, std::unique_ptr<Entry>> entries;
+    std::vector<std::unique_ptr<Page>> pages;
     DWORD next = 0x100;
 };
 
@@ -74,19 +85,46 @@ bool valid_color_style(int style) {
 
 DWORD add_entry(std::unique_ptr<Entry> entry) {
     Table& t = table();
-    DWORD handle = t.next++;
-    t.entries.emplace(handle, std::move(entry));
+    const DWORD handle = t.next++;
+    const std::size_t page = handle >> kPageBits;
+    if (page >= t.pages.size()) {
+        t.pages.resize(page + 1);
+    }
+    if (!t.pages[page]) {
+        t.pages[page] = std::make_unique<Page>();
+    }
+    Page& p = *t.pages[page];
+    p.entries[handle & (kPageSize - 1)] = std::move(entry);
+    ++p.live;
     return handle;
 }
 
 Entry* find_entry(DWORD handle) {
-    auto& entries = table().entries;
-    auto it = entries.find(handle);
-    return it == entries.end() ? nullptr : it->second.get();
+    const auto& pages = table().pages;
+    const std::size_t page = handle >> kPageBits;
+    if (page >= pages.size() || !pages[page]) {
+        return nullptr;
+    }
+    return pages[page]->entries[handle & (kPageSize - 1)].get();
 }
 
 void remove_entry(DWORD handle) {
-    table().entries.erase(handle);
+    Table& t = table();
+    const std::size_t page = handle >> kPageBits;
+    if (page >= t.pages.size() || !t.pages[page]) {
+        return;
+    }
+    Page& p = *t.pages[page];
+    auto& slot = p.entries[handle & (kPageSize - 1)];
+    if (!slot) {
+        return;
+    }
+    // Moved out first: an entry's destructor may itself delete entries.
+    std::unique_ptr<Entry> gone = std::move(slot);
+    --p.live;
+    if (p.live == 0 && (t.next >> kPageBits) > page) {
+        t.pages[page].reset();
+    }
 }
 
 HBITMAP stock_bitmap() {

@@ -18,6 +18,11 @@ struct Entry {
 };
 
 struct GdiObject : Entry {
+    // Whether an entry of this kind is a GDI object.
+    static constexpr bool holds(int kind) {
+        return kind == OBJ_PEN || kind == OBJ_BRUSH || kind == OBJ_FONT || kind == OBJ_BITMAP ||
+               kind == OBJ_REGION || kind == OBJ_PAL;
+    }
     bool stock = false;
     int selected = 0;  // how many DCs have it selected now; such objects are not deleted
 };
@@ -27,9 +32,12 @@ struct PenObject : GdiObject {
     LOGPEN log;
 };
 
+struct BrushInk;  // the brush's last patterned ink (raster.cpp)
+
 struct BrushObject : GdiObject {
     static constexpr int kKind = OBJ_BRUSH;
     LOGBRUSH log;
+    std::shared_ptr<BrushInk> ink;
     // BS_PATTERN: the 8x8 cells of the pattern bitmap, row by row. A monochrome pattern keeps
     // its bits (0 paints the DC's text colour, 1 its background colour), a colour pattern
     // keeps its colours.
@@ -61,12 +69,14 @@ Entry* find_entry(DWORD handle);
 void remove_entry(DWORD handle);
 
 // The entry of a handle as a T, or null when it is none or another kind. Object types that
-// name their kind are told by it, the rest by their dynamic type.
+// name their kind, or the kinds they hold, are told by it, the rest by their dynamic type.
 template <class T>
 T* find(DWORD handle) {
     Entry* e = find_entry(handle);
     if constexpr (requires { T::kKind; }) {
         return e != nullptr && e->kind == T::kKind ? static_cast<T*>(e) : nullptr;
+    } else if constexpr (requires { T::holds(0); }) {
+        return e != nullptr && T::holds(e->kind) ? static_cast<T*>(e) : nullptr;
     } else {
         return dynamic_cast<T*>(e);
     }

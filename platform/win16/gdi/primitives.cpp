@@ -81,8 +81,17 @@ Bounds device_bounds(DC& dc) {
             box.bottom - dc.origin.y};
 }
 
+// The limits a shape is computed in when its one-pixel outline is found from its rows: one
+// pixel beyond the clip box, so that the outline runs where the shape ends and not where the
+// clip cuts it (painting clips the extra pixels away).
+Bounds outline_bounds(DC& dc) {
+    Bounds b = device_bounds(dc);
+    return {b.left - 1, b.top - 1, b.right + 1, b.bottom + 1};
+}
+
 // A one-pixel line from a to b, b left out (Bresenham, the same pixels every time).
-void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b) {
+// `visible` says the line is known to be wholly inside the clip.
+void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
     int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
     int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
@@ -95,21 +104,25 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b) {
         }
         return;
     }
-    if (pen.runs.empty() && painter.unclipped(std::min(a.x, b.x), std::min(a.y, b.y),
-                                              std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1)) {
+    if (pen.runs.empty() &&
+        (visible || painter.unclipped(std::min(a.x, b.x), std::min(a.y, b.y),
+                                      std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1))) {
         // Wholly visible and solid: straight into the pixels.
-        const std::uint32_t am = pen.ink.and_mask[0], xm = pen.ink.xor_mask[0];
+        const std::uint32_t am = pen.ink.and_mask, xm = pen.ink.xor_mask;
+        const std::ptrdiff_t down = std::ptrdiff_t(sy) * painter.surface().width;
+        std::uint32_t* p = painter.at(x, y);
         while (x != b.x || y != b.y) {
-            std::uint32_t* p = painter.at(x, y);
             *p = (*p & am) ^ xm;
             int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
                 x += sx;
+                p += sx;
             }
             if (e2 <= dx) {
                 err += dx;
                 y += sy;
+                p += down;
             }
         }
         painter.mark(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
@@ -141,8 +154,12 @@ void draw_path(DC& dc, Pen& pen, const std::vector<DPoint>& path) {
     }
     Painter painter(dc);
     if (pen.width == 1) {
+        // One clip test for a path wholly inside the clip instead of one a segment.
+        const Bounds box = path_box(path);
+        const bool visible =
+            pen.runs.empty() && painter.unclipped(box.left, box.top, box.right + 1, box.bottom + 1);
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            thin_line(painter, pen, path[i], path[i + 1]);
+            thin_line(painter, pen, path[i], path[i + 1], visible);
         }
         return;
     }
@@ -186,9 +203,8 @@ Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
         return parts;
     }
     if (pen.width == 1) {
-        Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, lim);
-        parts.fill = erode(all);
-        parts.frame = subtract(all, parts.fill);
+        Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, outline_bounds(dc));
+        erode_and_outline(all, parts.fill, parts.frame);
         return parts;
     }
     int w = pen.width;
@@ -246,8 +262,64 @@ void paint_frame(DC& dc, Pen& pen, const Rows& frame, double cx, double cy, doub
     }
 }
 
+// A rectangle [left, right) x [top, bottom) in device coordinates; empty when either side is.
+struct Box {
+    int left, top, right, bottom;
+    bool empty() const { return left >= right || top >= bottom; }
+    Box meet(const Bounds& lim) const {
+        return {std::max(left, lim.left), std::max(top, lim.top), std::min(right, lim.right),
+                std::min(bottom, lim.bottom)};
+    }
+};
+
+void paint_box(Painter& painter, const Box& b, const Ink& ink) {
+    if (!b.empty()) {
+        painter.rect(b.left, b.top, b.right, b.bottom, ink);
+    }
+}
+
+// Paints the pixels of `outer` that are not in `inner`, which lies inside it.
+void paint_ring(Painter& painter, const Box& outer, const Box& inner, const Ink& ink) {
+    if (outer.empty()) {
+        return;
+    }
+    if (inner.empty()) {
+        paint_box(painter, outer, ink);
+        return;
+    }
+    paint_box(painter, {outer.left, outer.top, outer.right, inner.top}, ink);
+    paint_box(painter, {outer.left, inner.top, inner.left, inner.bottom}, ink);
+    paint_box(painter, {inner.right, inner.top, outer.right, inner.bottom}, ink);
+    paint_box(painter, {outer.left, inner.bottom, outer.right, outer.bottom}, ink);
+}
+
+// A rectangle with square corners and a solid one-pixel pen or none: the pixels shape_parts
+// gives, as rectangles.
+void draw_square_shape(DC& dc, const Pen& pen, RECT r) {
+    const Bounds lim = device_bounds(dc);
+    Painter painter(dc);
+    Ink brush;
+    const bool fills = brush_ink(dc, dc.s.brush, dc.s.rop2, brush);
+    if (pen.null) {
+        if (fills) {
+            paint_box(painter, Box{r.left, r.top, r.right - 1, r.bottom - 1}.meet(lim), brush);
+        }
+        return;
+    }
+    const Box outer = Box{r.left, r.top, r.right, r.bottom}.meet(outline_bounds(dc));
+    const Box inner = {outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
+    if (fills) {
+        paint_box(painter, inner, brush);
+    }
+    paint_ring(painter, outer, inner, pen.ink);
+}
+
 // Fills and frames a rectangle with corners cw x ch (device units) with the DC's brush and pen.
 void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
+    if (cw == 0 && ch == 0 && pen.runs.empty() && (pen.null || pen.width == 1)) {
+        draw_square_shape(dc, pen, box);
+        return;
+    }
     Parts parts = shape_parts(dc, pen, box, cw, ch);
     fill_rows(dc, parts.fill);
     if (!pen.null) {
@@ -277,8 +349,8 @@ Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
                 continue;
             }
             const double x = std::clamp(cx + t * d.x - 0.5, -1e9, 1e9);
-            zones[nz][0] = int(std::floor(x)) - 1;
-            zones[nz][1] = int(std::ceil(x)) + 2;
+            zones[nz][0] = floor_int(x) - 1;
+            zones[nz][1] = ceil_int(x) + 2;
             ++nz;
         }
         const std::size_t start = out.spans.size();
@@ -691,7 +763,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
         paint_rows(*dc,
                    outline(rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0,
-                                        device_bounds(*dc))),
+                                        outline_bounds(*dc))),
                    ink);
     }
     return 1;

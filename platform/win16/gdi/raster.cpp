@@ -22,6 +22,28 @@ __attribute__((target_clones("avx2", "default"))) void mask_pixels(std::uint32_t
     }
 }
 
+// Pixels of one row of a pattern, the first at cell column `phase` of pattern row `row`.
+void pattern_run(std::uint32_t* p, std::size_t n, const InkCells& cells, int phase, int row) {
+    const std::uint32_t* pa = cells.fill_and[std::size_t(row)].data() + phase;
+    const std::uint32_t* px = cells.fill_xor[std::size_t(row)].data() + phase;
+    std::size_t i = 0;
+    if (cells.copies[std::size_t(row)]) {
+        for (; i + 8 <= n; i += 8) {
+            std::copy(px, px + 8, p + i);
+        }
+        std::copy(px, px + (n - i), p + i);
+        return;
+    }
+    for (; i + 8 <= n; i += 8) {
+        for (int j = 0; j < 8; ++j) {
+            p[i + j] = (p[i + j] & pa[j]) ^ px[j];
+        }
+    }
+    for (int j = 0; i < n; ++i, ++j) {
+        p[i] = (p[i] & pa[j]) ^ px[j];
+    }
+}
+
 }  // namespace
 
 void rop2_masks(int rop2, std::uint32_t pen, std::uint32_t mask, std::uint32_t& and_mask,
@@ -85,10 +107,70 @@ std::uint32_t apply_rop3(BYTE table, std::uint32_t p, std::uint32_t s, std::uint
 
 Ink solid_ink(const Surface& surface, COLORREF color, int rop2) {
     Ink ink;
-    rop2_masks(rop2, surface.to_pixel(color), surface.mask(), ink.and_mask[0], ink.xor_mask[0]);
-    ink.draws[0] = true;
+    rop2_masks(rop2, surface.to_pixel(color), surface.mask(), ink.and_mask, ink.xor_mask);
     return ink;
 }
+
+struct BrushInk {
+    int rop2 = 0;
+    int bk_mode = 0;
+    COLORREF bk_color = 0;
+    COLORREF text_color = 0;
+    std::shared_ptr<InkCells> cells;
+};
+
+namespace {
+
+// The cells of a brush's pattern for a DC's colours and raster op.
+void make_cells(const DC& dc, const BrushObject& b, int rop2, InkCells& cells) {
+    const Surface& s = *dc.surface;
+    const bool hatched = b.log.lbStyle == BS_HATCHED;
+    const std::array<std::uint8_t, 64> bits = hatched ? hatch_cells(int(b.log.lbHatch)) : b.bits;
+    // Hatches and monochrome patterns have two colours: their masks are made once each.
+    auto masks = [&](COLORREF color) {
+        std::pair<std::uint32_t, std::uint32_t> m;
+        rop2_masks(rop2, s.to_pixel(color), s.mask(), m.first, m.second);
+        return m;
+    };
+    std::pair<std::uint32_t, std::uint32_t> on{}, off{};
+    if (hatched) {
+        on = masks(b.log.lbColor);
+        off = masks(dc.s.bk_color);
+    } else if (b.mono && s.bpp != 1) {
+        on = masks(dc.s.bk_color);
+        off = masks(dc.s.text_color);
+    } else if (b.mono) {
+        on = masks(RGB(255, 255, 255));
+        off = masks(RGB(0, 0, 0));
+    }
+    const bool gaps_draw = !hatched || dc.s.bk_mode == OPAQUE;
+    COLORREF last_color = 0;
+    std::pair<std::uint32_t, std::uint32_t> last{};
+    for (std::size_t i = 0; i < 64; ++i) {
+        std::pair<std::uint32_t, std::uint32_t> m;
+        if (hatched || b.mono) {
+            m = bits[i] ? on : off;
+        } else {
+            if (i == 0 || b.colors[i] != last_color) {
+                last = masks(b.colors[i]);
+                last_color = b.colors[i];
+            }
+            m = last;
+        }
+        const bool draws = bits[i] != 0 || gaps_draw;
+        cells.xor_mask[i] = m.second;
+        const std::size_t row = i / 8, column = i % 8;
+        const std::uint32_t a = draws ? m.first : ~0u, x = draws ? m.second : 0u;
+        cells.fill_and[row][column] = cells.fill_and[row][column + 8] = a;
+        cells.fill_xor[row][column] = cells.fill_xor[row][column + 8] = x;
+    }
+    for (std::size_t row = 0; row < 8; ++row) {
+        cells.copies[row] = std::all_of(cells.fill_and[row].begin(), cells.fill_and[row].end(),
+                                        [](std::uint32_t a) { return a == 0; });
+    }
+}
+
+}  // namespace
 
 bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
     auto* b = find<BrushObject>(brush);
@@ -100,27 +182,32 @@ bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
         ink = solid_ink(s, b->log.lbColor, rop2);
         return true;
     }
-    ink.uniform = false;
-    ink.org_x = dc.origin.x + dc.s.brush_org.x;
-    ink.org_y = dc.origin.y + dc.s.brush_org.y;
-    std::array<std::uint8_t, 64> cells =
-        b->log.lbStyle == BS_HATCHED ? hatch_cells(int(b->log.lbHatch)) : b->bits;
-    for (int i = 0; i < 64; ++i) {
-        COLORREF color = 0;
-        bool draws = true;
-        if (b->log.lbStyle == BS_HATCHED) {
-            draws = cells[i] != 0 || dc.s.bk_mode == OPAQUE;
-            color = cells[i] ? b->log.lbColor : dc.s.bk_color;
-        } else if (b->mono && s.bpp != 1) {
-            color = cells[i] ? dc.s.bk_color : dc.s.text_color;
-        } else if (b->mono) {
-            color = cells[i] ? RGB(255, 255, 255) : RGB(0, 0, 0);
-        } else {
-            color = b->colors[i];
-        }
-        ink.draws[i] = draws;
-        rop2_masks(rop2, s.to_pixel(color), s.mask(), ink.and_mask[i], ink.xor_mask[i]);
+    const int org_x = dc.origin.x + dc.s.brush_org.x;
+    const int org_y = dc.origin.y + dc.s.brush_org.y;
+    // On a true-colour surface the ink depends on nothing else (a palette may change).
+    if (s.bpp != 24) {
+        auto cells = std::make_shared<InkCells>();
+        make_cells(dc, *b, rop2, *cells);
+        ink = Ink{false, 0, 0, std::move(cells), org_x, org_y};
+        return true;
     }
+    if (!b->ink) {
+        b->ink = std::make_shared<BrushInk>();
+    }
+    BrushInk& k = *b->ink;
+    if (!k.cells || k.rop2 != rop2 || k.bk_mode != dc.s.bk_mode || k.bk_color != dc.s.bk_color ||
+        k.text_color != dc.s.text_color) {
+        // The kept cells are remade in place unless an ink made from them is still held.
+        if (!k.cells || k.cells.use_count() > 1) {
+            k.cells = std::make_shared<InkCells>();
+        }
+        make_cells(dc, *b, rop2, *k.cells);
+        k.rop2 = rop2;
+        k.bk_mode = dc.s.bk_mode;
+        k.bk_color = dc.s.bk_color;
+        k.text_color = dc.s.text_color;
+    }
+    ink = Ink{false, 0, 0, k.cells, org_x, org_y};
     return true;
 }
 
@@ -135,21 +222,16 @@ void Painter::raw_span(int y, int x0, int x1, const Ink& ink) {
 void Painter::fill_span(int y, int x0, int x1, const Ink& ink) {
     std::uint32_t* row = surface_.row(y);
     if (ink.uniform) {
-        const std::uint32_t a = ink.and_mask[0];
-        const std::uint32_t x = ink.xor_mask[0];
+        const std::uint32_t a = ink.and_mask;
+        const std::uint32_t x = ink.xor_mask;
         if (a == 0) {
             fill_pixels(row + x0, std::size_t(x1 - x0), x);
         } else {
             mask_pixels(row + x0, std::size_t(x1 - x0), a, x);
         }
     } else {
-        const int base = ((y - ink.org_y) & 7) * 8;
-        for (int i = x0; i < x1; ++i) {
-            int cell = base + ((i - ink.org_x) & 7);
-            if (ink.draws[cell]) {
-                row[i] = (row[i] & ink.and_mask[cell]) ^ ink.xor_mask[cell];
-            }
-        }
+        pattern_run(row + x0, std::size_t(x1 - x0), *ink.cells, (x0 - ink.org_x) & 7,
+                    (y - ink.org_y) & 7);
     }
 }
 
@@ -190,30 +272,70 @@ void Painter::rect(int left, int top, int right, int bottom, const Ink& ink) {
     right += ox_;
     top += oy_;
     bottom += oy_;
-    for (const Band& b : clip_.bands()) {
-        int y0 = std::max(b.y0, top);
-        int y1 = std::min(b.y1, bottom);
-        for (int y = y0; y < y1; ++y) {
-            clip_span(b.spans, left, right, [&](int a, int c) { raw_span(y, a, c, ink); });
+    // The changed area is marked once, as the box of the spans painted.
+    int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    for (const Band& band : clip_.bands()) {
+        const int y0 = std::max(band.y0, top);
+        const int y1 = std::min(band.y1, bottom);
+        if (y0 >= y1) {
+            continue;
         }
+        clip_span(band.spans, left, right, [&](int a, int c) {
+            for (int y = y0; y < y1; ++y) {
+                fill_span(y, a, c, ink);
+            }
+            l = std::min(l, a);
+            r = std::max(r, c);
+            t = std::min(t, y0);
+            b = std::max(b, y1);
+        });
+    }
+    if (l < r) {
+        surface_.touch(l, t, r, b);
     }
 }
 
 void Painter::rows(const Rows& rows, const Ink& ink) {
     // A shape wholly inside the clip is painted without clipping each span.
-    int left = INT32_MAX, right = INT32_MIN, first = -1, last = -1;
-    for (int i = 0; i < rows.count(); ++i) {
-        for (const Span& s : rows.row(i)) {
+    int left = INT32_MAX, right = INT32_MIN;
+    bool all_drawn = true;
+    for (const Span& s : rows.spans) {
+        left = std::min(left, s.x0);
+        right = std::max(right, s.x1);
+        all_drawn = all_drawn && s.x0 < s.x1;
+    }
+    if (!all_drawn) {
+        // Some spans are empty: the box and rows are those of the others.
+        left = INT32_MAX;
+        right = INT32_MIN;
+        for (const Span& s : rows.spans) {
             if (s.x0 < s.x1) {
                 left = std::min(left, s.x0);
                 right = std::max(right, s.x1);
-                first = first < 0 ? i : first;
-                last = i;
             }
         }
     }
-    if (first < 0) {
+    if (left >= right) {
         return;
+    }
+    // The first and last rows with a span that draws.
+    const std::uint32_t* ends = rows.ends.data();
+    const int count = rows.count();
+    auto drawn = [&](int i) {
+        for (const Span& s : rows.row(i)) {
+            if (s.x0 < s.x1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int first = 0, last = count - 1;
+    while (first < count &&
+           (ends[first] == (first > 0 ? ends[first - 1] : 0) || (!all_drawn && !drawn(first)))) {
+        ++first;
+    }
+    while (last > first && (ends[last] == ends[last - 1] || (!all_drawn && !drawn(last)))) {
+        --last;
     }
     const int top = rows.top;
     if (!unclipped(left, top + first, right, top + last + 1)) {
@@ -224,10 +346,13 @@ void Painter::rows(const Rows& rows, const Ink& ink) {
         }
         return;
     }
+    const Span* spans = rows.spans.data();
+    std::uint32_t k = first > 0 ? ends[first - 1] : 0;
     for (int i = first; i <= last; ++i) {
-        for (const Span& s : rows.row(i)) {
-            if (s.x0 < s.x1) {
-                fill_span(top + i + oy_, s.x0 + ox_, s.x1 + ox_, ink);
+        const int y = top + i + oy_;
+        for (; k < ends[i]; ++k) {
+            if (spans[k].x0 < spans[k].x1) {
+                fill_span(y, spans[k].x0 + ox_, spans[k].x1 + ox_, ink);
             }
         }
     }

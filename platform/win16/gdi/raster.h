@@ -1,13 +1,14 @@
 // Raster operations and the painter every primitive draws through.
 //
 // A binary raster op (R2_*) with a fixed pen pixel P is one AND mask and one XOR mask:
-// D' = (D & and) ^ xor. An ink holds those masks for each of the 8x8 cells of a brush
-// pattern (one cell for a pen), and which cells draw at all (a hatch's gaps in TRANSPARENT
-// mode do not).
+// D' = (D & and) ^ xor. An ink holds those masks (for a pen), or those of each of the 8x8
+// cells of a brush pattern and which cells draw at all (a hatch's gaps in TRANSPARENT mode
+// do not).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dc.h"
@@ -17,12 +18,24 @@
 
 namespace win16::gdi {
 
+// The 8x8 cells of a patterned ink.
+struct InkCells {
+    std::array<std::uint32_t, 64> xor_mask{};  // each cell's XOR mask, row by row
+    // The masks a fill applies to each cell: the cell's where it draws, ones that leave the
+    // pixel as it is where it does not (a hatch's gaps in TRANSPARENT mode). Each pattern row is
+    // laid out twice over, so that eight pixels from any cell column are one run; `copies` marks
+    // the rows whose cells all replace the pixel.
+    std::array<std::array<std::uint32_t, 16>, 8> fill_and{};
+    std::array<std::array<std::uint32_t, 16>, 8> fill_xor{};
+    std::array<bool, 8> copies{};
+};
+
 struct Ink {
-    bool uniform = true;  // one cell for every pixel
-    std::array<std::uint32_t, 64> and_mask{};
-    std::array<std::uint32_t, 64> xor_mask{};
-    std::array<bool, 64> draws{};
-    int org_x = 0;  // the pattern origin in surface coordinates
+    bool uniform = true;  // one pair of masks for every pixel
+    std::uint32_t and_mask = 0;
+    std::uint32_t xor_mask = 0;
+    std::shared_ptr<const InkCells> cells;  // the pattern, when not uniform
+    int org_x = 0;                          // the pattern origin in surface coordinates
     int org_y = 0;
 };
 
@@ -39,7 +52,9 @@ std::uint32_t apply_rop3(BYTE table, std::uint32_t p, std::uint32_t s, std::uint
 
 Ink solid_ink(const Surface& surface, COLORREF color, int rop2);
 // The ink a DC's brush paints with; false for a null brush. Hatch gaps and the 1 bits of
-// monochrome patterns take the background colour (gaps only in OPAQUE mode).
+// monochrome patterns take the background colour (gaps only in OPAQUE mode). A brush keeps
+// the last patterned ink it made for a true-colour surface, for the next fill with the same
+// raster op, colours and origin.
 bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink);
 
 // Draws spans and pixels in device coordinates of one DC, clipped to its effective clip.

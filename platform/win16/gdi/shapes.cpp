@@ -10,7 +10,7 @@ namespace {
 
 // The first pixel whose centre is at or right of x.
 int first_pixel(double x) {
-    return int(std::ceil(x - 0.5));
+    return ceil_int(x - 0.5);
 }
 
 Rows from_region(const Region& r) {
@@ -37,43 +37,18 @@ Region to_region(const Rows& rows) {
     return Region::from_rows(rows.top, rows.spans, rows.ends);
 }
 
-struct Mask {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bits;
-
-    Mask(int l, int t, int r, int b)
-        : left(l),
-          top(t),
-          width(std::max(r - l, 0)),
-          height(std::max(b - t, 0)),
-          bits(std::size_t(width) * height, 0) {}
-    Rows rows() const {
-        Rows out;
-        out.top = top;
-        out.ends.reserve(std::size_t(height));
-        for (int y = 0; y < height; ++y) {
-            const std::size_t start = out.spans.size();
-            const std::uint8_t* p = bits.data() + std::size_t(y) * width;
-            for (int x = 0; x < width; ++x) {
-                if (p[x] == 0) {
-                    continue;
-                }
-                if (out.spans.size() > start && out.spans.back().x1 == left + x) {
-                    out.spans.back().x1 = left + x + 1;
-                } else {
-                    out.spans.push_back({left + x, left + x + 1});
-                }
-            }
-            out.end_row();
-        }
-        return out;
-    }
-};
-
 }  // namespace
+
+Bounds path_box(const std::vector<DPoint>& path) {
+    Bounds box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (DPoint p : path) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    return box;
+}
 
 Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim) {
     Rows out;
@@ -199,6 +174,71 @@ Rows outline(const Rows& shape) {
     return subtract(shape, erode(shape));
 }
 
+void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
+    if (!single_spans(shape)) {
+        inner = erode(shape);
+        edge = subtract(shape, inner);
+        return;
+    }
+    // Row by row, as erode and subtract make them for rows of one span each, looking at each
+    // row with the rows above and below it.
+    const int n = shape.count();
+    inner = Rows{};
+    edge = Rows{};
+    inner.top = edge.top = shape.top;
+    inner.spans.resize(shape.spans.size());
+    inner.ends.resize(std::size_t(n));
+    edge.spans.resize(shape.spans.size() * 2);
+    edge.ends.resize(std::size_t(n));
+    Span* in = inner.spans.data();
+    Span* out = edge.spans.data();
+    std::size_t ni = 0, ne = 0;
+    const Span* spans = shape.spans.data();
+    const std::uint32_t* ends = shape.ends.data();
+    auto at = [&](int i, Span& s) {
+        if (i < 0 || i >= n) {
+            return false;
+        }
+        const std::uint32_t begin = i > 0 ? ends[i - 1] : 0;
+        if (ends[i] == begin) {
+            return false;
+        }
+        s = spans[begin];
+        return true;
+    };
+    Span up{}, here{}, down{};
+    bool has_up = false, has_here = at(0, here), has_down = false;
+    for (int i = 0; i < n; ++i) {
+        has_down = at(i + 1, down);
+        if (has_here) {
+            int x0 = here.x1, x1 = here.x1;
+            if (has_up && has_down) {
+                x0 = std::max(std::max(here.x0 + 1, up.x0), down.x0);
+                x1 = std::min(std::min(here.x1 - 1, up.x1), down.x1);
+            }
+            if (x0 < x1) {
+                in[ni++] = {x0, x1};
+                if (here.x0 < x0) {
+                    out[ne++] = {here.x0, x0};
+                }
+                if (x1 < here.x1) {
+                    out[ne++] = {x1, here.x1};
+                }
+            } else {
+                out[ne++] = here;
+            }
+        }
+        inner.ends[std::size_t(i)] = std::uint32_t(ni);
+        edge.ends[std::size_t(i)] = std::uint32_t(ne);
+        up = here;
+        has_up = has_here;
+        here = down;
+        has_here = has_down;
+    }
+    inner.spans.resize(ni);
+    edge.spans.resize(ne);
+}
+
 Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim) {
     struct Edge {
         double x0, y0, x1, y1;
@@ -266,6 +306,81 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
     return out;
 }
 
+namespace {
+
+// A wide line's segment from a to b (pixel centres relative to a) and the pen's half width.
+struct Capsule {
+    double ax, ay, dx, dy, len2, r;
+    double rlen, inv_dx, inv_dy;  // r times the length, 1 / dx and 1 / dy (0 where dx or dy is)
+
+    // Whether the pixel centre (px, py), relative to a, is within r of the segment: the one test
+    // that decides every pixel.
+    bool near(double px, double py) const {
+        double u = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+        double ex = px - u * dx, ey = py - u * dy;
+        return ex * ex + ey * ey <= r * r;
+    }
+
+    // Where the row at py (relative to a) crosses the capsule, as px in [lo, hi]; false when
+    // it misses. The caps are the circles round both ends, the body the strip between them.
+    // Only roughly right (to far less than a hair), since the exact test decides the pixels
+    // next to the crossings.
+    bool crossing(double py, double& lo, double& hi) const {
+        lo = 1e300;
+        hi = -1e300;
+        auto take = [&](double a, double b) {
+            if (a <= b) {
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
+            }
+        };
+        auto cap = [&](double cx, double cy) {
+            const double q = py - cy;
+            if (q * q <= r * r) {
+                const double half = std::sqrt(r * r - q * q);
+                take(cx - half, cx + half);
+            }
+        };
+        cap(0, 0);
+        if (len2 == 0) {
+            return lo <= hi;
+        }
+        cap(dx, dy);
+        // Between the ends: 0 <= px dx + py dy <= len2 and |dx py - dy px| <= r len.
+        double a = -1e300, b = 1e300;
+        if (dx != 0) {
+            const double p0 = -py * dy * inv_dx, p1 = (len2 - py * dy) * inv_dx;
+            a = std::min(p0, p1);
+            b = std::max(p0, p1);
+        } else if (py * dy < 0 || py * dy > len2) {
+            return lo <= hi;
+        }
+        if (dy != 0) {
+            const double s0 = (dx * py - rlen) * inv_dy, s1 = (dx * py + rlen) * inv_dy;
+            a = std::max(a, std::min(s0, s1));
+            b = std::min(b, std::max(s0, s1));
+        } else if (std::abs(py) > r) {
+            return lo <= hi;
+        }
+        take(a, b);
+        return lo <= hi;
+    }
+};
+
+struct RowSpan {
+    int y, x0, x1;
+};
+
+// floor(v) for |v| < 2^31, to within a millionth: a truncation of v moved to the positive
+// numbers, cheaper than floor where the processor has no rounding instruction. Good enough
+// for the places of crossings, which the hair around them absorbs.
+int rough_floor(double v) {
+    constexpr double kShift = 4294967296.0;
+    return int(std::int64_t(v + kShift) - std::int64_t(kShift));
+}
+
+}  // namespace
+
 Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     if (path.empty()) {
         return {};
@@ -274,13 +389,8 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     // line of width w covers exactly w rows.
     const double shift = (width % 2) ? 0.5 : 0.0;
     const double r = width / 2.0;
-    int l = INT32_MAX, t = INT32_MAX, rt = INT32_MIN, b = INT32_MIN;
-    for (DPoint p : path) {
-        l = std::min(l, p.x);
-        t = std::min(t, p.y);
-        rt = std::max(rt, p.x);
-        b = std::max(b, p.y);
-    }
+    const Bounds box = path_box(path);
+    int l = box.left, t = box.top, rt = box.right, b = box.bottom;
     const int pad = width / 2 + 2;
     l = std::max(l - pad, lim.left);
     t = std::max(t - pad, lim.top);
@@ -289,46 +399,69 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     if (l >= rt || t >= b) {
         return {};
     }
-    Mask mask(l, t, rt, b);
+    // Each row of a segment is one run, found from where the row crosses the segment's
+    // capsule. Only pixels whose centres lie within a hair of a crossing can go either way by
+    // rounding: those are decided by the exact test, the ones between are in.
+    constexpr double kHair = 1.0 / 64;
+    // Each row keeps one run, which the runs that meet it join; a run apart from it waits in
+    // `apart` until the rows are put together.
+    std::vector<Span> joined(std::size_t(b - t), Span{INT32_MAX, INT32_MIN});
+    std::vector<RowSpan> apart;
+    auto add = [&](int y, int x0, int x1) {
+        Span& j = joined[std::size_t(y - t)];
+        if (j.x0 > j.x1) {
+            j = {x0, x1};
+        } else if (x0 <= j.x1 && x1 >= j.x0) {
+            j = {std::min(j.x0, x0), std::max(j.x1, x1)};
+        } else {
+            apart.push_back({y, x0, x1});
+        }
+    };
     auto segment = [&](DPoint p, DPoint q) {
-        double ax = p.x + shift, ay = p.y + shift, bx = q.x + shift, by = q.y + shift;
-        int x0 = std::max(int(std::floor(std::min(ax, bx) - r)) - 1, l);
-        int x1 = std::min(int(std::ceil(std::max(ax, bx) + r)) + 1, rt);
-        int y0 = std::max(int(std::floor(std::min(ay, by) - r)) - 1, t);
-        int y1 = std::min(int(std::ceil(std::max(ay, by) + r)) + 1, b);
-        double dx = bx - ax, dy = by - ay;
-        double len2 = dx * dx + dy * dy;
-        // Only pixels near the segment's line can be near the segment: each row is searched
-        // where the line's strip, a little wider than the pen, crosses it.
-        const double len = std::sqrt(len2);
-        const double reach = r + 1e-6;
+        Capsule c;
+        c.ax = p.x + shift;
+        c.ay = p.y + shift;
+        c.dx = (q.x + shift) - c.ax;
+        c.dy = (q.y + shift) - c.ay;
+        c.len2 = c.dx * c.dx + c.dy * c.dy;
+        c.r = r;
+        c.rlen = r * std::sqrt(c.len2);
+        c.inv_dx = c.dx != 0 ? 1 / c.dx : 0;
+        c.inv_dy = c.dy != 0 ? 1 / c.dy : 0;
+        // The rows whose centres are within r of the segment's rows.
+        const double by = q.y + shift;
+        const int y0 = std::max(ceil_int(std::min(c.ay, by) - r - 0.5), t);
+        const int y1 = std::min(floor_int(std::max(c.ay, by) + r - 0.5) + 1, b);
         for (int y = y0; y < y1; ++y) {
-            const double py = y + 0.5 - ay;
-            int from = x0, to = x1;
-            if (len2 > 0 && dy == 0) {
-                if (std::abs(py) > reach) {
-                    continue;
-                }
-            } else if (len2 > 0) {
-                double a = (dx * py - reach * len) / dy, b = (dx * py + reach * len) / dy;
-                if (a > b) {
-                    std::swap(a, b);
-                }
-                from = std::max(from, int(std::floor(a + ax - 0.5)) - 1);
-                to = std::min(to, int(std::ceil(b + ax - 0.5)) + 2);
+            const double py = y + 0.5 - c.ay;
+            double lo, hi;
+            if (!c.crossing(py, lo, hi)) {
+                continue;
             }
-            std::uint8_t* row = mask.bits.data() + std::size_t(y - t) * mask.width;
-            for (int x = from; x < to; ++x) {
-                if (row[x - l]) {
-                    continue;  // set by an earlier segment
+            // Pixel x has its centre at px = x + 0.5 - ax.
+            const double xlo = std::clamp(lo + c.ax - 0.5, l - 2.0, rt + 2.0);
+            const double xhi = std::clamp(hi + c.ax - 0.5, l - 2.0, rt + 2.0);
+            int from = -rough_floor(kHair - xlo), to = rough_floor(xhi + kHair);
+            int sure0 = rough_floor(xlo + kHair) + 1, sure1 = -rough_floor(kHair - xhi) - 1;
+            from = std::max(from, l);
+            to = std::min(to, rt - 1);
+            auto exact = [&](int x0, int x1) {
+                for (int x = std::max(x0, from); x <= std::min(x1, to); ++x) {
+                    if (c.near(x + 0.5 - c.ax, py)) {
+                        add(y, x, x + 1);
+                    }
                 }
-                double px = x + 0.5 - ax;
-                double u = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
-                double ex = px - u * dx, ey = py - u * dy;
-                if (ex * ex + ey * ey <= r * r) {
-                    row[x - l] = 1;
-                }
+            };
+            if (sure0 > sure1) {
+                exact(from, to);
+                continue;
             }
+            exact(from, sure0 - 1);
+            const int a = std::max(sure0, from), e = std::min(sure1, to);
+            if (a <= e) {
+                add(y, a, e + 1);
+            }
+            exact(sure1 + 1, to);
         }
     };
     if (path.size() == 1) {
@@ -337,7 +470,41 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         segment(path[i], path[i + 1]);
     }
-    return mask.rows();
+    // Each row's runs by x, merged where they meet.
+    std::sort(apart.begin(), apart.end(), [](const RowSpan& u, const RowSpan& v) {
+        return u.y != v.y ? u.y < v.y : u.x0 < v.x0;
+    });
+    Rows out;
+    out.top = t;
+    out.spans.reserve(joined.size() + apart.size());
+    out.ends.reserve(joined.size());
+    std::vector<Span> row;
+    std::size_t k = 0;
+    for (int y = t; y < b; ++y) {
+        const Span j = joined[std::size_t(y - t)];
+        if (k == apart.size() || apart[k].y != y) {
+            if (j.x0 <= j.x1) {
+                out.spans.push_back(j);
+            }
+            out.end_row();
+            continue;
+        }
+        row.assign(1, j);
+        for (; k < apart.size() && apart[k].y == y; ++k) {
+            row.push_back({apart[k].x0, apart[k].x1});
+        }
+        std::sort(row.begin(), row.end(), [](const Span& u, const Span& v) { return u.x0 < v.x0; });
+        const std::size_t start = out.spans.size();
+        for (const Span& it : row) {
+            if (out.spans.size() > start && out.spans.back().x1 >= it.x0) {
+                out.spans.back().x1 = std::max(out.spans.back().x1, it.x1);
+            } else {
+                out.spans.push_back(it);
+            }
+        }
+        out.end_row();
+    }
+    return out;
 }
 
 }  // namespace win16::gdi

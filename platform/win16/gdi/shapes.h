@@ -38,6 +38,19 @@ struct Rows {
     bool empty() const { return spans.empty(); }
 };
 
+// floor(v) and ceil(v) as ints, exactly, for v within +-2^30 (beyond, the nearer limit): a
+// truncation and a test, shorter than floor and ceil on the baseline x86-64 target.
+inline int floor_int(double v) {
+    v = v < -1073741824.0 ? -1073741824.0 : (v > 1073741824.0 ? 1073741824.0 : v);
+    const int t = int(v);
+    return t - (v < t ? 1 : 0);
+}
+inline int ceil_int(double v) {
+    v = v < -1073741824.0 ? -1073741824.0 : (v > 1073741824.0 ? 1073741824.0 : v);
+    const int t = int(v);
+    return t + (v > t ? 1 : 0);
+}
+
 // The limits the rows are computed in (the clip box in device coordinates), so that huge
 // coordinates never make huge loops.
 struct Bounds {
@@ -47,6 +60,8 @@ struct Bounds {
     int bottom = 0;
 };
 
+// The smallest box [left, right] x [top, bottom] holding every point of a path (not empty).
+Bounds path_box(const std::vector<DPoint>& path);
 // A rectangle with elliptic corners of cw x ch (0 for square corners, the full size for an
 // ellipse); pixel (x, y) is in when its centre (x + 0.5, y + 0.5) is.
 Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim);
@@ -56,6 +71,8 @@ Rows subtract(const Rows& a, const Rows& b);
 Rows erode(const Rows& shape);
 // The pixels of a shape that have a 4-neighbour outside it: its one-pixel outline.
 Rows outline(const Rows& shape);
+// A shape split into erode(shape) and outline(shape) at once.
+void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge);
 // Polygons filled by pixel centres with ALTERNATE or WINDING.
 Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim);
 // Pixels whose centre is within width / 2 of a segment of the path (round ends and joins).

@@ -81,13 +81,14 @@ void draw_text(DC& dc, RealFont& font, int x, int y, std::string_view text,
         if (g.width > 0 && g.rows > 0 && inside(gx, gy) &&
             inside(gx + g.width - 1, gy + g.rows - 1) &&
             painter.unclipped(gx, gy, gx + g.width, gy + g.rows)) {
-            // Wholly visible: straight into the pixels.
+            // Wholly visible: straight into the pixels, a run of the glyph's row at a time.
+            std::uint32_t run = 0;
             for (int r = 0; r < g.rows; ++r) {
-                const std::uint8_t* row = g.bits.data() + std::size_t(r) * g.width;
                 std::uint32_t* out = painter.at(gx, gy + r);
-                for (int c = 0; c < g.width; ++c) {
-                    if (row[c]) {
-                        out[c] = (out[c] & ink.and_mask[0]) ^ ink.xor_mask[0];
+                for (; run < g.run_ends[std::size_t(r)]; ++run) {
+                    const Span& s = g.runs[run];
+                    for (int c = s.x0; c < s.x1; ++c) {
+                        out[c] = (out[c] & ink.and_mask) ^ ink.xor_mask;
                     }
                 }
             }

@@ -158,17 +158,17 @@ std::vector<Draw> text_shapes(int height, int escapement, const char* face) {
 
 TEST(PixelRecord, EveryPrimitiveSetsTheRecordedPixels) {
     std::vector<Primitive> primitives = {
-        {"Rectangle", 0xe669d9ff318cabc6ull,
+        {"Rectangle", 0xa97c91e231aff480ull,
          box_shapes([](HDC dc, const Box& b) { Rectangle(dc, b.l, b.t, b.r, b.b); })},
-        {"Ellipse", 0x8eec6a3b2f7adb6cull,
+        {"Ellipse", 0x1528be6d75594b7dull,
          box_shapes([](HDC dc, const Box& b) { Ellipse(dc, b.l, b.t, b.r, b.b); })},
-        {"RoundRect", 0xb283ae2f912922b3ull, box_shapes([](HDC dc, const Box& b) {
+        {"RoundRect", 0x51cc77b2c41e036ull, box_shapes([](HDC dc, const Box& b) {
              RoundRect(dc, b.l, b.t, b.r, b.b, 9, 7);
              RoundRect(dc, b.l + 1, b.t, b.r, b.b - 2, 60, 3);
          })},
-        {"Arc", 0x2d8e786197e4f0b8ull, arc_shapes(&Arc)},
-        {"Pie", 0x419acd56025e191ull, arc_shapes(&Pie)},
-        {"Chord", 0xe1c1f07a800f4df5ull, arc_shapes(&Chord)},
+        {"Arc", 0x292712ae2dfe0fbcull, arc_shapes(&Arc)},
+        {"Pie", 0xb19a7662fb95d3c2ull, arc_shapes(&Pie)},
+        {"Chord", 0x93c5afe64dbb4696ull, arc_shapes(&Chord)},
         {"Polygon", 0x1230e4dd68143e7aull,
          point_shapes([](HDC dc, const POINT* p, int n) { Polygon(dc, p, n); })},
         {"PolyPolygon", 0xf2ed3a17386955d1ull, point_shapes([](HDC dc, const POINT* p, int n) {
@@ -196,3 +196,112 @@ TEST(PixelRecord, EveryPrimitiveSetsTheRecordedPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Brushes of every kind: all six hatches, a monochrome and a colour pattern, and solid.
+HBRUSH make_any_brush(int i) {
+    if (i < 6) {
+        return CreateHatchBrush(i, RGB(250, 0, 90));
+    }
+    if (i == 6) {
+        const BYTE bits[16] = {0x81, 0, 0x42, 0, 0x24, 0, 0x18, 0,
+                               0xF0, 0, 0x0F, 0, 0xAA, 0, 0x55, 0};
+        HBITMAP mono = CreateBitmap(8, 8, 1, 1, bits);
+        HBRUSH b = CreatePatternBrush(mono);
+        DeleteObject(mono);
+        return b;
+    }
+    if (i == 7) {
+        Canvas pattern(8, 8);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                SetPixel(pattern.dc(), x, y, RGB(BYTE(x * 30), BYTE(y * 30), BYTE((x ^ y) * 20)));
+            }
+        }
+        SelectObject(pattern.dc(), GetStockObject(BLACK_BRUSH));
+        return CreatePatternBrush(pattern.bitmap());
+    }
+    return CreateSolidBrush(RGB(10, 200, 40));
+}
+
+// Every brush under every raster op, background mode and brush origin, through the fills of
+// shapes, PatBlt and FillRect, on true-colour and palette surfaces.
+std::uint64_t record_brushes(int bpp) {
+    const int rops[] = {R2_COPYPEN, R2_MASKPEN, R2_XORPEN, R2_NOTXORPEN, R2_MERGENOTPEN, R2_NOT};
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (int brush_kind = 0; brush_kind < 9; ++brush_kind) {
+        for (int rop : rops) {
+            for (int bk_mode : {OPAQUE, TRANSPARENT}) {
+                Canvas c(64, 48, bpp);
+                c.fill_noise();
+                HBRUSH brush = make_any_brush(brush_kind);
+                EXPECT_TRUE(brush) << brush_kind;
+                SelectObject(c.dc(), brush);
+                SelectObject(c.dc(), GetStockObject(NULL_PEN));
+                SetBkColor(c.dc(), RGB(77, 77, 200));
+                SetTextColor(c.dc(), RGB(0, 120, 250));
+                SetBkMode(c.dc(), bk_mode);
+                SetROP2(c.dc(), rop);
+                SetBrushOrg(c.dc(), rop % 8, (rop * 3) % 8);
+                Rectangle(c.dc(), 1, 2, 40, 20);
+                Ellipse(c.dc(), 20, 10, 63, 47);
+                Pie(c.dc(), -5, 20, 30, 50, 30, 20, 0, 50);
+                const POINT star[] = {{5, 40}, {30, 3}, {55, 40}, {2, 15}, {60, 15}};
+                SetPolyFillMode(c.dc(), WINDING);
+                Polygon(c.dc(), star, 5);
+                PatBlt(c.dc(), 3, 30, 25, 9, rop % 2 ? PATINVERT : PATCOPY);
+                RECT r{41, 1, 63, 9};
+                FillRect(c.dc(), &r, brush);
+                for (COLORREF p : c.pixels()) {
+                    add(h, p);
+                }
+                SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+                DeleteObject(brush);
+            }
+        }
+    }
+    return h;
+}
+
+// Wide pens of every width along long and shallow segments, short curve-like steps, caps that
+// touch pixel rows exactly, and single points.
+std::uint64_t record_wide_pens() {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const POINT paths[][6] = {
+        {{2, 3}, {61, 5}, {60, 44}, {3, 40}, {40, 20}, {41, 21}},
+        {{30, 24}, {31, 24}, {31, 25}, {33, 27}, {36, 28}, {40, 28}},
+        {{5, 10}, {5, 10}, {50, 10}, {50, 10}, {50, 40}, {5, 41}},
+        {{-20, -10}, {90, 70}, {10, 60}, {64, -3}, {0, 24}, {64, 25}},
+    };
+    for (int width = 2; width <= 11; ++width) {
+        for (int rop : {R2_COPYPEN, R2_XORPEN}) {
+            Canvas c(64, 48);
+            c.fill_noise();
+            HPEN pen = CreatePen(PS_SOLID, width, RGB(200, 30, 90));
+            SelectObject(c.dc(), pen);
+            SetROP2(c.dc(), rop);
+            for (const auto& path : paths) {
+                Polyline(c.dc(), path, 6);
+            }
+            MoveTo(c.dc(), 20, 20);
+            LineTo(c.dc(), 20, 20);
+            MoveTo(c.dc(), 7, 7);
+            LineTo(c.dc(), 8, 8);
+            for (COLORREF p : c.pixels()) {
+                add(h, p);
+            }
+            SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+            DeleteObject(pen);
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+TEST(PixelRecord, BrushesAndWidePensSetTheRecordedPixels) {
+    EXPECT_EQ(record_brushes(24), 0xe940784571daf474ull);
+    EXPECT_EQ(record_brushes(8), 0x24ff58364a0f3b85ull);
+    EXPECT_EQ(record_wide_pens(), 0x20ff9fd18dde8a55ull);
+}

@@ -281,3 +281,60 @@ TEST(Pens, StyledOutlinesOfShapesAreDashed) {
     DeleteObject(line);
     DeleteObject(dash);
 }
+
+// A shape cut by the clip, or by the edge of the bitmap, has the pixels it has uncut where it
+// is seen: its frame is drawn only where the shape ends, never along the cut.
+TEST(Primitives, CutShapesKeepTheirPixelsInsideTheCut) {
+    using Draw = std::function<void(HDC)>;
+    const std::pair<const char*, Draw> shapes[] = {
+        {"Rectangle", [](HDC dc) { Rectangle(dc, -10, 5, 30, 40); }},
+        {"Ellipse", [](HDC dc) { Ellipse(dc, 4, -12, 44, 20); }},
+        {"RoundRect", [](HDC dc) { RoundRect(dc, -6, -6, 26, 30, 12, 9); }},
+        {"Pie", [](HDC dc) { Pie(dc, -8, 2, 30, 36, 30, 2, -8, 36); }},
+        {"Chord", [](HDC dc) { Chord(dc, 6, -9, 40, 30, 40, 0, 6, 30); }},
+        {"Arc", [](HDC dc) { Arc(dc, -9, -9, 30, 30, 30, 10, 10, 30); }},
+        {"FrameRect",
+         [](HDC dc) {
+             RECT r{-5, 3, 25, 28};
+             FrameRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+         }},
+    };
+    const int widths[] = {1, 3};
+    for (const auto& [name, draw] : shapes) {
+        for (int width : widths) {
+            for (bool byClip : {false, true}) {
+                // The whole shape on a larger bitmap, then the same cut to the 32 x 32 square at
+                // (20, 20): by a clip region, or by a bitmap of that size with the drawing moved.
+                Canvas whole(72, 72), cut(byClip ? 72 : 32, byClip ? 72 : 32);
+                for (Canvas* c : {&whole, &cut}) {
+                    HPEN pen = CreatePen(PS_SOLID, width, RGB(0, 0, 0));
+                    SelectObject(c->dc(), pen);
+                    SelectObject(c->dc(), GetStockObject(GRAY_BRUSH));
+                    SetViewportOrg(c->dc(), 20, 20);
+                    if (c == &cut && byClip) {
+                        HRGN clip = CreateRectRgn(20, 20, 52, 52);
+                        SelectClipRgn(c->dc(), clip);
+                        DeleteObject(clip);
+                    }
+                    if (c == &cut && !byClip) {
+                        SetViewportOrg(c->dc(), 0, 0);
+                    }
+                    draw(c->dc());
+                    SelectClipRgn(c->dc(), HRGN());
+                    SetViewportOrg(c->dc(), 0, 0);
+                    SelectObject(c->dc(), GetStockObject(BLACK_PEN));
+                    DeleteObject(pen);
+                }
+                const int at = byClip ? 20 : 0;
+                for (int y = 0; y < 32; ++y) {
+                    for (int x = 0; x < 32; ++x) {
+                        ASSERT_EQ(GetPixel(cut.dc(), at + x, at + y),
+                                  GetPixel(whole.dc(), 20 + x, 20 + y))
+                            << name << " width " << width << (byClip ? " clipped" : " at the edge")
+                            << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
