@@ -62,6 +62,15 @@ void ShowHandles() {
     ShowSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
 }
 
+// The object last added by a Shift-click stands inverted; inverting it again erases it.
+void EraseMarkRect() {
+    if (!IsRectEmpty(&Wnd->markRect)) {
+        CanvasViewDC dc;
+        InvertRect(dc, &Wnd->markRect);
+        Wnd->markRect = RECT{};
+    }
+}
+
 void HideHandles() {
     CanvasViewDC dc;
     HideSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
@@ -941,6 +950,9 @@ void OnKeyUp(HWND, int key) {
     }
     if (key == VK_SHIFT) {
         Wnd->gesture.shiftMarking = 0;
+        if (GetSelectionCount() > 0) {
+            EraseMarkRect();
+        }
     }
 }
 

@@ -916,32 +916,30 @@ TEST_F(MenuTest, SymbolsOfEveryKind) {
 }
 
 TEST(HoldsDataSymbols, AtAnyDepthOfGroupsAndPaths) {
+    auto make = [](BYTE kind) {
+        DrawingObject* object = NewDrawingObject();
+        object->kind = kind;
+        return object;
+    };
     EXPECT_FALSE(HoldsDataSymbols(nullptr));
     for (BYTE kind : {KIND_RECORD_SYMBOL, KIND_LINK_SYMBOL, KIND_FORMULA_SYMBOL}) {
-        DrawingObject symbol;
-        symbol.kind = kind;
-        EXPECT_TRUE(HoldsDataSymbols(&symbol)) << int(kind);
+        DrawingObject* symbol = make(kind);
+        EXPECT_TRUE(HoldsDataSymbols(symbol)) << int(kind);
+        FreeDrawingObject(symbol);
     }
     for (BYTE outerKind : {KIND_GROUP, KIND_CLOSED_PATH, KIND_OPEN_PATH}) {
-        DrawingObject outer;
-        outer.kind = outerKind;
-        DrawingObject inner;
-        inner.kind = KIND_GROUP;
-        DrawingObject shape;
-        shape.kind = KIND_RECTANGLE;
-        DrawingObject formula;
-        formula.kind = KIND_FORMULA_SYMBOL;
-        LinkObjectAtEnd(*outer.Members(), &inner);
-        LinkObjectAtEnd(*inner.Members(), &shape);
-        EXPECT_FALSE(HoldsDataSymbols(&outer)) << int(outerKind);
-        LinkObjectAtEnd(*inner.Members(), &formula);
-        EXPECT_TRUE(HoldsDataSymbols(&outer)) << int(outerKind);
-        *outer.Members() = ObjectList{};  // the objects live on the stack
-        *inner.Members() = ObjectList{};
+        DrawingObject* outer = make(outerKind);
+        DrawingObject* inner = make(KIND_GROUP);
+        LinkObjectAtEnd(*outer->Members(), inner);
+        LinkObjectAtEnd(*inner->Members(), make(KIND_RECTANGLE));
+        EXPECT_FALSE(HoldsDataSymbols(outer)) << int(outerKind);
+        LinkObjectAtEnd(*inner->Members(), make(KIND_FORMULA_SYMBOL));
+        EXPECT_TRUE(HoldsDataSymbols(outer)) << int(outerKind);
+        FreeDrawingObject(outer);
     }
-    DrawingObject text;
-    text.kind = KIND_TEXT;
-    EXPECT_FALSE(HoldsDataSymbols(&text));
+    DrawingObject* text = make(KIND_TEXT);
+    EXPECT_FALSE(HoldsDataSymbols(text));
+    FreeDrawingObject(text);
 }
 
 // View All shows every page on the canvas, View Used the whole pages the objects reach (up to
@@ -1233,6 +1231,35 @@ TEST_F(CommandTest, RedrawHidesTheHandlesAndRepaintsAll) {
     EXPECT_EQ(update.top, 0);
     EXPECT_EQ(update.right, client.right);
     EXPECT_EQ(update.bottom, client.bottom);
+}
+
+}  // namespace
+
+namespace {
+
+// Letting Shift go ends the marking: the inverted rectangle of the last Shift-click goes.
+TEST_F(CommandTest, ReleasingShiftErasesTheMarkedRectangle) {
+    ASSERT_TRUE(Start());
+    DrawingObject* box = Add(RECT{100, 100, 1000, 1000});
+    Selection().Add(box);
+    win16::testing::RunUntilIdle();
+    Wnd->markRect = RECT{100, 100, 1000, 1000};
+    HDC dc = GetDC(Wnd->canvasWindow);
+    ApplyViewToDC(dc, ViewIndex);
+    InvertRect(dc, &Wnd->markRect);  // as the Shift-click showed it
+    POINT inside{500, 500};
+    LPtoDP(dc, &inside, 1);
+    ReleaseDC(Wnd->canvasWindow, dc);
+    ASSERT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, inside.x, inside.y), RGB(0, 0, 0));
+    Wnd->gesture.shiftMarking = 1;
+    SendMessage(Wnd->frameWindow, WM_KEYUP, VK_SHIFT, 0);
+    EXPECT_EQ(Wnd->gesture.shiftMarking, 0);
+    EXPECT_TRUE(IsRectEmpty(&Wnd->markRect));
+    EXPECT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, inside.x, inside.y),
+              RGB(255, 255, 255));
+    SendMessage(Wnd->frameWindow, WM_KEYUP, VK_SHIFT, 0);  // nothing marked: nothing inverted
+    EXPECT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, inside.x, inside.y),
+              RGB(255, 255, 255));
 }
 
 }  // namespace
