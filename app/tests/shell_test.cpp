@@ -1263,3 +1263,30 @@ TEST_F(CommandTest, ReleasingShiftErasesTheMarkedRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame shows the cursor while it has the focus and takes that back when it loses it: the
+// cursor stays visible wherever the focus goes among the program's windows.
+TEST_F(ShellTest, TheCursorStaysShownAsTheFocusMoves) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    win16::testing::RunUntilIdle();
+    auto count = [] {
+        const int shown = ShowCursor(TRUE) - 1;
+        ShowCursor(FALSE);
+        return shown;
+    };
+    SetFocus(Wnd->canvasWindow);
+    const int away = count();
+    EXPECT_GE(away, 0) << "the cursor is shown";
+    SetFocus(frame);
+    EXPECT_EQ(count(), away + 1) << "the frame with the focus shows it once more";
+    for (HWND target : {Wnd->canvasWindow, frame, Wnd->canvasWindow}) {
+        SetFocus(target);
+        EXPECT_GE(count(), 0) << "the cursor is shown";
+    }
+    EXPECT_EQ(count(), away);
+}
+
+}  // namespace
