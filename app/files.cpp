@@ -350,6 +350,10 @@ int OpenDrawingCommand(HWND window, bool withDialog) {
         SetWindowTitle(Wnd->frameWindow);
     }
     InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+    if (Wnd->verticalRuler && IsWindowVisible(Wnd->verticalRuler)) {
+        InvalidateRect(Wnd->verticalRuler, nullptr, TRUE);
+        InvalidateRect(Wnd->horizontalRuler, nullptr, TRUE);
+    }
     return 1;
 }
 

@@ -63,6 +63,15 @@ void ShowHandles() {
     ShowSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
 }
 
+// The object last added by a Shift-click stands inverted; inverting it again erases it.
+void EraseMarkRect() {
+    if (!IsRectEmpty(&Wnd->markRect)) {
+        CanvasViewDC dc;
+        InvertRect(dc, &Wnd->markRect);
+        Wnd->markRect = RECT{};
+    }
+}
+
 void HideHandles() {
     CanvasViewDC dc;
     HideSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
@@ -951,6 +960,9 @@ void OnKeyUp(HWND, int key) {
     }
     if (key == VK_SHIFT) {
         Wnd->gesture.shiftMarking = 0;
+        if (GetSelectionCount() > 0) {
+            EraseMarkRect();
+        }
     }
 }
 
@@ -999,6 +1011,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                                     CLIP_STROKE_PRECIS, DRAFT_QUALITY, FF_SWISS, "Helv");
             Wnd->gesture.currentTool = TOOL_SELECTOR;
             Wnd->blackPen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+            Wnd->dottedPen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
             Wnd->nullPen = static_cast<HPEN>(GetStockObject(NULL_PEN));
             Wnd->blackBrush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
             Wnd->hollowBrush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
@@ -1023,6 +1036,12 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_SIZE:
             LayoutFrame();
             return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_SETFOCUS:
+            ShowCursor(TRUE);
+            return 0;
+        case WM_KILLFOCUS:
+            ShowCursor(FALSE);
+            return 0;
         case WM_CLOSE:
         case WM_QUERYENDSESSION:
             return OnClose(hwnd, message, wParam, lParam);

@@ -4,6 +4,7 @@
 #include "app/memory.h"
 #include "draw/geometry.h"
 
+#include <kstore/kstore.h>
 #include <kstore/tables.h>
 
 #include <new>
@@ -122,8 +123,11 @@ void FreeDrawingObject(DrawingObject* object) {
             FreeObjectList(object->area.link.members);
             break;
         case KIND_FORMULA_SYMBOL:
-            // The formula record and the document's formula list come with the formula
-            // dialogs of the data tools.
+            // The formula record itself is released with the formula dialogs of the data
+            // tools; the document's formula list must not keep the symbol a moment longer.
+            if (CurrentDocument) {
+                CurrentDocument->GetFormulaList()->Remove(object);
+            }
             FreeObjectList(object->area.formula.members);
             MemFree(object->area.formula.look);
             object->area.formula.look = HGLOBAL{};

@@ -232,7 +232,12 @@ BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
     if (!Wnd) {
         return 0;
     }
-    // The modeless palettes are offered the message first once they exist.
+    // The modeless palettes first (the Based On dialogs of the data tools join them).
+    for (HWND palette : {Wnd->colorPalette, Wnd->penPalette, Wnd->fontPalette}) {
+        if (palette && IsDialogMessage(palette, msg)) {
+            return 1;
+        }
+    }
     const WORD tool = Wnd->gesture.currentTool;
     if (tool == TOOL_TEXT || tool == TOOL_TEXT_BLOCKS) {
         return 0;  // every key reaches the text being typed
@@ -255,6 +260,9 @@ void ReleaseBlocks() {
     }
     if (Wnd && Wnd->cyanBrush) {
         DeleteObject(Wnd->cyanBrush);
+    }
+    if (Wnd && Wnd->dottedPen) {
+        DeleteObject(Wnd->dottedPen);
     }
     if (StatusFont) {
         DeleteObject(StatusFont);

@@ -125,6 +125,23 @@ TEST_F(ObjectsTest, FreeingReleasesWhatEveryKindOwns) {
     EXPECT_TRUE(messages.Shown().empty());
 }
 
+// A formula symbol freed anywhere (at the top or inside a group) leaves the document's formula
+// list with it, so that the list never holds a freed object.
+TEST_F(ObjectsTest, AFreedFormulaSymbolLeavesTheFormulaList) {
+    CurrentDocument = document;
+    DrawingObject* top = Make(KIND_FORMULA_SYMBOL);
+    DrawingObject* inner = Make(KIND_FORMULA_SYMBOL);
+    DrawingObject* group = Make(KIND_GROUP);
+    ObjectListAppend(group->area.group.members, inner);
+    ObjectListAppend(drawing, top);
+    ObjectListAppend(drawing, group);
+    document->GetFormulaList()->Append(top);
+    document->GetFormulaList()->Append(inner);
+    FreeObjectList(drawing);
+    EXPECT_EQ(document->GetFormulaList()->GetLength(), 0);
+    CurrentDocument = nullptr;
+}
+
 TEST_F(ObjectsTest, BorrowedIdTextSurvives) {
     HGLOBAL id = Block();
     DrawingObject* a = Make(KIND_LINE);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/dialogs.h"
 #include "app/frame.h"
 #include "app/objects.h"
 #include "app/settings.h"
@@ -21,6 +22,16 @@ std::string ClassOf(HWND hwnd) {
     char name[64] = {};
     GetClassName(hwnd, name, sizeof name);
     return name;
+}
+
+// Where a child window lies in the frame's client area.
+RECT PlaceInFrame(HWND frame, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(frame, &p);
+    return RECT{p.x, p.y, static_cast<std::int16_t>(p.x + r.right - r.left),
+                static_cast<std::int16_t>(p.y + r.bottom - r.top)};
 }
 
 TEST_F(ShellTest, StartsWithItsWindowsAndEndsOnExit) {
@@ -69,6 +80,7 @@ TEST_F(ShellTest, StartsWithItsWindowsAndEndsOnExit) {
     EXPECT_EQ(Wnd->patternCell, 243);
     EXPECT_EQ(Wnd->lineCell, 101);
     EXPECT_EQ(Wnd->hotHandle, NO_HOT_HANDLE);
+    EXPECT_TRUE(Wnd->dottedPen) << "the pen of dotted outlines";
 
     PostMessage(frame, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_TRUE(win16::testing::RunUntilIdle()) << "the loop sees WM_QUIT";
@@ -304,14 +316,7 @@ TEST_F(ShellTest, LayoutFrameForRulersAndStatusBar) {
     GetClientRect(frame, &client);
     const int W = client.right;
     const int H = client.bottom;
-    auto canvasRect = [&] {
-        RECT r{};
-        GetWindowRect(Wnd->canvasWindow, &r);
-        POINT p{r.left, r.top};
-        ScreenToClient(frame, &p);
-        return RECT{p.x, p.y, static_cast<std::int16_t>(p.x + r.right - r.left),
-                    static_cast<std::int16_t>(p.y + r.bottom - r.top)};
-    };
+    auto canvasRect = [frame] { return PlaceInFrame(frame, Wnd->canvasWindow); };
     HWND status = GetDlgItem(frame, ID_STATUS_BAR);
     struct Case {
         bool rulers;
@@ -835,6 +840,453 @@ TEST_F(ShellTest, ASecondInstanceRegistersNoWindowClasses) {
     EXPECT_EQ(ClassOf(Wnd->canvasWindow), "KRV_Client");
     EXPECT_EQ(ClassOf(Wnd->verticalRuler), "KRV_Ruler");
     EXPECT_EQ(ClassOf(GetDlgItem(frame, ID_STATUS_BAR)), "KRV_WNDSTATUS");
+}
+
+}  // namespace
+
+namespace {
+
+// The menus of a selected data symbol, formula symbol or link symbol, and of one object that
+// holds a data symbol somewhere inside it.
+TEST_F(MenuTest, SymbolsOfEveryKind) {
+    ASSERT_TRUE(Start());
+    struct Case {
+        BYTE objectKind;
+        WORD selectionKind;
+        std::vector<int> enabled;
+        std::vector<int> grayed;
+        std::vector<std::pair<int, const char*>> prefixes;
+    };
+    const Case cases[] = {
+        {KIND_RECORD_SYMBOL,
+         SELECTION_RECORD,
+         {IDM_DEFINE_TABLE, IDM_MODIFY_OBJECT, IDM_EXPORT, IDM_BASED_ON, IDM_COPY, IDM_CUT},
+         {IDM_RENAME_TABLE, IDM_DEFINE_FORMULA, IDM_DEFINE_LINK, IDM_EXECUTE_LINK,
+          IDM_MODIFY_SYMBOL_ID},
+         {{IDM_DEFINE_TABLE, "Modify"}, {IDM_MODIFY_OBJECT, "&Modify"}}},
+        {KIND_FORMULA_SYMBOL,
+         SELECTION_FORMULA,
+         {IDM_DEFINE_FORMULA, IDM_RECALCULATE, IDM_BASED_ON, IDM_SELECT_NEXT},
+         {IDM_DEFINE_TABLE, IDM_DEFINE_LINK, IDM_MODIFY_OBJECT, IDM_ATTACH_OBJECTS},
+         {{IDM_DEFINE_FORMULA, "Modify"}}},
+        {KIND_LINK_SYMBOL,
+         SELECTION_LINK,
+         {IDM_DEFINE_LINK, IDM_EXECUTE_LINK, IDM_MOVE_TO_FRONT},
+         {IDM_DEFINE_TABLE, IDM_DEFINE_FORMULA, IDM_BASED_ON, IDM_GROUP},
+         {{IDM_DEFINE_LINK, "Modify"}}},
+    };
+    for (const Case& c : cases) {
+        CurrentDocument->GetSelection()->Clear();
+        Select(c.objectKind);
+        CurrentDocument->GetSelection()->kind = c.selectionKind;
+        UpdateMenus(Wnd->frameWindow);
+        for (int item : c.enabled) {
+            EXPECT_TRUE(Enabled(item)) << int(c.objectKind) << " item " << item;
+        }
+        for (int item : c.grayed) {
+            EXPECT_FALSE(Enabled(item)) << int(c.objectKind) << " item " << item;
+        }
+        for (const auto& [item, word] : c.prefixes) {
+            EXPECT_EQ(Text(item).rfind(word, 0), 0u) << Text(item);
+        }
+    }
+
+    // One group holding a record symbol deep inside is no plain object: no Define, no symbol id.
+    CurrentDocument->GetSelection()->Clear();
+    DrawingObject* group = Select(KIND_GROUP);
+    DrawingObject* path = NewDrawingObject();
+    path->kind = KIND_CLOSED_PATH;
+    ObjectListAppend(group->area.group.members, path);
+    DrawingObject* symbol = NewDrawingObject();
+    symbol->kind = KIND_RECORD_SYMBOL;
+    ObjectListAppend(path->area.path.members, symbol);
+    CurrentDocument->GetSelection()->kind = SELECTION_ONE;
+    UpdateMenus(Wnd->frameWindow);
+    for (int item : {IDM_DEFINE_TABLE, IDM_DEFINE_FORMULA, IDM_DEFINE_LINK, IDM_MODIFY_SYMBOL_ID,
+                     IDM_REPLACE_ICON}) {
+        EXPECT_FALSE(Enabled(item)) << item;
+    }
+    EXPECT_TRUE(Enabled(IDM_UNGROUP));
+    // A plain object takes a symbol id.
+    CurrentDocument->GetSelection()->Clear();
+    Select(KIND_RECTANGLE);
+    UpdateMenus(Wnd->frameWindow);
+    EXPECT_TRUE(Enabled(IDM_MODIFY_SYMBOL_ID));
+    EXPECT_FALSE(Enabled(IDM_REPLACE_ICON)) << "no table and no formula yet";
+}
+
+TEST(HoldsDataSymbols, AtAnyDepthOfGroupsAndPaths) {
+    auto make = [](BYTE kind) {
+        DrawingObject* object = NewDrawingObject();
+        object->kind = kind;
+        return object;
+    };
+    EXPECT_FALSE(HoldsDataSymbols(nullptr));
+    for (BYTE kind : {KIND_RECORD_SYMBOL, KIND_LINK_SYMBOL, KIND_FORMULA_SYMBOL}) {
+        DrawingObject* symbol = make(kind);
+        EXPECT_TRUE(HoldsDataSymbols(symbol)) << int(kind);
+        FreeDrawingObject(symbol);
+    }
+    for (BYTE outerKind : {KIND_GROUP, KIND_CLOSED_PATH, KIND_OPEN_PATH}) {
+        DrawingObject* outer = make(outerKind);
+        DrawingObject* inner = make(KIND_GROUP);
+        LinkObjectAtEnd(*outer->Members(), inner);
+        LinkObjectAtEnd(*inner->Members(), make(KIND_RECTANGLE));
+        EXPECT_FALSE(HoldsDataSymbols(outer)) << int(outerKind);
+        LinkObjectAtEnd(*inner->Members(), make(KIND_FORMULA_SYMBOL));
+        EXPECT_TRUE(HoldsDataSymbols(outer)) << int(outerKind);
+        FreeDrawingObject(outer);
+    }
+    DrawingObject* text = make(KIND_TEXT);
+    EXPECT_FALSE(HoldsDataSymbols(text));
+    FreeDrawingObject(text);
+}
+
+// View All shows every page on the canvas, View Used the whole pages the objects reach (up to
+// ten units past a page edge do not count), View Page the page of the view's origin.
+TEST_F(ShellTest, ViewAllUsedAndPage) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    const int pw = Page.width;
+    const int ph = Page.height;
+    ASSERT_GT(pw, 100);
+    RECT canvas{};
+    GetClientRect(Wnd->canvasWindow, &canvas);
+    auto current = [] { return Views.views[ViewIndex]; };
+
+    SendMessage(frame, WM_COMMAND, IDM_VIEW_ALL, 0);
+    EXPECT_EQ(ViewIndex, 1);
+    EXPECT_EQ(current().windowOrgX, 0);
+    EXPECT_EQ(current().windowExtX, Page.across * pw);
+    EXPECT_EQ(current().windowExtY, Page.down * ph);
+    EXPECT_EQ(current().viewportExtX, canvas.right) << "the whole drawing fills the canvas";
+    EXPECT_EQ(current().viewportExtY, canvas.bottom);
+
+    DrawingObject* box = ObjectListAppend(Wnd->objects, NewDrawingObject());
+    box->kind = KIND_RECTANGLE;
+    struct Case {
+        RECT rect;
+        int left, top, right, bottom;
+    };
+    const auto s16 = [](int v) { return static_cast<std::int16_t>(v); };
+    for (const Case& c : {Case{RECT{100, 100, s16(pw + 9), 200}, 0, 0, pw, ph},
+                          Case{RECT{100, 100, s16(pw + 11), 200}, 0, 0, 2 * pw, ph},
+                          Case{RECT{s16(pw + 100), s16(ph + 5), s16(pw + 200), s16(2 * ph)}, pw, ph,
+                               2 * pw, 2 * ph}}) {
+        box->rect = c.rect;
+        SendMessage(frame, WM_COMMAND, IDM_VIEW_USED, 0);
+        EXPECT_EQ(ZoomRect.left, c.left) << c.rect.right;
+        EXPECT_EQ(ZoomRect.top, c.top) << c.rect.right;
+        EXPECT_EQ(ZoomRect.right, c.right) << c.rect.right;
+        EXPECT_EQ(ZoomRect.bottom, c.bottom) << c.rect.right;
+        EXPECT_EQ(current().viewportExtX, 525);
+    }
+
+    // The last view starts in the second page across and down: Page shows that page.
+    SendMessage(frame, WM_COMMAND, IDM_VIEW_PAGE, 0);
+    HMENU menu = GetMenu(frame);
+    EXPECT_EQ(current().windowOrgX, pw);
+    EXPECT_EQ(current().windowOrgY, ph);
+    EXPECT_EQ(current().windowExtX, pw);
+    EXPECT_EQ(current().windowExtY, ph);
+    EXPECT_EQ(current().viewportExtX, canvas.right);
+    EXPECT_EQ(PageViewFlag, 1);
+    EXPECT_TRUE(GetMenuState(menu, IDM_VIEW_PAGE, MF_BYCOMMAND) & MF_CHECKED);
+    const WORD index = ViewIndex;
+    SendMessage(frame, WM_COMMAND, IDM_VIEW_PREV, 0);
+    EXPECT_EQ(ViewIndex, index - 1);
+    EXPECT_EQ(PageViewFlag, 0);
+    EXPECT_FALSE(GetMenuState(menu, IDM_VIEW_PAGE, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+// The tool box, rulers and status bar in every combination: the canvas takes what is left.
+TEST_F(ShellTest, LayoutFrameForEveryBarCombination) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    RECT client{};
+    GetClientRect(frame, &client);
+    const int W = client.right;
+    const int H = client.bottom;
+    HWND status = GetDlgItem(frame, ID_STATUS_BAR);
+    auto placeOf = [frame](HWND child) { return PlaceInFrame(frame, child); };
+    struct Case {
+        bool tools, rulers, status;
+        int canvasLeft, canvasTop;
+    };
+    const int T = TOOL_BOX_WIDTH;
+    const int R = RULER_WIDTH;
+    const int Q = RULER_HEIGHT;
+    for (const Case& c :
+         {Case{false, false, false, 0, 0}, Case{true, false, false, T, 0},
+          Case{false, true, false, R - 1, Q - 1}, Case{true, true, false, T + R - 1, Q - 1},
+          Case{false, false, true, 0, 0}, Case{true, false, true, T, 0},
+          Case{false, true, true, R - 1, Q - 1}, Case{true, true, true, T + R - 1, Q - 1}}) {
+        for (HWND button : Wnd->toolButtons) {
+            ShowWindow(button, c.tools ? SW_SHOW : SW_HIDE);
+        }
+        ShowWindow(Wnd->verticalRuler, c.rulers ? SW_SHOW : SW_HIDE);
+        ShowWindow(Wnd->horizontalRuler, c.rulers ? SW_SHOW : SW_HIDE);
+        ShowWindow(status, c.status ? SW_SHOW : SW_HIDE);
+        SendMessage(frame, WM_SIZE, 0, MAKELPARAM(W, H));
+        const std::string name =
+            std::to_string(c.tools) + std::to_string(c.rulers) + std::to_string(c.status);
+        const RECT canvas = placeOf(Wnd->canvasWindow);
+        EXPECT_EQ(canvas.left, c.canvasLeft) << name;
+        EXPECT_EQ(canvas.top, c.canvasTop) << name;
+        EXPECT_EQ(canvas.right, W) << name;
+        EXPECT_EQ(canvas.bottom, H - (c.status ? STATUS_HEIGHT : 0)) << name;
+        if (c.tools) {
+            for (int i : {0, 17}) {
+                const RECT button = placeOf(Wnd->toolButtons[i]);
+                EXPECT_EQ(button.left, 0) << name;
+                EXPECT_EQ(button.top, TOOL_BUTTON_HEIGHT * i) << name;
+                EXPECT_EQ(button.right - button.left, TOOL_BOX_WIDTH) << name;
+                EXPECT_EQ(button.bottom - button.top, TOOL_BUTTON_HEIGHT) << name;
+            }
+        }
+        if (c.rulers) {
+            const RECT vertical = placeOf(Wnd->verticalRuler);
+            const RECT horizontal = placeOf(Wnd->horizontalRuler);
+            const int t = c.tools ? T : 0;
+            EXPECT_EQ(vertical.left, t) << name;
+            EXPECT_EQ(vertical.top, Q + 1) << name;
+            EXPECT_EQ(vertical.right - vertical.left, R) << name;
+            EXPECT_EQ(horizontal.left, t + R + 1) << name;
+            EXPECT_EQ(horizontal.top, 0) << name;
+            EXPECT_EQ(horizontal.bottom - horizontal.top, Q) << name;
+        }
+    }
+}
+
+// The space bar over the canvas is a click of the left button there; held down it repeats
+// nothing, with Alt or while a text is typed it is a key again, and elsewhere it is no click.
+std::vector<std::pair<UINT, LPARAM>> canvasButtons;
+LONG canvasProc = 0;
+
+LRESULT RecordButtons(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        EXPECT_EQ(wParam, WPARAM(MK_LBUTTON));
+        canvasButtons.emplace_back(message, lParam);
+        return 0;
+    }
+    return CallWindowProc(canvasProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(ShellTest, TheSpaceBarClicksTheCanvas) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    canvasButtons.clear();
+    canvasProc = SetWindowLong(Wnd->canvasWindow, GWL_WNDPROC, WndProcToLong(RecordButtons));
+    win16::testing::MouseMove(win16::testing::ClientPoint(Wnd->canvasWindow, 50, 60));
+    win16::testing::RunUntilIdle();
+    constexpr LPARAM repeat = LPARAM(1) << 30;
+    constexpr LPARAM release = (LPARAM(1) << 31) | repeat;
+    constexpr LPARAM alt = LPARAM(1) << 29;
+    KRV_KEYBOARDHOOK(0, VK_SPACE, 0);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, repeat);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, release);
+    const std::vector<std::pair<UINT, LPARAM>> click = {{WM_LBUTTONDOWN, MAKELPARAM(50, 60)},
+                                                        {WM_LBUTTONUP, MAKELPARAM(50, 60)}};
+    EXPECT_EQ(canvasButtons, click);
+
+    canvasButtons.clear();
+    KRV_KEYBOARDHOOK(0, VK_SPACE, alt);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, release | alt);
+    Wnd->gesture.textOpen = 1;
+    KRV_KEYBOARDHOOK(0, VK_SPACE, 0);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, release);
+    Wnd->gesture.textOpen = 0;
+    EXPECT_TRUE(canvasButtons.empty());
+
+    // Over the frame's caption the space bar clicks nothing.
+    RECT window{};
+    GetWindowRect(frame, &window);
+    win16::testing::MouseMove(POINT{static_cast<std::int16_t>(window.left + 100),
+                                    static_cast<std::int16_t>(window.top + 5)});
+    win16::testing::RunUntilIdle();
+    KRV_KEYBOARDHOOK(0, VK_SPACE, 0);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, release);
+    EXPECT_TRUE(canvasButtons.empty());
+    SetWindowLong(Wnd->canvasWindow, GWL_WNDPROC, canvasProc);
+}
+
+}  // namespace
+
+namespace {
+
+// The Options toggles: each flips its state and swaps its item's first word, twice over.
+TEST_F(MenuTest, OptionTogglesFlipTheirStateAndText) {
+    ASSERT_TRUE(Start());
+    struct Case {
+        int command;
+        bool (*on)();
+        const char* offText;
+        const char* onText;
+    };
+    const Case cases[] = {
+        {IDM_SHOW_PAGES, [] { return (statusFlags & 0x40) != 0; }, "Show &Pages", "Hide &Pages"},
+        {IDM_SHOW_GRID, [] { return (RulerGrid.flags & GRID_SHOWN) != 0; }, "Show &Grid",
+         "Hide &Grid"},
+        {IDM_SNAP, [] { return (statusFlags & 0x20) != 0; }, "&Snap On", "&Snap Off"},
+        {IDM_SHOW_TOOLS,
+         [] {
+             return IsWindowVisible(Wnd->toolButtons[17]) && (windowFlags & WINDOW_TOOL_BOX) &&
+                    (RulerGrid.flags & TOOL_BOX_SHOWN);
+         },
+         "Show &Tools", "Hide &Tools"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.on()) << c.command;
+        ASSERT_EQ(Text(c.command), c.offText);
+        SendMessage(Wnd->frameWindow, WM_COMMAND, c.command, 0);
+        EXPECT_TRUE(c.on()) << c.command;
+        EXPECT_EQ(Text(c.command), c.onText);
+        SendMessage(Wnd->frameWindow, WM_COMMAND, c.command, 0);
+        EXPECT_FALSE(c.on()) << c.command;
+        EXPECT_EQ(Text(c.command), c.offText);
+    }
+}
+
+// Keys are offered to an open palette first; while a text tool is current no key is an
+// accelerator, so Delete reaches the text being typed.
+TEST_F(CommandTest, PalettesFirstAndNoAcceleratorsWhileTyping) {
+    ASSERT_TRUE(Start());
+    DrawingObject* box = Add(RECT{100, 100, 200, 200});
+    auto keyDown = [](HWND target, WPARAM key) {
+        MSG msg{};
+        msg.hwnd = target;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        return KRV_ISDIALOGMESSAGE(&msg);
+    };
+    Selection().Add(box);
+    Wnd->gesture.currentTool = TOOL_TEXT;
+    EXPECT_EQ(keyDown(Wnd->canvasWindow, VK_DELETE), 0);
+    Wnd->gesture.currentTool = TOOL_TEXT_BLOCKS;
+    EXPECT_EQ(keyDown(Wnd->canvasWindow, VK_DELETE), 0);
+    EXPECT_EQ(Wnd->objects.count, 1);
+    Wnd->gesture.currentTool = TOOL_SELECTOR;
+    EXPECT_EQ(keyDown(Wnd->canvasWindow, VK_DELETE), 1) << "Delete is Clear";
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(Wnd->objects.count, 0);
+
+    HWND palette = CreateDialog(instance, "ZOOMFIX", Wnd->frameWindow, KRV_ZOOMFIX_DLGPROC);
+    ASSERT_TRUE(palette);
+    Wnd->penPalette = palette;
+    EXPECT_EQ(keyDown(GetDlgItem(palette, IDOK), VK_TAB), 1) << "the palette takes its keys";
+    EXPECT_EQ(keyDown(Wnd->canvasWindow, VK_TAB), 0) << "and only its own";
+    Wnd->penPalette = HWND{};
+    DestroyWindow(palette);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing read from an older file counts as unsaved even untouched; a save that fails keeps
+// the name, the title and the state, and reports nothing.
+TEST_F(ShellTest, AnOlderFileDrawingAsksAndAFailedSaveKeepsNameAndTitle) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    const std::string good = PathOf("good.krv");
+    ASSERT_EQ(SaveDrawing(good.c_str()), 6);
+    DocumentState = DOCUMENT_FROM_OLD_FILE;
+
+    const std::string bad = (dir / "no-such-dir" / "other.krv").string();
+    EXPECT_EQ(SaveDrawing(bad.c_str()), 6);
+    EXPECT_TRUE(messages.Shown().empty()) << "a failed save shows no message";
+    EXPECT_EQ(Title(), "Korva - " + good);
+    EXPECT_EQ(GetFileName(), good);
+    EXPECT_EQ(GetModified(), DOCUMENT_FROM_OLD_FILE);
+    EXPECT_FALSE(std::filesystem::exists(bad));
+
+    messages.Answer(1, IDNO);
+    SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Save Changes to Drawing : " + good});
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
+    EXPECT_EQ(Title(), "Korva");
+    EXPECT_EQ(Wnd->objects.count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Redraw takes the handles of an editable selection away and repaints the whole canvas.
+TEST_F(CommandTest, RedrawHidesTheHandlesAndRepaintsAll) {
+    ASSERT_TRUE(Start());
+    DrawingObject* box = Add(RECT{100, 100, 200, 200});
+    Selection().Add(box);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SELECT_NEXT, 0);  // shows the handles
+    ASSERT_TRUE(Selection().handlesShown);
+    win16::testing::RunUntilIdle();
+    ValidateRect(Wnd->canvasWindow, nullptr);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_REDRAW, 0);
+    EXPECT_FALSE(Selection().handlesShown);
+    RECT client{};
+    GetClientRect(Wnd->canvasWindow, &client);
+    const RECT update = CanvasUpdate();
+    EXPECT_EQ(update.left, 0);
+    EXPECT_EQ(update.top, 0);
+    EXPECT_EQ(update.right, client.right);
+    EXPECT_EQ(update.bottom, client.bottom);
+}
+
+}  // namespace
+
+namespace {
+
+// Letting Shift go ends the marking: the inverted rectangle of the last Shift-click goes.
+TEST_F(CommandTest, ReleasingShiftErasesTheMarkedRectangle) {
+    ASSERT_TRUE(Start());
+    DrawingObject* box = Add(RECT{100, 100, 1000, 1000});
+    Selection().Add(box);
+    win16::testing::RunUntilIdle();
+    Wnd->markRect = RECT{100, 100, 1000, 1000};
+    HDC dc = GetDC(Wnd->canvasWindow);
+    ApplyViewToDC(dc, ViewIndex);
+    InvertRect(dc, &Wnd->markRect);  // as the Shift-click showed it
+    POINT inside{500, 500};
+    LPtoDP(dc, &inside, 1);
+    ReleaseDC(Wnd->canvasWindow, dc);
+    ASSERT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, inside.x, inside.y), RGB(0, 0, 0));
+    Wnd->gesture.shiftMarking = 1;
+    SendMessage(Wnd->frameWindow, WM_KEYUP, VK_SHIFT, 0);
+    EXPECT_EQ(Wnd->gesture.shiftMarking, 0);
+    EXPECT_TRUE(IsRectEmpty(&Wnd->markRect));
+    EXPECT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, inside.x, inside.y),
+              RGB(255, 255, 255));
+    SendMessage(Wnd->frameWindow, WM_KEYUP, VK_SHIFT, 0);  // nothing marked: nothing inverted
+    EXPECT_EQ(win16::testing::ClientPixel(Wnd->canvasWindow, inside.x, inside.y),
+              RGB(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// The frame shows the cursor while it has the focus and takes that back when it loses it: the
+// cursor stays visible wherever the focus goes among the program's windows.
+TEST_F(ShellTest, TheCursorStaysShownAsTheFocusMoves) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    win16::testing::RunUntilIdle();
+    auto count = [] {
+        const int shown = ShowCursor(TRUE) - 1;
+        ShowCursor(FALSE);
+        return shown;
+    };
+    SetFocus(Wnd->canvasWindow);
+    const int away = count();
+    EXPECT_GE(away, 0) << "the cursor is shown";
+    SetFocus(frame);
+    EXPECT_EQ(count(), away + 1) << "the frame with the focus shows it once more";
+    for (HWND target : {Wnd->canvasWindow, frame, Wnd->canvasWindow}) {
+        SetFocus(target);
+        EXPECT_GE(count(), 0) << "the cursor is shown";
+    }
+    EXPECT_EQ(count(), away);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.h"
+#include "draw/geometry.h"
 
 namespace {
 
@@ -96,6 +97,33 @@ TEST_F(ViewTest, RestoreLeavesTwoViews) {
     EXPECT_EQ(ViewIndex, 1);
     EXPECT_EQ(Views.views[1].windowOrgX, 200);
     EXPECT_EQ(Views.views[0].windowExtX, 2820);
+}
+
+// Flipped objects are drawn through a mapping mirrored about their rectangle: each flag mirrors
+// its axis of the current view, and no flag leaves the DC as it was.
+TEST_F(ViewTest, FlipMirrorsTheViewAboutTheRectangle) {
+    Views.views[0].windowOrgX = 100;
+    Views.views[0].windowOrgY = 50;
+    HDC dc = CreateCompatibleDC(HDC{});
+    const RECT rect{200, 300, 400, 700};
+    struct Case {
+        BYTE flags;
+        BOOL result;
+        int orgX, orgY, extX, extY;
+    };
+    for (const Case& c :
+         {Case{0, FALSE, 100, 50, 2820, 1650}, Case{2, TRUE, 200 + 400 - 100, 50, -2820, 1650},
+          Case{1, TRUE, 100, 300 + 700 - 50, 2820, -1650}, Case{3, TRUE, 500, 950, -2820, -1650}}) {
+        ApplyViewToDC(dc, 0);
+        EXPECT_EQ(ApplyFlipToDC(dc, rect, c.flags), c.result) << int(c.flags);
+        const DWORD org = GetWindowOrg(dc);
+        const DWORD ext = GetWindowExt(dc);
+        EXPECT_EQ(std::int16_t(LOWORD(org)), c.orgX) << int(c.flags);
+        EXPECT_EQ(std::int16_t(HIWORD(org)), c.orgY) << int(c.flags);
+        EXPECT_EQ(std::int16_t(LOWORD(ext)), c.extX) << int(c.flags);
+        EXPECT_EQ(std::int16_t(HIWORD(ext)), c.extY) << int(c.flags);
+    }
+    DeleteDC(dc);
 }
 
 }  // namespace
