@@ -11,6 +11,7 @@
 #include "app/grid.h"
 #include "app/help.h"
 #include "app/messages.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
@@ -33,9 +34,6 @@ WORD firstSnap = 0;
 
 constexpr int MESSAGE_CONTEXT_TIMER = 29;
 constexpr BYTE STATUS_PAGE_BOUNDS = 0x40;  // statusFlags: page boundaries shown
-// RulerGrid.flags: the rulers show the pointer's position (VIEW_SHOW_POSITION of the settings,
-// whose header cannot stand beside the renderer's).
-constexpr BYTE RULERS_SHOW_POSITION = 0x01;
 
 std::int16_t s16(int v) {
     return std::int16_t(v);
@@ -552,7 +550,7 @@ bool SnapShapePoint(HWND hwnd, POINT& point) {
 
 void OnMouseMove(HWND hwnd, POINT point) {
     GestureWords& words = Wnd->gesture;
-    if ((RulerGrid.flags & RULERS_SHOW_POSITION) && (RulerGrid.flags & RULERS_SHOWN)) {
+    if ((RulerGrid.flags & VIEW_SHOW_POSITION) && (RulerGrid.flags & RULERS_SHOWN)) {
         MoveRulerMarkers(hwnd, point, true);
     }
     if (CrosshairShown) {

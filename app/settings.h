@@ -2,6 +2,8 @@
 // when the user asks (Save Settings).
 #pragma once
 
+#include "draw/preferences.h"
+
 #include <windows.h>
 
 // Settings beside the blocks, with their start values.
@@ -14,11 +16,6 @@ struct ProgramSettings {
 };
 extern ProgramSettings Settings;
 
-// Preference bits of preferenceFlags.
-inline constexpr BYTE PREF_AUTO_CALC = 0x01;
-inline constexpr BYTE PREF_TEXT_HIDE = 0x10;
-inline constexpr BYTE PREF_TEXT_DRAFT = 0x20;
-inline constexpr BYTE PREF_TEXT_PROOF = 0x40;
 // Bits of RulerGridSettings::flags.
 inline constexpr BYTE VIEW_SHOW_POSITION = 0x01;
 inline constexpr BYTE VIEW_INCHES = 0x02;

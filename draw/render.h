@@ -14,6 +14,7 @@
 #pragma once
 
 #include "draw/fill.h"
+#include "draw/preferences.h"
 
 #include <kstore/drawing.h>
 #include <windows.h>
@@ -22,10 +23,6 @@
 #include <cstddef>
 #include <string_view>
 
-// Bits of the program's preference flags that steer painting.
-inline constexpr BYTE PREF_DRAW_PATTERNS = 0x04;  // fills and patterns are painted
-inline constexpr BYTE PREF_DRAW_BASED_ON = 0x08;  // applied condition looks are used
-inline constexpr BYTE PREF_TEXT_HIDE = 0x10;      // text objects are not painted
 
 // What the program's settings give a painting run: its preference flags and the font table
 // that text objects index.
