@@ -2,6 +2,7 @@
 
 #include <kstore/kstore.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -970,6 +971,31 @@ void OnChar(int) {
     // Typed characters reach the text being typed once the text tools exist.
 }
 
+void CycleFocus() {
+    const HWND frame = Wnd->frameWindow;
+    // The window below the frame that holds the focus, or the frame itself.
+    HWND from = GetFocus();
+    while (from && from != frame && GetParent(from) && GetParent(from) != frame) {
+        from = GetParent(from);
+    }
+    if (!from) {
+        from = frame;
+    }
+    // The Based On, Size Based and Replace Object windows join the list with their dialogs.
+    std::vector<HWND> cycle{frame};
+    const std::pair<WORD, HWND> open[] = {{WINDOW_PEN_PALETTE, Wnd->penPalette},
+                                          {WINDOW_FONT_PALETTE, Wnd->fontPalette},
+                                          {WINDOW_COLOR_PALETTE, Wnd->colorPalette},
+                                          {WINDOW_AUXILIARY, Wnd->auxiliaryWindow}};
+    for (const auto& [flag, window] : open) {
+        if ((windowFlags & flag) && window) {
+            cycle.push_back(window);
+        }
+    }
+    const auto at = std::find(cycle.begin(), cycle.end(), from);
+    SetFocus(at == cycle.end() || at + 1 == cycle.end() ? cycle.front() : *(at + 1));
+}
+
 LRESULT KRV_KEYBOARDHOOK(int code, WPARAM key, LPARAM lParam) {
     const auto bits = static_cast<DWORD>(lParam);
     if (code == 0 && (bits & (1u << 29))) {
@@ -997,7 +1023,9 @@ LRESULT KRV_KEYBOARDHOOK(int code, WPARAM key, LPARAM lParam) {
         return DefHookProc(code, key, lParam, &nextHook);
     }
     if (code == 0 && key == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000)) {
-        // Moving the focus round the program's windows comes with the tool box.
+        if (!(HIWORD(static_cast<DWORD>(lParam)) & 0x8000)) {  // on the press, not the release
+            CycleFocus();
+        }
         return 1;
     }
     return DefHookProc(code, key, lParam, &nextHook);

@@ -101,3 +101,12 @@ inline constexpr BYTE TOOL_BOX_SHOWN = 0x20;
 // Bits of windowFlags.
 inline constexpr WORD WINDOW_TOOL_BOX = 0x01;
 inline constexpr WORD WINDOW_RULERS = 0x02;
+inline constexpr WORD WINDOW_AUXILIARY = 0x04;
+inline constexpr WORD WINDOW_PEN_PALETTE = 0x20;
+inline constexpr WORD WINDOW_FONT_PALETTE = 0x40;
+inline constexpr WORD WINDOW_COLOR_PALETTE = 0x80;
+
+// Ctrl+Tab: the focus moves to the next of the program's open windows (the frame, then the
+// open palettes and the auxiliary window); from the last one, or from a window not in that
+// list (a tool button, the canvas), to the frame.
+void CycleFocus();

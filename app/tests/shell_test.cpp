@@ -423,6 +423,50 @@ TEST_F(ShellTest, CtrlTabIsSwallowedByTheKeyboardHook) {
     SendMessage(frame, WM_ACTIVATEAPP, 0, 0);
 }
 
+TEST_F(ShellTest, CtrlTabCyclesTheFocusRoundTheOpenWindows) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    const auto ctrlTab = [] {
+        KRV_KEYBOARDHOOK(0, VK_TAB, 0);
+        KRV_KEYBOARDHOOK(0, VK_TAB, LPARAM(0xC0000000));  // the release moves nothing
+    };
+    win16::testing::KeyDown(VK_CONTROL);
+    win16::testing::RunUntilIdle();
+    SetFocus(Wnd->toolButtons[3]);
+    ctrlTab();
+    EXPECT_EQ(GetFocus(), frame) << "from a window not in the list to the frame";
+    ctrlTab();
+    EXPECT_EQ(GetFocus(), frame) << "the frame alone";
+
+    HINSTANCE instance = App->instance;
+    HWND pen = CreateDialog(instance, "ZOOMFIX", frame, KRV_ZOOMFIX_DLGPROC);
+    HWND colour = CreateDialog(instance, "ZOOMFIX", frame, KRV_ZOOMFIX_DLGPROC);
+    ASSERT_TRUE(pen && colour);
+    Wnd->penPalette = pen;
+    Wnd->colorPalette = colour;
+    windowFlags |= WINDOW_PEN_PALETTE | WINDOW_COLOR_PALETTE;
+    // A palette given the focus hands it to its first control.
+    const auto focusIn = [](HWND palette) {
+        return GetFocus() == palette || IsChild(palette, GetFocus());
+    };
+    ctrlTab();
+    EXPECT_TRUE(focusIn(pen));
+    SetFocus(GetDlgItem(pen, IDCANCEL));
+    ctrlTab();
+    EXPECT_TRUE(focusIn(colour)) << "from a control of a palette to the next palette";
+    ctrlTab();
+    EXPECT_EQ(GetFocus(), frame) << "from the last back to the frame";
+    windowFlags &= ~WINDOW_PEN_PALETTE;
+    ctrlTab();
+    EXPECT_TRUE(focusIn(colour)) << "a closed palette is passed over";
+
+    win16::testing::KeyUp(VK_CONTROL);
+    windowFlags &= ~WINDOW_COLOR_PALETTE;
+    Wnd->penPalette = Wnd->colorPalette = HWND{};
+    DestroyWindow(pen);
+    DestroyWindow(colour);
+}
+
 }  // namespace
 
 namespace {
