@@ -331,7 +331,8 @@ void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
 // The pixels of a shape for which keep(x, y) holds, where keep is a sweep from the centre
 // (cx, cy) between two rays of unit directions rays[k] (y up). Along a row, being inside the
 // sweep changes only where the row crosses a ray, so away from the crossings one pixel places a
-// whole run; pixels near a crossing, and rows through the centre, are placed one by one.
+// whole run; the one or two pixels whose centres lie within a pixel of a crossing, and rows
+// through the centre, are placed one by one.
 template <class Keep>
 Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec (&rays)[2]) {
     Rows out;
@@ -349,8 +350,8 @@ Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
                 continue;
             }
             const double x = std::clamp(cx + t * d.x - 0.5, -1e9, 1e9);
-            zones[nz][0] = floor_int(x) - 1;
-            zones[nz][1] = ceil_int(x) + 2;
+            zones[nz][0] = floor_int(x);
+            zones[nz][1] = ceil_int(x) + 1;
             ++nz;
         }
         const std::size_t start = out.spans.size();
