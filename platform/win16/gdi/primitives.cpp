@@ -148,7 +148,7 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
     }
 }
 
-void draw_path(DC& dc, Pen& pen, const std::vector<DPoint>& path) {
+void draw_path(DC& dc, Pen& pen, std::span<const DPoint> path) {
     if (pen.null || path.size() < 2) {
         return;
     }
@@ -471,9 +471,11 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     paint_frame(*dc, pen, filter_sweep(parts.frame, in_sweep, cx, cy, rays), cx, cy, a0);
     if (kind == ArcKind::pie) {
         DPoint c{int(std::floor(cx)), int(std::floor(cy))};
-        draw_path(*dc, pen, {p1, c, p0});
+        const DPoint radii[] = {p1, c, p0};
+        draw_path(*dc, pen, radii);
     } else if (kind == ArcKind::chord) {
-        draw_path(*dc, pen, {p1, p0});
+        const DPoint chord[] = {p1, p0};
+        draw_path(*dc, pen, chord);
     }
     return TRUE;
 }
@@ -510,10 +512,13 @@ BOOL LineTo(HDC hdc, int x, int y) {
     if (dc == nullptr) {
         return FALSE;
     }
-    POINT pts[2] = {dc->s.pos, {std::int16_t(x), std::int16_t(y)}};
-    dc->s.pos = pts[1];
+    const POINT to = {std::int16_t(x), std::int16_t(y)};
+    const DevicePoint a = to_device(dc->s, dc->s.pos.x, dc->s.pos.y);
+    const DevicePoint b = to_device(dc->s, to.x, to.y);
+    dc->s.pos = to;
     Pen pen = realise_pen(*dc);
-    draw_path(*dc, pen, device_points(*dc, pts, 2));
+    const DPoint line[] = {{a.x, a.y}, {b.x, b.y}};
+    draw_path(*dc, pen, line);
     return TRUE;
 }
 
@@ -604,8 +609,9 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
                                   device_bounds(*dc));
         fill_rows(*dc, inner);
         int r = box.right - 1, b = box.bottom - 1;
-        draw_path(*dc, pen,
-                  {{box.left, box.top}, {r, box.top}, {r, b}, {box.left, b}, {box.left, box.top}});
+        const DPoint frame[] = {
+            {box.left, box.top}, {r, box.top}, {r, b}, {box.left, b}, {box.left, box.top}};
+        draw_path(*dc, pen, frame);
         return TRUE;
     }
     draw_shape(*dc, pen, box, 0, 0);

@@ -39,7 +39,7 @@ Region to_region(const Rows& rows) {
 
 }  // namespace
 
-Bounds path_box(const std::vector<DPoint>& path) {
+Bounds path_box(std::span<const DPoint> path) {
     Bounds box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (DPoint p : path) {
         box.left = std::min(box.left, p.x);
@@ -381,7 +381,7 @@ int rough_floor(double v) {
 
 }  // namespace
 
-Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
+Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
     if (path.empty()) {
         return {};
     }
