@@ -167,9 +167,10 @@ void draw_path(DC& dc, Pen& pen, std::span<const DPoint> path) {
     painter.rows(rows, pen.ink);
 }
 
-std::vector<DPoint> device_points(DC& dc, const POINT* points, int count) {
+// The points in device coordinates, with room for `extra` more.
+std::vector<DPoint> device_points(DC& dc, const POINT* points, int count, int extra = 0) {
     std::vector<DPoint> out;
-    out.reserve(std::size_t(std::max(count, 0)));
+    out.reserve(std::size_t(std::max(count, 0) + extra));
     for (int i = 0; i < count; ++i) {
         DevicePoint p = to_device(dc.s, points[i].x, points[i].y);
         out.push_back({p.x, p.y});
@@ -555,7 +556,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
         if (counts[i] < 2) {
             return FALSE;
         }
-        polys.push_back(device_points(*dc, p, counts[i]));
+        polys.push_back(device_points(*dc, p, counts[i], 1));
         p += counts[i];
     }
     fill_rows(*dc, win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc)));

@@ -245,6 +245,11 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
         int dir;
     };
     std::vector<Edge> edges;
+    std::size_t corners = 0;
+    for (const auto& poly : polys) {
+        corners += poly.size();
+    }
+    edges.reserve(corners);
     int ymin = INT32_MAX;
     int ymax = INT32_MIN;
     for (const auto& poly : polys) {
@@ -271,7 +276,9 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
     const int y1 = std::min(ymax, lim.bottom);
     out.top = y0;
     std::vector<std::pair<double, int>> xs;
+    xs.reserve(edges.size());
     out.ends.reserve(std::size_t(std::max(y1 - y0, 0)));
+    out.spans.reserve(std::size_t(std::max(y1 - y0, 0)));
     for (int y = y0; y < y1; ++y) {
         double py = y + 0.5;
         xs.clear();
@@ -281,7 +288,19 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
             }
             xs.push_back({e.x0 + (py - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
         }
-        std::sort(xs.begin(), xs.end());
+        if (xs.size() <= 16) {
+            // Most rows cross a few edges: sorted by insertion.
+            for (std::size_t i = 1; i < xs.size(); ++i) {
+                const std::pair<double, int> x = xs[i];
+                std::size_t j = i;
+                for (; j > 0 && x < xs[j - 1]; --j) {
+                    xs[j] = xs[j - 1];
+                }
+                xs[j] = x;
+            }
+        } else {
+            std::sort(xs.begin(), xs.end());
+        }
         const std::size_t start = out.spans.size();
         int wind = 0;
         for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
