@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // Bits of the program's preference flags that steer painting.
@@ -59,9 +60,12 @@ class DrawTools {
     static constexpr std::size_t kKeptCount = 16;
 
   private:
+    // A pen's style and width as one number, so that a look-up compares two numbers a pen.
+    static std::uint64_t PenKey(int style, int width) {
+        return std::uint64_t(std::uint32_t(style)) << 32 | std::uint32_t(width);
+    }
     struct KeptPen {
-        int style = 0;
-        int width = 0;
+        std::uint64_t key = 0;  // PenKey(style, width)
         COLORREF color = 0;
         HPEN pen{};
     };
