@@ -339,6 +339,8 @@ Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
     Rows out;
     out.top = in.top;
     out.ends.reserve(in.ends.size());
+    // Room for every span to keep two pieces, one each side of a ray.
+    out.spans.reserve(in.spans.size() * 2);
     for (int i = 0; i < in.count(); ++i) {
         const int y = in.top + i;
         const double vy = cy - (y + 0.5);
