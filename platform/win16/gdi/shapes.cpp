@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace win16::gdi {
 
@@ -35,6 +36,24 @@ Rows from_region(const Region& r) {
 
 Region to_region(const Rows& rows) {
     return Region::from_rows(rows.top, rows.spans, rows.ends);
+}
+
+// Sorts the crossings or runs of one row, mostly a handful: by insertion up to sixteen, which
+// for so few is much quicker than the general sort.
+template <class T, class Less>
+void sort_few(std::vector<T>& v, Less less) {
+    if (v.size() > 16) {
+        std::sort(v.begin(), v.end(), less);
+        return;
+    }
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        const T item = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(item, v[j - 1]); --j) {
+            v[j] = v[j - 1];
+        }
+        v[j] = item;
+    }
 }
 
 }  // namespace
@@ -288,19 +307,7 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
             }
             xs.push_back({e.x0 + (py - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
         }
-        if (xs.size() <= 16) {
-            // Most rows cross a few edges: sorted by insertion.
-            for (std::size_t i = 1; i < xs.size(); ++i) {
-                const std::pair<double, int> x = xs[i];
-                std::size_t j = i;
-                for (; j > 0 && x < xs[j - 1]; --j) {
-                    xs[j] = xs[j - 1];
-                }
-                xs[j] = x;
-            }
-        } else {
-            std::sort(xs.begin(), xs.end());
-        }
+        sort_few(xs, std::less<>());
         const std::size_t start = out.spans.size();
         int wind = 0;
         for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
@@ -512,7 +519,8 @@ Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
         for (; k < apart.size() && apart[k].y == y; ++k) {
             row.push_back({apart[k].x0, apart[k].x1});
         }
-        std::sort(row.begin(), row.end(), [](const Span& u, const Span& v) { return u.x0 < v.x0; });
+        // Runs that start together merge to the same run in either order.
+        sort_few(row, [](const Span& u, const Span& v) { return u.x0 < v.x0; });
         const std::size_t start = out.spans.size();
         for (const Span& it : row) {
             if (out.spans.size() > start && out.spans.back().x1 >= it.x0) {
