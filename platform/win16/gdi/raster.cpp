@@ -26,21 +26,30 @@ __attribute__((target_clones("avx2", "default"))) void mask_pixels(std::uint32_t
 void pattern_run(std::uint32_t* p, std::size_t n, const InkCells& cells, int phase, int row) {
     const std::uint32_t* pa = cells.fill_and[std::size_t(row)].data() + phase;
     const std::uint32_t* px = cells.fill_xor[std::size_t(row)].data() + phase;
+    // The row's masks in locals, which the pixels cannot alias, so that eight pixels go as
+    // whole vectors.
+    std::uint32_t a[8], x[8];
+    std::copy(pa, pa + 8, a);
+    std::copy(px, px + 8, x);
     std::size_t i = 0;
     if (cells.copies[std::size_t(row)]) {
         for (; i + 8 <= n; i += 8) {
-            std::copy(px, px + 8, p + i);
+            for (int j = 0; j < 8; ++j) {
+                p[i + j] = x[j];
+            }
         }
-        std::copy(px, px + (n - i), p + i);
+        for (int j = 0; i < n; ++i, ++j) {
+            p[i] = x[j];
+        }
         return;
     }
     for (; i + 8 <= n; i += 8) {
         for (int j = 0; j < 8; ++j) {
-            p[i + j] = (p[i + j] & pa[j]) ^ px[j];
+            p[i + j] = (p[i + j] & a[j]) ^ x[j];
         }
     }
     for (int j = 0; i < n; ++i, ++j) {
-        p[i] = (p[i] & pa[j]) ^ px[j];
+        p[i] = (p[i] & a[j]) ^ x[j];
     }
 }
 
