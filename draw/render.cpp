@@ -298,8 +298,9 @@ Kept& NextSlot(std::array<Kept, DrawTools::kKeptCount>& table, std::size_t& next
 }  // namespace
 
 HPEN DrawTools::Pen(int style, int width, COLORREF color, HPEN inUse) {
+    const std::uint64_t key = PenKey(style, width);
     for (const KeptPen& kept : pens_) {
-        if (kept.pen && kept.style == style && kept.width == width && kept.color == color) {
+        if (kept.key == key && kept.color == color && kept.pen) {
             return kept.pen;
         }
     }
@@ -311,7 +312,7 @@ HPEN DrawTools::Pen(int style, int width, COLORREF color, HPEN inUse) {
     if (slot.pen) {
         DeleteObject(slot.pen);
     }
-    slot = {style, width, color, pen};
+    slot = {key, color, pen};
     return pen;
 }
 

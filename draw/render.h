@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 
@@ -56,9 +57,12 @@ class DrawTools {
     static constexpr std::size_t kKeptCount = 16;
 
   private:
+    // A pen's style and width as one number, so that a look-up compares two numbers a pen.
+    static std::uint64_t PenKey(int style, int width) {
+        return std::uint64_t(std::uint32_t(style)) << 32 | std::uint32_t(width);
+    }
     struct KeptPen {
-        int style = 0;
-        int width = 0;
+        std::uint64_t key = 0;  // PenKey(style, width)
         COLORREF color = 0;
         HPEN pen{};
     };

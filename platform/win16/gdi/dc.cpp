@@ -93,18 +93,19 @@ DC* drawing_dc(HDC dc) {
 
 HGDIOBJ select_into(DC& dc, HGDIOBJ object) {
     auto* obj = find<GdiObject>(object);
-    if (obj == nullptr) {
-        return {};
-    }
+    return obj == nullptr ? HGDIOBJ() : select_into(dc, object, *obj);
+}
+
+HGDIOBJ select_into(DC& dc, HGDIOBJ object, GdiObject& obj) {
     auto swap = [&](auto& slot) -> HGDIOBJ {
         using H = std::remove_reference_t<decltype(slot)>;
         HGDIOBJ old = slot;
         count(old, -1);
         slot = H(object.value);
-        obj->selected += 1;
+        obj.selected += 1;
         return old;
     };
-    switch (obj->kind) {
+    switch (obj.kind) {
         case OBJ_PEN:
             return swap(dc.s.pen);
         case OBJ_BRUSH:
@@ -114,7 +115,7 @@ HGDIOBJ select_into(DC& dc, HGDIOBJ object) {
         case OBJ_PAL:
             return swap(dc.s.palette);
         case OBJ_BITMAP: {
-            auto* bm = static_cast<BitmapObject*>(obj);
+            auto* bm = static_cast<BitmapObject*>(&obj);
             if (dc.type != DC::Type::memory) {
                 return {};
             }
@@ -385,17 +386,19 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (d == nullptr) {
         return {};
     }
-    if (find<RegionObject>(object) != nullptr) {
+    auto* obj = find<GdiObject>(object);
+    if (obj != nullptr && obj->kind == OBJ_REGION) {
         return HGDIOBJ(DWORD(SelectClipRgn(dc, HRGN(object.value))));
     }
     if (d->meta && !meta_select(d->meta.get(), object)) {
         return {};
     }
-    HGDIOBJ old = select_into(*d, object);
-    if (old) {
-        if (auto* bm = find<BitmapObject>(object)) {
-            bm->selected_in = dc;
-        }
+    if (obj == nullptr) {
+        return {};
+    }
+    HGDIOBJ old = select_into(*d, object, *obj);
+    if (old && obj->kind == OBJ_BITMAP) {
+        static_cast<BitmapObject*>(obj)->selected_in = dc;
     }
     return old;
 }
@@ -404,11 +407,17 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 namespace {
 
+// Sets an attribute of the DC, recorded as `function` with `params` on a metafile DC; returns
+// the old value, or `fail` for no DC.
 template <class T, class U>
-T exchange_attr(HDC dc, T DcState::*field, U value, T fail = T{}) {
+T exchange_attr(HDC dc, T DcState::*field, U value, WORD function,
+                std::initializer_list<int> params, T fail = T{}) {
     DC* d = find_dc(dc);
     if (d == nullptr) {
         return fail;
+    }
+    if (d->meta) {
+        d->meta->add(function, params);
     }
     return std::exchange(d->s.*field, T(value));
 }
@@ -425,8 +434,7 @@ int SetROP2(HDC dc, int mode) {
     if (mode < R2_BLACK || mode > R2_WHITE) {
         return 0;
     }
-    meta_note(dc, META_SETROP2, {mode});
-    return exchange_attr(dc, &DcState::rop2, mode);
+    return exchange_attr(dc, &DcState::rop2, mode, META_SETROP2, {mode});
 }
 int GetROP2(HDC dc) {
     return get_attr(dc, &DcState::rop2);
@@ -436,24 +444,23 @@ int SetBkMode(HDC dc, int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE) {
         return 0;
     }
-    meta_note(dc, META_SETBKMODE, {mode});
-    return exchange_attr(dc, &DcState::bk_mode, mode);
+    return exchange_attr(dc, &DcState::bk_mode, mode, META_SETBKMODE, {mode});
 }
 int GetBkMode(HDC dc) {
     return get_attr(dc, &DcState::bk_mode);
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    meta_note(dc, META_SETBKCOLOR, {LOWORD(color), HIWORD(color)});
-    return exchange_attr(dc, &DcState::bk_color, color, CLR_INVALID);
+    return exchange_attr(dc, &DcState::bk_color, color, META_SETBKCOLOR,
+                         {LOWORD(color), HIWORD(color)}, CLR_INVALID);
 }
 COLORREF GetBkColor(HDC dc) {
     return get_attr(dc, &DcState::bk_color, CLR_INVALID);
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-    meta_note(dc, META_SETTEXTCOLOR, {LOWORD(color), HIWORD(color)});
-    return exchange_attr(dc, &DcState::text_color, color, CLR_INVALID);
+    return exchange_attr(dc, &DcState::text_color, color, META_SETTEXTCOLOR,
+                         {LOWORD(color), HIWORD(color)}, CLR_INVALID);
 }
 COLORREF GetTextColor(HDC dc) {
     return get_attr(dc, &DcState::text_color, CLR_INVALID);
@@ -463,8 +470,7 @@ int SetPolyFillMode(HDC dc, int mode) {
     if (mode != ALTERNATE && mode != WINDING) {
         return 0;
     }
-    meta_note(dc, META_SETPOLYFILLMODE, {mode});
-    return exchange_attr(dc, &DcState::poly_fill, mode);
+    return exchange_attr(dc, &DcState::poly_fill, mode, META_SETPOLYFILLMODE, {mode});
 }
 int GetPolyFillMode(HDC dc) {
     return get_attr(dc, &DcState::poly_fill);
@@ -474,15 +480,18 @@ int SetStretchBltMode(HDC dc, int mode) {
     if (mode < BLACKONWHITE || mode > COLORONCOLOR) {
         return 0;
     }
-    meta_note(dc, META_SETSTRETCHBLTMODE, {mode});
-    return exchange_attr(dc, &DcState::stretch_mode, mode);
+    return exchange_attr(dc, &DcState::stretch_mode, mode, META_SETSTRETCHBLTMODE, {mode});
 }
 int GetStretchBltMode(HDC dc) {
     return get_attr(dc, &DcState::stretch_mode);
 }
 
 DWORD SetBrushOrg(HDC dc, int x, int y) {
-    POINT old = exchange_attr(dc, &DcState::brush_org, POINT{std::int16_t(x), std::int16_t(y)});
+    DC* d = find_dc(dc);
+    if (d == nullptr) {
+        return 0;
+    }
+    const POINT old = std::exchange(d->s.brush_org, POINT{std::int16_t(x), std::int16_t(y)});
     return MAKELONG(WORD(old.x), WORD(old.y));
 }
 DWORD GetBrushOrg(HDC dc) {

@@ -78,6 +78,8 @@ DC* drawing_dc(HDC dc);
 // Selects an object into the DC's current state, keeping the selection counts right; returns
 // the previous object of that kind, null on failure.
 HGDIOBJ select_into(DC& dc, HGDIOBJ object);
+// The same for the object `obj` that `object` names.
+HGDIOBJ select_into(DC& dc, HGDIOBJ object, GdiObject& obj);
 
 // The state of a new DC: stock pen, brush, font and palette selected.
 DcState default_state();

@@ -19,6 +19,12 @@ int div_round(long long num, long long den) {
     return int(num < 0 ? -q : q);
 }
 
+// v * num / den rounded as div_round does; v itself, without dividing, for a scale of one (as
+// in MM_TEXT), which is what most calls draw with.
+int scale(int v, int num, int den) {
+    return num == den ? v : div_round(1LL * v * num, den);
+}
+
 bool scalable(int mode) {
     return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC;
 }
@@ -51,21 +57,19 @@ std::int16_t s16(int v) {
 }  // namespace
 
 DevicePoint to_device(const DcState& s, int x, int y) {
-    return {s.vox + div_round(1LL * (x - s.wox) * s.vex, s.wex),
-            s.voy + div_round(1LL * (y - s.woy) * s.vey, s.wey)};
+    return {s.vox + scale(x - s.wox, s.vex, s.wex), s.voy + scale(y - s.woy, s.vey, s.wey)};
 }
 
 DevicePoint to_logical(const DcState& s, int x, int y) {
-    return {s.wox + div_round(1LL * (x - s.vox) * s.wex, s.vex),
-            s.woy + div_round(1LL * (y - s.voy) * s.wey, s.vey)};
+    return {s.wox + scale(x - s.vox, s.wex, s.vex), s.woy + scale(y - s.voy, s.wey, s.vey)};
 }
 
 int to_device_width(const DcState& s, int length) {
-    return std::abs(div_round(1LL * length * s.vex, s.wex));
+    return std::abs(scale(length, s.vex, s.wex));
 }
 
 int to_device_height(const DcState& s, int length) {
-    return std::abs(div_round(1LL * length * s.vey, s.wey));
+    return std::abs(scale(length, s.vey, s.wey));
 }
 
 RECT to_device_rect(const DcState& s, int left, int top, int right, int bottom) {

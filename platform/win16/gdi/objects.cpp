@@ -137,7 +137,9 @@ HBITMAP stock_bitmap() {
     return bitmap;
 }
 
-std::array<std::uint8_t, 64> hatch_cells(int style) {
+namespace {
+
+std::array<std::uint8_t, 64> make_hatch_cells(int style) {
     std::array<std::uint8_t, 64> cells{};
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
@@ -168,6 +170,21 @@ std::array<std::uint8_t, 64> hatch_cells(int style) {
         }
     }
     return cells;
+}
+
+}  // namespace
+
+const std::array<std::uint8_t, 64>& hatch_cells(int style) {
+    static const std::array<std::array<std::uint8_t, 64>, HS_DIAGCROSS + 2> kCells = [] {
+        std::array<std::array<std::uint8_t, 64>, HS_DIAGCROSS + 2> all{};
+        for (int h = HS_HORIZONTAL; h <= HS_DIAGCROSS; ++h) {
+            all[std::size_t(h)] = make_hatch_cells(h);
+        }
+        return all;
+    }();
+    // Unknown styles have no lines: the last, empty table.
+    const bool known = style >= HS_HORIZONTAL && style <= HS_DIAGCROSS;
+    return kCells[known ? std::size_t(style) : kCells.size() - 1];
 }
 
 }  // namespace win16::gdi

@@ -96,6 +96,6 @@ DWORD add_object(int kind, std::unique_ptr<T> object) {
 HBITMAP stock_bitmap();
 
 // Fills the 8x8 cells of a hatch style: 1 where the hatch line is.
-std::array<std::uint8_t, 64> hatch_cells(int style);
+const std::array<std::uint8_t, 64>& hatch_cells(int style);
 
 }  // namespace win16::gdi

@@ -148,7 +148,7 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
     }
 }
 
-void draw_path(DC& dc, Pen& pen, const std::vector<DPoint>& path) {
+void draw_path(DC& dc, Pen& pen, std::span<const DPoint> path) {
     if (pen.null || path.size() < 2) {
         return;
     }
@@ -167,9 +167,10 @@ void draw_path(DC& dc, Pen& pen, const std::vector<DPoint>& path) {
     painter.rows(rows, pen.ink);
 }
 
-std::vector<DPoint> device_points(DC& dc, const POINT* points, int count) {
+// The points in device coordinates, with room for `extra` more.
+std::vector<DPoint> device_points(DC& dc, const POINT* points, int count, int extra = 0) {
     std::vector<DPoint> out;
-    out.reserve(std::size_t(std::max(count, 0)));
+    out.reserve(std::size_t(std::max(count, 0) + extra));
     for (int i = 0; i < count; ++i) {
         DevicePoint p = to_device(dc.s, points[i].x, points[i].y);
         out.push_back({p.x, p.y});
@@ -331,12 +332,15 @@ void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
 // The pixels of a shape for which keep(x, y) holds, where keep is a sweep from the centre
 // (cx, cy) between two rays of unit directions rays[k] (y up). Along a row, being inside the
 // sweep changes only where the row crosses a ray, so away from the crossings one pixel places a
-// whole run; pixels near a crossing, and rows through the centre, are placed one by one.
+// whole run; the one or two pixels whose centres lie within a pixel of a crossing, and rows
+// through the centre, are placed one by one.
 template <class Keep>
 Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec (&rays)[2]) {
     Rows out;
     out.top = in.top;
     out.ends.reserve(in.ends.size());
+    // Room for every span to keep two pieces, one each side of a ray.
+    out.spans.reserve(in.spans.size() * 2);
     for (int i = 0; i < in.count(); ++i) {
         const int y = in.top + i;
         const double vy = cy - (y + 0.5);
@@ -349,8 +353,8 @@ Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
                 continue;
             }
             const double x = std::clamp(cx + t * d.x - 0.5, -1e9, 1e9);
-            zones[nz][0] = floor_int(x) - 1;
-            zones[nz][1] = ceil_int(x) + 2;
+            zones[nz][0] = floor_int(x);
+            zones[nz][1] = ceil_int(x) + 1;
             ++nz;
         }
         const std::size_t start = out.spans.size();
@@ -470,9 +474,11 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     paint_frame(*dc, pen, filter_sweep(parts.frame, in_sweep, cx, cy, rays), cx, cy, a0);
     if (kind == ArcKind::pie) {
         DPoint c{int(std::floor(cx)), int(std::floor(cy))};
-        draw_path(*dc, pen, {p1, c, p0});
+        const DPoint radii[] = {p1, c, p0};
+        draw_path(*dc, pen, radii);
     } else if (kind == ArcKind::chord) {
-        draw_path(*dc, pen, {p1, p0});
+        const DPoint chord[] = {p1, p0};
+        draw_path(*dc, pen, chord);
     }
     return TRUE;
 }
@@ -509,10 +515,13 @@ BOOL LineTo(HDC hdc, int x, int y) {
     if (dc == nullptr) {
         return FALSE;
     }
-    POINT pts[2] = {dc->s.pos, {std::int16_t(x), std::int16_t(y)}};
-    dc->s.pos = pts[1];
+    const POINT to = {std::int16_t(x), std::int16_t(y)};
+    const DevicePoint a = to_device(dc->s, dc->s.pos.x, dc->s.pos.y);
+    const DevicePoint b = to_device(dc->s, to.x, to.y);
+    dc->s.pos = to;
     Pen pen = realise_pen(*dc);
-    draw_path(*dc, pen, device_points(*dc, pts, 2));
+    const DPoint line[] = {{a.x, a.y}, {b.x, b.y}};
+    draw_path(*dc, pen, line);
     return TRUE;
 }
 
@@ -549,7 +558,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
         if (counts[i] < 2) {
             return FALSE;
         }
-        polys.push_back(device_points(*dc, p, counts[i]));
+        polys.push_back(device_points(*dc, p, counts[i], 1));
         p += counts[i];
     }
     fill_rows(*dc, win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc)));
@@ -603,8 +612,9 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
                                   device_bounds(*dc));
         fill_rows(*dc, inner);
         int r = box.right - 1, b = box.bottom - 1;
-        draw_path(*dc, pen,
-                  {{box.left, box.top}, {r, box.top}, {r, b}, {box.left, b}, {box.left, box.top}});
+        const DPoint frame[] = {
+            {box.left, box.top}, {r, box.top}, {r, b}, {box.left, b}, {box.left, box.top}};
+        draw_path(*dc, pen, frame);
         return TRUE;
     }
     draw_shape(*dc, pen, box, 0, 0);

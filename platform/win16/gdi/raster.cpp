@@ -26,21 +26,30 @@ __attribute__((target_clones("avx2", "default"))) void mask_pixels(std::uint32_t
 void pattern_run(std::uint32_t* p, std::size_t n, const InkCells& cells, int phase, int row) {
     const std::uint32_t* pa = cells.fill_and[std::size_t(row)].data() + phase;
     const std::uint32_t* px = cells.fill_xor[std::size_t(row)].data() + phase;
+    // The row's masks in locals, which the pixels cannot alias, so that eight pixels go as
+    // whole vectors.
+    std::uint32_t a[8], x[8];
+    std::copy(pa, pa + 8, a);
+    std::copy(px, px + 8, x);
     std::size_t i = 0;
     if (cells.copies[std::size_t(row)]) {
         for (; i + 8 <= n; i += 8) {
-            std::copy(px, px + 8, p + i);
+            for (int j = 0; j < 8; ++j) {
+                p[i + j] = x[j];
+            }
         }
-        std::copy(px, px + (n - i), p + i);
+        for (int j = 0; i < n; ++i, ++j) {
+            p[i] = x[j];
+        }
         return;
     }
     for (; i + 8 <= n; i += 8) {
         for (int j = 0; j < 8; ++j) {
-            p[i + j] = (p[i + j] & pa[j]) ^ px[j];
+            p[i + j] = (p[i + j] & a[j]) ^ x[j];
         }
     }
     for (int j = 0; i < n; ++i, ++j) {
-        p[i] = (p[i] & pa[j]) ^ px[j];
+        p[i] = (p[i] & a[j]) ^ x[j];
     }
 }
 
@@ -125,48 +134,57 @@ namespace {
 void make_cells(const DC& dc, const BrushObject& b, int rop2, InkCells& cells) {
     const Surface& s = *dc.surface;
     const bool hatched = b.log.lbStyle == BS_HATCHED;
-    const std::array<std::uint8_t, 64> bits = hatched ? hatch_cells(int(b.log.lbHatch)) : b.bits;
-    // Hatches and monochrome patterns have two colours: their masks are made once each.
-    auto masks = [&](COLORREF color) {
-        std::pair<std::uint32_t, std::uint32_t> m;
-        rop2_masks(rop2, s.to_pixel(color), s.mask(), m.first, m.second);
-        return m;
+    const std::array<std::uint8_t, 64>& bits = hatched ? hatch_cells(int(b.log.lbHatch)) : b.bits;
+    struct Cell {
+        std::uint32_t and_mask, xor_mask;  // the raster op's masks for the cell's colour
+        std::uint32_t fill_and, fill_xor;  // what a fill applies
     };
-    std::pair<std::uint32_t, std::uint32_t> on{}, off{};
-    if (hatched) {
-        on = masks(b.log.lbColor);
-        off = masks(dc.s.bk_color);
-    } else if (b.mono && s.bpp != 1) {
-        on = masks(dc.s.bk_color);
-        off = masks(dc.s.text_color);
-    } else if (b.mono) {
-        on = masks(RGB(255, 255, 255));
-        off = masks(RGB(0, 0, 0));
-    }
-    const bool gaps_draw = !hatched || dc.s.bk_mode == OPAQUE;
-    COLORREF last_color = 0;
-    std::pair<std::uint32_t, std::uint32_t> last{};
-    for (std::size_t i = 0; i < 64; ++i) {
-        std::pair<std::uint32_t, std::uint32_t> m;
-        if (hatched || b.mono) {
-            m = bits[i] ? on : off;
-        } else {
+    auto cell = [&](COLORREF color, bool draws) {
+        Cell c;
+        rop2_masks(rop2, s.to_pixel(color), s.mask(), c.and_mask, c.xor_mask);
+        c.fill_and = draws ? c.and_mask : ~0u;
+        c.fill_xor = draws ? c.xor_mask : 0u;
+        return c;
+    };
+    auto put = [&](std::size_t i, const Cell& c) {
+        cells.xor_mask[i] = c.xor_mask;
+        const std::size_t row = i / 8, column = i % 8;
+        cells.fill_and[row][column] = cells.fill_and[row][column + 8] = c.fill_and;
+        cells.fill_xor[row][column] = cells.fill_xor[row][column + 8] = c.fill_xor;
+    };
+    if (hatched || b.mono) {
+        // Two colours: each cell takes one of two cells made once. A hatch's gaps draw only in
+        // OPAQUE mode.
+        COLORREF on_color = RGB(255, 255, 255), off_color = RGB(0, 0, 0);
+        if (hatched) {
+            on_color = b.log.lbColor;
+            off_color = dc.s.bk_color;
+        } else if (s.bpp != 1) {
+            on_color = dc.s.bk_color;
+            off_color = dc.s.text_color;
+        }
+        const Cell on = cell(on_color, true);
+        const Cell off = cell(off_color, !hatched || dc.s.bk_mode == OPAQUE);
+        for (std::size_t i = 0; i < 64; ++i) {
+            put(i, bits[i] ? on : off);
+        }
+    } else {
+        COLORREF last_color = 0;
+        Cell last{};
+        for (std::size_t i = 0; i < 64; ++i) {
             if (i == 0 || b.colors[i] != last_color) {
-                last = masks(b.colors[i]);
+                last = cell(b.colors[i], true);
                 last_color = b.colors[i];
             }
-            m = last;
+            put(i, last);
         }
-        const bool draws = bits[i] != 0 || gaps_draw;
-        cells.xor_mask[i] = m.second;
-        const std::size_t row = i / 8, column = i % 8;
-        const std::uint32_t a = draws ? m.first : ~0u, x = draws ? m.second : 0u;
-        cells.fill_and[row][column] = cells.fill_and[row][column + 8] = a;
-        cells.fill_xor[row][column] = cells.fill_xor[row][column + 8] = x;
     }
     for (std::size_t row = 0; row < 8; ++row) {
-        cells.copies[row] = std::all_of(cells.fill_and[row].begin(), cells.fill_and[row].end(),
-                                        [](std::uint32_t a) { return a == 0; });
+        std::uint32_t any = 0;
+        for (std::size_t column = 0; column < 8; ++column) {
+            any |= cells.fill_and[row][column];
+        }
+        cells.copies[row] = any == 0;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace win16::gdi {
 
@@ -37,9 +38,27 @@ Region to_region(const Rows& rows) {
     return Region::from_rows(rows.top, rows.spans, rows.ends);
 }
 
+// Sorts the crossings or runs of one row, mostly a handful: by insertion up to sixteen, which
+// for so few is much quicker than the general sort.
+template <class T, class Less>
+void sort_few(std::vector<T>& v, Less less) {
+    if (v.size() > 16) {
+        std::sort(v.begin(), v.end(), less);
+        return;
+    }
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        const T item = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(item, v[j - 1]); --j) {
+            v[j] = v[j - 1];
+        }
+        v[j] = item;
+    }
+}
+
 }  // namespace
 
-Bounds path_box(const std::vector<DPoint>& path) {
+Bounds path_box(std::span<const DPoint> path) {
     Bounds box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (DPoint p : path) {
         box.left = std::min(box.left, p.x);
@@ -245,6 +264,11 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
         int dir;
     };
     std::vector<Edge> edges;
+    std::size_t corners = 0;
+    for (const auto& poly : polys) {
+        corners += poly.size();
+    }
+    edges.reserve(corners);
     int ymin = INT32_MAX;
     int ymax = INT32_MIN;
     for (const auto& poly : polys) {
@@ -271,7 +295,9 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
     const int y1 = std::min(ymax, lim.bottom);
     out.top = y0;
     std::vector<std::pair<double, int>> xs;
+    xs.reserve(edges.size());
     out.ends.reserve(std::size_t(std::max(y1 - y0, 0)));
+    out.spans.reserve(std::size_t(std::max(y1 - y0, 0)));
     for (int y = y0; y < y1; ++y) {
         double py = y + 0.5;
         xs.clear();
@@ -281,7 +307,7 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
             }
             xs.push_back({e.x0 + (py - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
         }
-        std::sort(xs.begin(), xs.end());
+        sort_few(xs, std::less<>());
         const std::size_t start = out.spans.size();
         int wind = 0;
         for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
@@ -381,7 +407,7 @@ int rough_floor(double v) {
 
 }  // namespace
 
-Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
+Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
     if (path.empty()) {
         return {};
     }
@@ -493,7 +519,8 @@ Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim) {
         for (; k < apart.size() && apart[k].y == y; ++k) {
             row.push_back({apart[k].x0, apart[k].x1});
         }
-        std::sort(row.begin(), row.end(), [](const Span& u, const Span& v) { return u.x0 < v.x0; });
+        // Runs that start together merge to the same run in either order.
+        sort_few(row, [](const Span& u, const Span& v) { return u.x0 < v.x0; });
         const std::size_t start = out.spans.size();
         for (const Span& it : row) {
             if (out.spans.size() > start && out.spans.back().x1 >= it.x0) {

@@ -61,7 +61,7 @@ struct Bounds {
 };
 
 // The smallest box [left, right] x [top, bottom] holding every point of a path (not empty).
-Bounds path_box(const std::vector<DPoint>& path);
+Bounds path_box(std::span<const DPoint> path);
 // A rectangle with elliptic corners of cw x ch (0 for square corners, the full size for an
 // ellipse); pixel (x, y) is in when its centre (x + 0.5, y + 0.5) is.
 Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim);
@@ -76,7 +76,7 @@ void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge);
 // Polygons filled by pixel centres with ALTERNATE or WINDING.
 Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim);
 // Pixels whose centre is within width / 2 of a segment of the path (round ends and joins).
-Rows wide_path(const std::vector<DPoint>& path, int width, const Bounds& lim);
+Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim);
 // Keeps the pixels for which keep(x, y) holds.
 template <class Keep>
 Rows filter(const Rows& in, Keep&& keep) {
