@@ -1,5 +1,6 @@
-// The table layer on 100,000 records in a table of 10 attributes: creating the records,
-// widening one attribute (every record's buffer rebuilt) and finding records by name.
+// The table layer on 100,000 records in a table of 10 attributes: creating the records (also
+// with names made unique, 5,000 and 50,000 of them), widening one attribute (every record's
+// buffer rebuilt) and finding records by name.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -91,6 +92,31 @@ void BM_CreateRecordsNotEntered(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_CreateRecordsNotEntered)->Unit(benchmark::kMillisecond);
+
+// Records made the way the program makes them: each name made unique in the table (one in ten
+// asks for a name already taken and gets a generated one), then the record entered.
+void BM_CreateUniquelyNamedRecords(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* drawing = new Drawing;
+        state.ResumeTiming();
+        for (int r = 0; r < count; ++r) {
+            std::string name = r % 10 == 5 ? "Record0" : "Record" + std::to_string(r);
+            UniqueRecordName(drawing->table, name);
+            CreateRecord(drawing->table, nullptr, RECORD_SHOWN, name, nullptr, true);
+        }
+        state.PauseTiming();
+        delete drawing;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CreateUniquelyNamedRecords)
+    ->Arg(5'000)
+    ->Arg(50'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_WidenAttribute(benchmark::State& state) {
     Drawing drawing;

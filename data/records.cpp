@@ -111,16 +111,11 @@ int StoreFieldValue(KceObject* record, std::string_view text, int fieldOffset, i
         return 1;
     }
     if (fieldOffset == FIELD_OBJECT_NAME) {
+        // The engine refuses a name another record of the table bears and tells of the new one.
         const std::string name = StoredName(text);
-        if (!ValidateName(HWND{}, name, false)) {
-            return 1;
-        }
-        const KceObject* holder = FindRecord(record->table, name);
-        if (holder && holder != record) {
-            return 1;
-        }
-        KceCopyName(record->name, name.c_str());
-    } else if (fieldOffset >= 0 && record->fieldBuffer && length > 0) {
+        return ValidateName(HWND{}, name, false) && record->SetName(name.c_str()) ? 0 : 1;
+    }
+    if (fieldOffset >= 0 && record->fieldBuffer && length > 0) {
         LockedBlock lock(record->fieldBuffer);
         const std::size_t fieldsEnd = lock ? lock.view().size() : 0;
         if (std::size_t(fieldOffset) + std::size_t(length) <= fieldsEnd) {
@@ -229,7 +224,7 @@ void UniqueRecordName(KceTable* table, std::string& name) {
         name = GeneratedName(*table, table->nameCounter);
         AdvanceCounter(*table);
     }
-    while (FindRecord(table, name)) {
+    while (table->IsNameTaken(name.c_str())) {
         name = GeneratedName(*table, table->nameCounter);
         AdvanceCounter(*table);
     }
@@ -239,13 +234,7 @@ KceObject* FindRecord(const KceTable* table, std::string_view name) {
     if (!table) {
         return nullptr;
     }
-    const std::string sought = StoredName(name);
-    for (KceObject* r = table->firstRecord; r; r = r->next) {
-        if (KceNamesEqual(r->name, sought.c_str())) {
-            return r;
-        }
-    }
-    return nullptr;
+    return table->FindRecord(StoredName(name).c_str());
 }
 
 KceObject* NextRecord(const KceObject* record) {
@@ -275,17 +264,13 @@ void RepairRecordNames(KceDocument* document) {
         return;
     }
     for (KceTable* t = document->GetCurrentTable(); t; t = t->next) {
-        bool renamed = false;
         for (KceObject* r = t->firstRecord; r; r = r->next) {
             if (!ValidateName(HWND{}, r->name, false)) {
                 std::string name;
                 UniqueRecordName(t, name);
                 KceCopyName(r->name, name.c_str());
-                renamed = true;
+                t->RecordRenamed(r);
             }
-        }
-        if (renamed) {
-            t->RecordChainEdited();  // the engine's index of the names is out of date
         }
     }
 }

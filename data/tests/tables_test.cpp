@@ -4,6 +4,7 @@
 
 #include "data/attributes.h"
 #include "data/display.h"
+#include "data/internal.h"
 #include "data/tests/fixture.h"
 
 namespace data_test {
@@ -393,6 +394,129 @@ TEST_F(AttributeTest, RepairRecordNamesReplacesOnlyInvalidNames) {
     RepairRecordNames(document);
     EXPECT_STREQ(first->name, "P1");
     EXPECT_STREQ(second->name, "Pumps1");
+}
+
+// The table layer asks the engine's index of the names; whatever the program does to the
+// records (new ones, renames in place, the chain relinked by hand, records taken out, invalid
+// names repaired) its answers must be those of a walk of the chain.
+TEST_F(AttributeTest, NameLookupsFollowEveryEditOfTheRecords) {
+    // Steps: "+Name" makes a record (the name made unique; "+" alone asks for a generated one),
+    // "=i:Name" renames record i, "~" reverses the chain by hand, "^i:Name" puts a new record in
+    // the place of record i by hand, "-i" takes record i out, "#i" gives record i an invalid
+    // name in place and "R" repairs the invalid names.
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"generated and wanted names", {"+", "+", "+P1", "+pumps1 ", "+Spare", "+SPARE", "+"}},
+        {"renames free the old name",
+         {"=0:Spare", "+P1", "=1:spare", "=1:Other", "+Spare", "=2:p2", "=0:SPARE  "}},
+        {"relinked chains", {"+A", "+B", "~", "=0:b", "=0:C", "+A", "~", "^1:B", "+B", "+"}},
+        {"a record put in place keeps the count", {"^0:Z", "+Z", "+P1", "^2:Q", "+Q", "+Pumps1"}},
+        {"records taken out", {"+A", "-0", "+P1", "-1", "+A", "+", "-0", "-0", "+P2", "=0:A"}},
+        {"repaired names", {"#0", "+", "R", "+", "=1:Pumps1", "#1", "R", "+P2"}},
+    };
+    std::vector<KceObject*> gone;
+    auto take = [&](KceObject* record) {
+        GlobalFree(record->fieldBuffer);
+        record->fieldBuffer = HGLOBAL{};
+        gone.push_back(record);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (table->firstRecord) {
+            KceObject* record = table->firstRecord;
+            table->RemoveObject(record);
+            take(record);
+        }
+        first = AddRecord(table, "P1", "abc");
+        second = AddRecord(table, "P2", "xyz");
+        table->nameCounter = 1;
+        std::vector<std::string> probes = {"P1", "P2", "Pumps1", "Pumps2", "bad/name"};
+        for (const std::string& step : c.steps) {
+            SCOPED_TRACE(step);
+            const std::vector<KceObject*> records = TableRecords(*table);
+            const std::size_t at = step.size() > 1 ? std::size_t(step[1] - '0') : 0;
+            const std::string given = step.size() > 3 ? step.substr(3) : "";
+            switch (step[0]) {
+                case '+': {
+                    std::string name = step.substr(1);
+                    UniqueRecordName(table, name);
+                    probes.push_back(name);
+                    ASSERT_NE(AddRecord(table, name.c_str()), nullptr);
+                    break;
+                }
+                case '=': {
+                    const KceObject* holder = nullptr;
+                    for (KceObject* r : records) {
+                        holder = !holder && KceNamesEqual(r->name, StoredName(given).c_str())
+                                     ? r
+                                     : holder;
+                    }
+                    const int refused = holder && holder != records[at] ? 1 : 0;
+                    EXPECT_EQ(StoreFieldValue(records[at], given, FIELD_OBJECT_NAME, 20), refused);
+                    probes.push_back(given);
+                    break;
+                }
+                case '~': {
+                    KceObject* reversed = nullptr;
+                    for (KceObject* r : records) {
+                        r->next = reversed;
+                        reversed = r;
+                    }
+                    table->firstRecord = reversed;
+                    table->RecordChainEdited();
+                    break;
+                }
+                case '^': {
+                    KceObject* record =
+                        CreateRecord(table, nullptr, RECORD_SHOWN, given, nullptr, false);
+                    ASSERT_NE(record, nullptr);
+                    record->next = records[at]->next;
+                    (at == 0 ? table->firstRecord : records[at - 1]->next) = record;
+                    records[at]->next = nullptr;
+                    table->RecordChainEdited();
+                    take(records[at]);
+                    probes.push_back(given);
+                    break;
+                }
+                case '-':
+                    ASSERT_TRUE(table->RemoveObject(records[at]));
+                    take(records[at]);
+                    break;
+                case '#':
+                    probes.push_back(records[at]->name);
+                    std::strcpy(records[at]->name, "bad/name");
+                    table->RecordRenamed(records[at]);
+                    break;
+                case 'R':
+                    RepairRecordNames(document);
+                    break;
+            }
+            // A walk of the chain: every name borne once, and each lookup its answer.
+            const std::vector<KceObject*> now = TableRecords(*table);
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                probes.push_back(now[i]->name);
+                for (std::size_t j = i + 1; j < now.size(); ++j) {
+                    EXPECT_FALSE(KceNamesEqual(now[i]->name, now[j]->name)) << now[i]->name;
+                }
+            }
+            for (const std::string& probe : probes) {
+                KceObject* walked = nullptr;
+                for (KceObject* r : now) {
+                    walked =
+                        !walked && KceNamesEqual(r->name, StoredName(probe).c_str()) ? r : walked;
+                }
+                EXPECT_EQ(FindRecord(table, probe), walked) << probe;
+                EXPECT_EQ(bool(table->IsNameTaken(StoredName(probe).c_str())), walked != nullptr)
+                    << probe;
+            }
+        }
+    }
+    for (KceObject* record : gone) {
+        ReleaseRecord(record);
+    }
 }
 
 TEST_F(AttributeTest, RecordsFromValues) {

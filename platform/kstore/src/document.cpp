@@ -360,9 +360,7 @@ void KceDocument::SendRecordChange(WORD operation, WORD detail, KceTable* table,
 void KceDocument::ObjectValuesChanged(KceTable* table, KceObject* record) {
     // The program renames a record in place and tells it as a change of its values.
     if (KceTable* owner = record ? record->table : nullptr) {
-        if (kstore::RecordIndex* index = kstore::RecordIndex::Current(*owner)) {
-            index->Renamed(record);
-        }
+        owner->RecordRenamed(record);
     }
     SendRecordChange(CHANGE_CHANGED, CHANGE_DETAIL_VALUES, table, record);
 }

@@ -28,20 +28,20 @@ RecordIndex::RecordIndex(const KceTable& table) {
     for (const KceObject* r = table.firstRecord; r; r = r->next) {
         auto [at, added] = names_.try_emplace(r, Key(r->name));
         if (added) {
-            Count(at->second);
+            Count(at->second, r);
         }
     }
     Remember(table);
 }
 
-RecordIndex& RecordIndex::Of(KceTable& table) {
+RecordIndex& RecordIndex::Of(const KceTable& table) {
     if (!Current(table)) {
         table.index_.reset(new RecordIndex(table));
     }
     return *table.index_;
 }
 
-RecordIndex* RecordIndex::Current(KceTable& table) {
+RecordIndex* RecordIndex::Current(const KceTable& table) {
     if (table.index_ && !table.index_->Fits(table)) {
         table.index_.reset();
     }
@@ -56,20 +56,36 @@ bool RecordIndex::NameTaken(const char* name, const KceObject* self) const {
     }
     const auto own = self ? names_.find(self) : names_.end();
     const DWORD own_share = own != names_.end() && own->second == key ? 1 : 0;
-    return found->second > own_share;
+    return found->second.count > own_share;
+}
+
+KceObject* RecordIndex::Find(const KceTable& table, const char* name) const {
+    const auto found = bearers_.find(Key(name));
+    if (found == bearers_.end()) {
+        return nullptr;
+    }
+    if (found->second.count == 1 && found->second.one) {
+        return const_cast<KceObject*>(found->second.one);
+    }
+    for (KceObject* r = table.firstRecord; r; r = r->next) {  // a name borne twice
+        if (KceNamesEqual(r->name, name)) {
+            return r;
+        }
+    }
+    return nullptr;
 }
 
 void RecordIndex::Linked(const KceTable& table, const KceObject* record) {
     auto [at, added] = names_.try_emplace(record, Key(record->name));
     if (added) {
-        Count(at->second);
+        Count(at->second, record);
     }
     Remember(table);
 }
 
 void RecordIndex::Unlinked(const KceTable& table, const KceObject* record) {
     if (const auto found = names_.find(record); found != names_.end()) {
-        Uncount(found->second);
+        Uncount(found->second, record);
         names_.erase(found);
     }
     Remember(table);
@@ -82,20 +98,28 @@ void RecordIndex::Renamed(const KceObject* record) {
     }
     std::string key = Key(record->name);
     if (key != found->second) {
-        Uncount(found->second);
+        Uncount(found->second, record);
         found->second = std::move(key);
-        Count(found->second);
+        Count(found->second, record);
     }
 }
 
-void RecordIndex::Count(const std::string& key) {
-    ++bearers_[key];
+void RecordIndex::Count(const std::string& key, const KceObject* record) {
+    Bearers& bearers = bearers_[key];
+    if (++bearers.count == 1) {
+        bearers.one = record;
+    }
 }
 
-void RecordIndex::Uncount(const std::string& key) {
+void RecordIndex::Uncount(const std::string& key, const KceObject* record) {
     const auto found = bearers_.find(key);
-    if (found != bearers_.end() && --found->second == 0) {
+    if (found == bearers_.end()) {
+        return;
+    }
+    if (--found->second.count == 0) {
         bearers_.erase(found);
+    } else if (found->second.one == record) {
+        found->second.one = nullptr;
     }
 }
 

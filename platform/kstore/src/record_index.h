@@ -20,15 +20,17 @@ class RecordIndex {
   public:
     // The table's index, built from the chain when it has none or the one it has no longer
     // fits the chain.
-    static RecordIndex& Of(KceTable& table);
+    static RecordIndex& Of(const KceTable& table);
     // The table's index when it has one that fits the chain; null otherwise (an index that no
     // longer fits is dropped).
-    static RecordIndex* Current(KceTable& table);
+    static RecordIndex* Current(const KceTable& table);
     static void Drop(KceTable& table) { table.index_.reset(); }
 
     bool Contains(const KceObject* record) const { return names_.contains(record); }
     // Whether a record other than `self` bears the name.
     bool NameTaken(const char* name, const KceObject* self) const;
+    // The first record of the chain that bears the name, or null.
+    KceObject* Find(const KceTable& table, const char* name) const;
 
     // What the engine did to the chain, told after it did it.
     void Linked(const KceTable& table, const KceObject* record);
@@ -45,11 +47,17 @@ class RecordIndex {
         first_ = table.firstRecord;
         count_ = table.recordCount;
     }
-    void Count(const std::string& key);
-    void Uncount(const std::string& key);
+    void Count(const std::string& key, const KceObject* record);
+    void Uncount(const std::string& key, const KceObject* record);
 
+    // The records that bear a name: how many, and one of them (null when the one remembered
+    // left while others still bear it; the chain is walked for those).
+    struct Bearers {
+        DWORD count = 0;
+        const KceObject* one = nullptr;
+    };
     std::unordered_map<const KceObject*, std::string> names_;  // record -> its name's key
-    std::unordered_map<std::string, DWORD> bearers_;           // name's key -> how many
+    std::unordered_map<std::string, Bearers> bearers_;         // name's key -> its bearers
     const KceObject* first_ = nullptr;
     DWORD count_ = 0;
 };

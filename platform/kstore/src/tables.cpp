@@ -263,6 +263,20 @@ void KceTable::RecordChainEdited() {
     RecordIndex::Drop(*this);
 }
 
+Boolean KceTable::IsNameTaken(const char* name, const KceObject* self) const {
+    return name && RecordIndex::Of(*this).NameTaken(name, self) ? 1 : 0;
+}
+
+KceObject* KceTable::FindRecord(const char* name) const {
+    return name ? RecordIndex::Of(*this).Find(*this, name) : nullptr;
+}
+
+void KceTable::RecordRenamed(const KceObject* record) {
+    if (RecordIndex* index = record ? RecordIndex::Current(*this) : nullptr) {
+        index->Renamed(record);
+    }
+}
+
 Boolean KceTable::AddObject(KceObject* record) {
     if (!record) {
         return 0;
@@ -670,17 +684,14 @@ Boolean KceObject::SetName(const char* newName) {
     }
     char wanted[KCE_NAME_SIZE];
     KceCopyName(wanted, newName);
-    if (table && RecordIndex::Of(*table).NameTaken(wanted, this)) {
+    if (table && table->IsNameTaken(wanted, this)) {
         return 0;
     }
     std::memcpy(name, wanted, sizeof name);
-    if (table) {
-        if (RecordIndex* index = RecordIndex::Current(*table)) {
-            index->Renamed(this);
-        }
-    }
     if (table && table->document) {
         table->document->ObjectValuesChanged(table, this);
+    } else if (table) {
+        table->RecordRenamed(this);
     }
     return 1;
 }

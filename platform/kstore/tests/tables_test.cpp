@@ -274,6 +274,54 @@ TEST_F(TablesTest, MadeNamesStayUniqueThroughTheProgramsEdits) {
     }
 }
 
+// The table's own lookups answer from its index: renames of a table outside any document are
+// heard too, and a name borne twice (as an old file may hold) is found in the chain's order
+// while any record bears it.
+TEST_F(TablesTest, LookupsByNameFollowRenamesAndNamesBorneTwice) {
+    auto* loose = static_cast<KceTable*>(pumps->Copy());
+    ASSERT_NE(loose, nullptr);
+    ASSERT_EQ(loose->document, nullptr);
+    KceObject* a = new KceObject(loose, "A");
+    KceObject* b = new KceObject(loose, "B");
+    KceObject* d1 = new KceObject(loose, "D1");
+    KceObject* d2 = new KceObject(loose, "D2");
+    for (KceObject* r : {a, b, d1, d2}) {
+        ASSERT_TRUE(loose->AddObject(r));
+    }
+    EXPECT_TRUE(a->SetName("c"));
+    KceCopyName(d1->name, "D");  // two records renamed in place to one name, and told
+    KceCopyName(d2->name, "d ");
+    loose->RecordRenamed(d1);
+    loose->RecordRenamed(d2);
+    struct Case {
+        const char* name;
+        const KceObject* self;
+        bool taken;
+        const KceObject* found;
+    };
+    for (const Case& c :
+         {Case{"A", nullptr, false, nullptr}, Case{"C ", nullptr, true, a}, Case{"c", a, false, a},
+          Case{"B", a, true, b}, Case{"D", d1, true, d1}, Case{"d", nullptr, true, d1}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bool(loose->IsNameTaken(c.name, c.self)), c.taken);
+        EXPECT_EQ(loose->FindRecord(c.name), c.found);
+    }
+    EXPECT_TRUE(loose->RemoveObject(d1));
+    EXPECT_EQ(loose->FindRecord("D"), d2);
+    EXPECT_FALSE(loose->IsNameTaken("D", d2));
+    EXPECT_TRUE(loose->RemoveObject(d2));
+    EXPECT_EQ(loose->FindRecord("D"), nullptr);
+    EXPECT_FALSE(loose->IsNameTaken("D"));
+    EXPECT_EQ(loose->FindRecord(nullptr), nullptr);
+    for (KceObject* r : {a, b}) {
+        loose->RemoveObject(r);
+    }
+    for (KceObject* r : {a, b, d1, d2}) {
+        delete r;
+    }
+    delete loose;
+}
+
 TEST_F(TablesTest, RemovingTheLastRecordRestartsTheNameCounter) {
     KceObject* a = drawing.AddRecord(pumps, "A", "");
     KceObject* b = drawing.AddRecord(pumps, "B", "");

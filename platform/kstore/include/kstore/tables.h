@@ -199,6 +199,15 @@ class KceTable : public KcgPersistent {
     // the record count are noticed without it; an edit that keeps the count (a sort, a record
     // unlinked and another linked) needs it.
     void RecordChainEdited();
+    // Whether a record of the chain other than `self` bears the name (names compare as
+    // KceNamesEqual compares them). Takes constant time through the engine's index.
+    Boolean IsNameTaken(const char* name, const KceObject* self = nullptr) const;
+    // The first record of the chain that bears the name, or null.
+    KceObject* FindRecord(const char* name) const;
+    // The program calls this after it has renamed a record of the chain in place, so that the
+    // engine's index of the names knows the new name (KceDocument::ObjectValuesChanged does it
+    // for a table of a document).
+    void RecordRenamed(const KceObject* record);
 
     KcePropertyList& GetPropertyList() { return attributes; }
     KceObjectList& GetObjectList() { return records; }
@@ -233,7 +242,7 @@ class KceTable : public KcgPersistent {
     DWORD lastRecordCount_ = 0;
     // Which records the chain holds and their names, made when first needed.
     friend class kstore::RecordIndex;
-    std::unique_ptr<kstore::RecordIndex> index_;
+    mutable std::unique_ptr<kstore::RecordIndex> index_;
 };
 
 // One value of a record, as GetValue gives it; the caller deletes it.
