@@ -89,6 +89,22 @@ Bounds outline_bounds(DC& dc) {
     return {b.left - 1, b.top - 1, b.right + 1, b.bottom + 1};
 }
 
+// The row lists of the shape being drawn, kept on this thread and emptied, never freed, from
+// shape to shape, so that drawing allocates nothing once they have grown. Each holds one part
+// of a shape; a shape's parts stay apart while its pie or chord lines are drawn.
+struct Scratch {
+    Rows all;    // the whole shape, before it is split
+    Rows fill;   // the part the brush fills
+    Rows frame;  // the part the pen paints
+    Rows kept;   // a part cut down to an arc's sweep or a chord
+    Rows line;   // a wide line
+};
+
+Scratch& scratch() {
+    thread_local Scratch rows;
+    return rows;
+}
+
 // A one-pixel line from a to b, b left out (Bresenham, the same pixels every time).
 // `visible` says the line is known to be wholly inside the clip.
 void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
@@ -163,7 +179,8 @@ void draw_path(DC& dc, Pen& pen, std::span<const DPoint> path) {
         }
         return;
     }
-    Rows rows = wide_path(path, pen.width, device_bounds(dc));
+    Rows& rows = scratch().line;
+    wide_path(path, pen.width, device_bounds(dc), rows);
     painter.rows(rows, pen.ink);
 }
 
@@ -189,35 +206,36 @@ void paint_rows(DC& dc, const Rows& rows, const Ink& ink) {
     Painter(dc).rows(rows, ink);
 }
 
-// The fill and the outline of a rectangle with corners cw x ch (device units).
+// The fill and the outline of a rectangle with corners cw x ch (device units), in the
+// scratch rows.
 struct Parts {
-    Rows fill;
-    Rows frame;
+    const Rows& fill;
+    const Rows& frame;
 };
 
 Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
     Bounds lim = device_bounds(dc);
-    Parts parts;
+    Scratch& rows = scratch();
+    rows.frame.reset(0);
     if (pen.null) {
         // Without a pen the shape is one pixel smaller on the right and at the bottom.
-        parts.fill = rounded_rect(r.left, r.top, r.right - 1, r.bottom - 1, cw, ch, lim);
-        return parts;
+        rounded_rect(r.left, r.top, r.right - 1, r.bottom - 1, cw, ch, lim, rows.fill);
+        return {rows.fill, rows.frame};
     }
     if (pen.width == 1) {
-        Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, outline_bounds(dc));
-        erode_and_outline(all, parts.fill, parts.frame);
-        return parts;
+        rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, outline_bounds(dc), rows.all);
+        erode_and_outline(rows.all, rows.fill, rows.frame);
+        return {rows.fill, rows.frame};
     }
     int w = pen.width;
     int out = pen.inside ? 0 : w / 2;
-    Rows outer = rounded_rect(r.left - out, r.top - out, r.right + out, r.bottom + out,
-                              cw + 2 * out, ch + 2 * out, lim);
+    rounded_rect(r.left - out, r.top - out, r.right + out, r.bottom + out, cw + 2 * out,
+                 ch + 2 * out, lim, rows.all);
     int in = w - out;
-    Rows inner = rounded_rect(r.left + in, r.top + in, r.right - in, r.bottom - in,
-                              std::max(cw - 2 * in, 0), std::max(ch - 2 * in, 0), lim);
-    parts.frame = subtract(outer, inner);
-    parts.fill = inner;
-    return parts;
+    rounded_rect(r.left + in, r.top + in, r.right - in, r.bottom - in, std::max(cw - 2 * in, 0),
+                 std::max(ch - 2 * in, 0), lim, rows.fill);
+    subtract(rows.all, rows.fill, rows.frame);
+    return {rows.fill, rows.frame};
 }
 
 RECT device_box(DC& dc, int left, int top, int right, int bottom) {
@@ -335,9 +353,9 @@ void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
 // whole run; the one or two pixels whose centres lie within a pixel of a crossing, and rows
 // through the centre, are placed one by one.
 template <class Keep>
-Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec (&rays)[2]) {
-    Rows out;
-    out.top = in.top;
+void filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec (&rays)[2],
+                  Rows& out) {
+    out.reset(in.top);
     out.ends.reserve(in.ends.size());
     // Room for every span to keep two pieces, one each side of a ray.
     out.spans.reserve(in.spans.size() * 2);
@@ -394,7 +412,6 @@ Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
         }
         out.end_row();
     }
-    return out;
 }
 
 enum class ArcKind { arc, pie, chord };
@@ -456,8 +473,10 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     Pen pen = realise_pen(*dc);
     int w = box.right - box.left, h = box.bottom - box.top;
     Parts parts = shape_parts(*dc, pen, box, w, h);
+    Rows& kept = scratch().kept;
     if (kind == ArcKind::pie) {
-        fill_rows(*dc, filter_sweep(parts.fill, in_sweep, cx, cy, rays));
+        filter_sweep(parts.fill, in_sweep, cx, cy, rays, kept);
+        fill_rows(*dc, kept);
     } else if (kind == ArcKind::chord) {
         // The side of the chord line that holds the middle of the arc.
         DPoint mid = on_ellipse(a0 + sweep / 2);
@@ -465,13 +484,15 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
             return (p1.x - p0.x) * (y - p0.y) - (p1.y - p0.y) * (x - p0.x);
         };
         double want = side(mid.x + 0.5, mid.y + 0.5);
-        fill_rows(*dc, filter(parts.fill,
-                              [&](int x, int y) { return side(x + 0.5, y + 0.5) * want >= 0; }));
+        filter(
+            parts.fill, [&](int x, int y) { return side(x + 0.5, y + 0.5) * want >= 0; }, kept);
+        fill_rows(*dc, kept);
     }
     if (pen.null) {
         return TRUE;
     }
-    paint_frame(*dc, pen, filter_sweep(parts.frame, in_sweep, cx, cy, rays), cx, cy, a0);
+    filter_sweep(parts.frame, in_sweep, cx, cy, rays, kept);
+    paint_frame(*dc, pen, kept, cx, cy, a0);
     if (kind == ArcKind::pie) {
         DPoint c{int(std::floor(cx)), int(std::floor(cy))};
         const DPoint radii[] = {p1, c, p0};
@@ -561,7 +582,9 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
         polys.push_back(device_points(*dc, p, counts[i], 1));
         p += counts[i];
     }
-    fill_rows(*dc, win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc)));
+    Rows& fill = scratch().fill;
+    win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc), fill);
+    fill_rows(*dc, fill);
     Pen pen = realise_pen(*dc);
     for (auto& poly : polys) {
         poly.push_back(poly.front());
@@ -608,8 +631,9 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     Pen pen = realise_pen(*dc);
     if (pen.width == 1 && !pen.runs.empty()) {
         // A styled frame runs round the rectangle as one line.
-        Rows inner = rounded_rect(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 0, 0,
-                                  device_bounds(*dc));
+        Rows& inner = scratch().fill;
+        rounded_rect(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 0, 0,
+                     device_bounds(*dc), inner);
         fill_rows(*dc, inner);
         int r = box.right - 1, b = box.bottom - 1;
         const DPoint frame[] = {
@@ -771,10 +795,9 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
     Ink ink;
     if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
-        paint_rows(*dc,
-                   outline(rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0,
-                                        outline_bounds(*dc))),
-                   ink);
+        Rows& all = scratch().all;
+        rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, outline_bounds(*dc), all);
+        paint_rows(*dc, outline(all), ink);
     }
     return 1;
 }

@@ -69,10 +69,11 @@ Bounds path_box(std::span<const DPoint> path) {
     return box;
 }
 
-Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim) {
-    Rows out;
+void rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim,
+                  Rows& out) {
+    out.reset(0);
     if (left >= right || top >= bottom) {
-        return out;
+        return;
     }
     cw = std::clamp(cw, 0, right - left);
     ch = std::clamp(ch, 0, bottom - top);
@@ -103,7 +104,6 @@ Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, cons
         }
         out.end_row();
     }
-    return out;
 }
 
 namespace {
@@ -144,16 +144,14 @@ void row_minus(std::span<const Span> a, std::span<const Span> b, std::vector<Spa
 
 }  // namespace
 
-Rows subtract(const Rows& a, const Rows& b) {
-    Rows out;
-    out.top = a.top;
+void subtract(const Rows& a, const Rows& b, Rows& out) {
+    out.reset(a.top);
     out.spans.reserve(a.spans.size() * 2);
     out.ends.reserve(a.ends.size());
     for (int i = 0; i < a.count(); ++i) {
         row_minus(a.row(i), row_at(b, a.top + i), out.spans);
         out.end_row();
     }
-    return out;
 }
 
 Rows erode(const Rows& shape) {
@@ -190,21 +188,22 @@ Rows erode(const Rows& shape) {
 }
 
 Rows outline(const Rows& shape) {
-    return subtract(shape, erode(shape));
+    Rows out;
+    subtract(shape, erode(shape), out);
+    return out;
 }
 
 void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
     if (!single_spans(shape)) {
         inner = erode(shape);
-        edge = subtract(shape, inner);
+        subtract(shape, inner, edge);
         return;
     }
     // Row by row, as erode and subtract make them for rows of one span each, looking at each
     // row with the rows above and below it.
     const int n = shape.count();
-    inner = Rows{};
-    edge = Rows{};
-    inner.top = edge.top = shape.top;
+    inner.reset(shape.top);
+    edge.reset(shape.top);
     inner.spans.resize(shape.spans.size());
     inner.ends.resize(std::size_t(n));
     edge.spans.resize(shape.spans.size() * 2);
@@ -258,12 +257,19 @@ void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
     edge.spans.resize(ne);
 }
 
-Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim) {
+void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim,
+              Rows& out) {
     struct Edge {
         double x0, y0, x1, y1;
         int dir;
     };
-    std::vector<Edge> edges;
+    // Kept from polygon to polygon on this thread, as the rows are.
+    thread_local std::vector<Edge> kept_edges;
+    thread_local std::vector<std::pair<double, int>> kept_xs;
+    std::vector<Edge>& edges = kept_edges;
+    std::vector<std::pair<double, int>>& xs = kept_xs;
+    edges.clear();
+    out.reset(0);
     std::size_t corners = 0;
     for (const auto& poly : polys) {
         corners += poly.size();
@@ -287,14 +293,12 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
             edges.push_back({double(a.x), double(a.y), double(b.x), double(b.y), dir});
         }
     }
-    Rows out;
     if (edges.empty()) {
-        return out;
+        return;
     }
     const int y0 = std::max(ymin, lim.top);
     const int y1 = std::min(ymax, lim.bottom);
     out.top = y0;
-    std::vector<std::pair<double, int>> xs;
     xs.reserve(edges.size());
     out.ends.reserve(std::size_t(std::max(y1 - y0, 0)));
     out.spans.reserve(std::size_t(std::max(y1 - y0, 0)));
@@ -329,7 +333,6 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
         }
         out.end_row();
     }
-    return out;
 }
 
 namespace {
@@ -407,9 +410,10 @@ int rough_floor(double v) {
 
 }  // namespace
 
-Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
+void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, Rows& out) {
+    out.reset(0);
     if (path.empty()) {
-        return {};
+        return;
     }
     // Odd widths centre on the pixel, even widths on its top-left corner, so a horizontal
     // line of width w covers exactly w rows.
@@ -423,7 +427,7 @@ Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
     rt = std::min(rt + pad, lim.right);
     b = std::min(b + pad, lim.bottom);
     if (l >= rt || t >= b) {
-        return {};
+        return;
     }
     // Each row of a segment is one run, found from where the row crosses the segment's
     // capsule. Only pixels whose centres lie within a hair of a crossing can go either way by
@@ -431,8 +435,14 @@ Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
     constexpr double kHair = 1.0 / 64;
     // Each row keeps one run, which the runs that meet it join; a run apart from it waits in
     // `apart` until the rows are put together.
-    std::vector<Span> joined(std::size_t(b - t), Span{INT32_MAX, INT32_MIN});
-    std::vector<RowSpan> apart;
+    // Both kept from line to line on this thread, as the rows are.
+    thread_local std::vector<Span> kept_joined;
+    thread_local std::vector<RowSpan> kept_apart;
+    thread_local std::vector<Span> kept_row;
+    std::vector<Span>& joined = kept_joined;
+    std::vector<RowSpan>& apart = kept_apart;
+    joined.assign(std::size_t(b - t), Span{INT32_MAX, INT32_MIN});
+    apart.clear();
     auto add = [&](int y, int x0, int x1) {
         Span& j = joined[std::size_t(y - t)];
         if (j.x0 > j.x1) {
@@ -500,11 +510,10 @@ Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
     std::sort(apart.begin(), apart.end(), [](const RowSpan& u, const RowSpan& v) {
         return u.y != v.y ? u.y < v.y : u.x0 < v.x0;
     });
-    Rows out;
     out.top = t;
     out.spans.reserve(joined.size() + apart.size());
     out.ends.reserve(joined.size());
-    std::vector<Span> row;
+    std::vector<Span>& row = kept_row;
     std::size_t k = 0;
     for (int y = t; y < b; ++y) {
         const Span j = joined[std::size_t(y - t)];
@@ -531,7 +540,6 @@ Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
         }
         out.end_row();
     }
-    return out;
 }
 
 }  // namespace win16::gdi

@@ -36,6 +36,12 @@ struct Rows {
     // The first span of the row being built, for merging with its last one.
     std::size_t row_start() const { return ends.empty() ? 0 : ends.back(); }
     bool empty() const { return spans.empty(); }
+    // Empties the rows for a new shape starting at row `first`, keeping the room they have.
+    void reset(int first) {
+        top = first;
+        spans.clear();
+        ends.clear();
+    }
 };
 
 // floor(v) and ceil(v) as ints, exactly, for v within +-2^30 (beyond, the nearer limit): a
@@ -64,9 +70,13 @@ struct Bounds {
 Bounds path_box(std::span<const DPoint> path);
 // A rectangle with elliptic corners of cw x ch (0 for square corners, the full size for an
 // ellipse); pixel (x, y) is in when its centre (x + 0.5, y + 0.5) is.
-Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim);
+//
+// The functions that put their rows in `out` reuse its room: a shape drawn into rows kept from
+// the last one allocates nothing once they have grown. `out` is never one of the inputs.
+void rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim,
+                  Rows& out);
 // Rows minus rows.
-Rows subtract(const Rows& a, const Rows& b);
+void subtract(const Rows& a, const Rows& b, Rows& out);
 // The pixels of a shape whose four neighbours are all in it.
 Rows erode(const Rows& shape);
 // The pixels of a shape that have a 4-neighbour outside it: its one-pixel outline.
@@ -74,14 +84,14 @@ Rows outline(const Rows& shape);
 // A shape split into erode(shape) and outline(shape) at once.
 void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge);
 // Polygons filled by pixel centres with ALTERNATE or WINDING.
-Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim);
+void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim,
+              Rows& out);
 // Pixels whose centre is within width / 2 of a segment of the path (round ends and joins).
-Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim);
+void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, Rows& out);
 // Keeps the pixels for which keep(x, y) holds.
 template <class Keep>
-Rows filter(const Rows& in, Keep&& keep) {
-    Rows out;
-    out.top = in.top;
+void filter(const Rows& in, Keep&& keep, Rows& out) {
+    out.reset(in.top);
     out.ends.reserve(in.ends.size());
     for (int i = 0; i < in.count(); ++i) {
         const int y = in.top + i;
@@ -100,7 +110,6 @@ Rows filter(const Rows& in, Keep&& keep) {
         }
         out.end_row();
     }
-    return out;
 }
 
 }  // namespace win16::gdi
