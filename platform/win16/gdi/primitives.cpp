@@ -333,10 +333,55 @@ void draw_square_shape(DC& dc, const Pen& pen, RECT r) {
     paint_ring(painter, outer, inner, pen.ink);
 }
 
+// A rectangle with elliptic corners and a solid one-pixel pen or none: the pixels shape_parts
+// gives, painted row by row as they are found.
+void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
+    Painter painter(dc);
+    Ink brush;
+    const bool fills = brush_ink(dc, dc.s.brush, dc.s.rop2, brush);
+    if (pen.null) {
+        if (!fills) {
+            return;
+        }
+        const Bounds lim = device_bounds(dc);
+        const RoundedRows shape(r.left, r.top, r.right - 1, r.bottom - 1, cw, ch, lim);
+        SpanPainter fill(painter, brush, std::max<int>(r.left, lim.left), shape.first(),
+                         std::min<int>(r.right - 1, lim.right), shape.last());
+        for (int y = shape.first(); y < shape.last(); ++y) {
+            Span s;
+            if (shape.row(y, s)) {
+                fill.span(y, s.x0, s.x1);
+            }
+        }
+        fill.finish();
+        return;
+    }
+    const Bounds lim = outline_bounds(dc);
+    const RoundedRows shape(r.left, r.top, r.right, r.bottom, cw, ch, lim);
+    const int left = std::max<int>(r.left, lim.left), right = std::min<int>(r.right, lim.right);
+    const int top = shape.first();
+    SpanPainter fill(painter, brush, left, top, right, shape.last());
+    SpanPainter frame(painter, pen.ink, left, top, right, shape.last());
+    split_single_spans(
+        shape.last() - top, [&](int i, Span& s) { return shape.row(top + i, s); },
+        [&](int i, Span s) {
+            if (fills) {
+                fill.span(top + i, s.x0, s.x1);
+            }
+        },
+        [&](int i, Span s) { frame.span(top + i, s.x0, s.x1); }, [](int) {});
+    fill.finish();
+    frame.finish();
+}
+
 // Fills and frames a rectangle with corners cw x ch (device units) with the DC's brush and pen.
 void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
-    if (cw == 0 && ch == 0 && pen.runs.empty() && (pen.null || pen.width == 1)) {
-        draw_square_shape(dc, pen, box);
+    if (pen.runs.empty() && (pen.null || pen.width == 1)) {
+        if (cw == 0 && ch == 0) {
+            draw_square_shape(dc, pen, box);
+        } else {
+            draw_rounded_shape(dc, pen, box, cw, ch);
+        }
         return;
     }
     Parts parts = shape_parts(dc, pen, box, cw, ch);

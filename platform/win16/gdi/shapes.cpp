@@ -9,11 +9,6 @@ namespace win16::gdi {
 
 namespace {
 
-// The first pixel whose centre is at or right of x.
-int first_pixel(double x) {
-    return ceil_int(x - 0.5);
-}
-
 Rows from_region(const Region& r) {
     Rows out;
     if (r.empty()) {
@@ -69,38 +64,31 @@ Bounds path_box(std::span<const DPoint> path) {
     return box;
 }
 
-void rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim,
-                  Rows& out) {
-    out.reset(0);
+RoundedRows::RoundedRows(int left, int top, int right, int bottom, int cw, int ch,
+                         const Bounds& lim)
+    : left_(left), top_(top), right_(right), bottom_(bottom), lim_(lim) {
     if (left >= right || top >= bottom) {
         return;
     }
     cw = std::clamp(cw, 0, right - left);
     ch = std::clamp(ch, 0, bottom - top);
-    const double ea = cw / 2.0;
-    const double eb = ch / 2.0;
-    const int y0 = std::max(top, lim.top);
-    const int y1 = std::min(bottom, lim.bottom);
-    out.top = y0;
-    out.spans.reserve(std::size_t(std::max(y1 - y0, 0)));
-    out.ends.reserve(std::size_t(std::max(y1 - y0, 0)));
-    for (int y = y0; y < y1; ++y) {
-        double py = y + 0.5;
-        double dy = 0;
-        if (py < top + eb) {
-            dy = top + eb - py;
-        } else if (py > bottom - eb) {
-            dy = py - (bottom - eb);
-        }
-        double inset = 0;
-        if (eb > 0 && dy > 0) {
-            double q = dy / eb;
-            inset = q >= 1 ? ea + 1e9 : ea - ea * std::sqrt(1 - q * q);
-        }
-        int x0 = std::max(first_pixel(left + inset), lim.left);
-        int x1 = std::min(first_pixel(right - inset), lim.right);
-        if (x0 < x1) {
-            out.spans.push_back({x0, x1});
+    ea_ = cw / 2.0;
+    eb_ = ch / 2.0;
+    y0_ = std::max(top, lim.top);
+    y1_ = std::min(bottom, lim.bottom);
+}
+
+void rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim,
+                  Rows& out) {
+    const RoundedRows shape(left, top, right, bottom, cw, ch, lim);
+    out.reset(shape.first());
+    const std::size_t n = std::size_t(std::max(shape.last() - shape.first(), 0));
+    out.spans.reserve(n);
+    out.ends.reserve(n);
+    for (int y = shape.first(); y < shape.last(); ++y) {
+        Span s;
+        if (shape.row(y, s)) {
+            out.spans.push_back(s);
         }
         out.end_row();
     }
@@ -199,8 +187,7 @@ void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
         subtract(shape, inner, edge);
         return;
     }
-    // Row by row, as erode and subtract make them for rows of one span each, looking at each
-    // row with the rows above and below it.
+    // Row by row, as erode and subtract make them for rows of one span each.
     const int n = shape.count();
     inner.reset(shape.top);
     edge.reset(shape.top);
@@ -213,46 +200,21 @@ void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
     std::size_t ni = 0, ne = 0;
     const Span* spans = shape.spans.data();
     const std::uint32_t* ends = shape.ends.data();
-    auto at = [&](int i, Span& s) {
-        if (i < 0 || i >= n) {
-            return false;
-        }
-        const std::uint32_t begin = i > 0 ? ends[i - 1] : 0;
-        if (ends[i] == begin) {
-            return false;
-        }
-        s = spans[begin];
-        return true;
-    };
-    Span up{}, here{}, down{};
-    bool has_up = false, has_here = at(0, here), has_down = false;
-    for (int i = 0; i < n; ++i) {
-        has_down = at(i + 1, down);
-        if (has_here) {
-            int x0 = here.x1, x1 = here.x1;
-            if (has_up && has_down) {
-                x0 = std::max(std::max(here.x0 + 1, up.x0), down.x0);
-                x1 = std::min(std::min(here.x1 - 1, up.x1), down.x1);
+    split_single_spans(
+        n,
+        [&](int i, Span& s) {
+            const std::uint32_t begin = i > 0 ? ends[i - 1] : 0;
+            if (ends[i] == begin) {
+                return false;
             }
-            if (x0 < x1) {
-                in[ni++] = {x0, x1};
-                if (here.x0 < x0) {
-                    out[ne++] = {here.x0, x0};
-                }
-                if (x1 < here.x1) {
-                    out[ne++] = {x1, here.x1};
-                }
-            } else {
-                out[ne++] = here;
-            }
-        }
-        inner.ends[std::size_t(i)] = std::uint32_t(ni);
-        edge.ends[std::size_t(i)] = std::uint32_t(ne);
-        up = here;
-        has_up = has_here;
-        here = down;
-        has_here = has_down;
-    }
+            s = spans[begin];
+            return true;
+        },
+        [&](int, Span s) { in[ni++] = s; }, [&](int, Span s) { out[ne++] = s; },
+        [&](int i) {
+            inner.ends[std::size_t(i)] = std::uint32_t(ni);
+            edge.ends[std::size_t(i)] = std::uint32_t(ne);
+        });
     inner.spans.resize(ni);
     edge.spans.resize(ne);
 }
@@ -264,10 +226,14 @@ void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
         int dir;
     };
     // Kept from polygon to polygon on this thread, as the rows are.
-    thread_local std::vector<Edge> kept_edges;
-    thread_local std::vector<std::pair<double, int>> kept_xs;
-    std::vector<Edge>& edges = kept_edges;
-    std::vector<std::pair<double, int>>& xs = kept_xs;
+    struct Lists {
+        std::vector<Edge> edges;
+        std::vector<std::pair<double, int>> xs;
+    };
+    thread_local Lists kept;
+    Lists& lists = kept;
+    std::vector<Edge>& edges = lists.edges;
+    std::vector<std::pair<double, int>>& xs = lists.xs;
     edges.clear();
     out.reset(0);
     std::size_t corners = 0;
@@ -436,11 +402,14 @@ void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, Rows&
     // Each row keeps one run, which the runs that meet it join; a run apart from it waits in
     // `apart` until the rows are put together.
     // Both kept from line to line on this thread, as the rows are.
-    thread_local std::vector<Span> kept_joined;
-    thread_local std::vector<RowSpan> kept_apart;
-    thread_local std::vector<Span> kept_row;
-    std::vector<Span>& joined = kept_joined;
-    std::vector<RowSpan>& apart = kept_apart;
+    struct Lists {
+        std::vector<Span> joined, row;
+        std::vector<RowSpan> apart;
+    };
+    thread_local Lists kept;
+    Lists& lists = kept;
+    std::vector<Span>& joined = lists.joined;
+    std::vector<RowSpan>& apart = lists.apart;
     joined.assign(std::size_t(b - t), Span{INT32_MAX, INT32_MIN});
     apart.clear();
     auto add = [&](int y, int x0, int x1) {
@@ -513,7 +482,7 @@ void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, Rows&
     out.top = t;
     out.spans.reserve(joined.size() + apart.size());
     out.ends.reserve(joined.size());
-    std::vector<Span>& row = kept_row;
+    std::vector<Span>& row = lists.row;
     std::size_t k = 0;
     for (int y = t; y < b; ++y) {
         const Span j = joined[std::size_t(y - t)];
