@@ -89,22 +89,6 @@ Bounds outline_bounds(DC& dc) {
     return {b.left - 1, b.top - 1, b.right + 1, b.bottom + 1};
 }
 
-// The row lists of the shape being drawn, kept on this thread and emptied, never freed, from
-// shape to shape, so that drawing allocates nothing once they have grown. Each holds one part
-// of a shape; a shape's parts stay apart while its pie or chord lines are drawn.
-struct Scratch {
-    Rows all;    // the whole shape, before it is split
-    Rows fill;   // the part the brush fills
-    Rows frame;  // the part the pen paints
-    Rows kept;   // a part cut down to an arc's sweep or a chord
-    Rows line;   // a wide line
-};
-
-Scratch& scratch() {
-    thread_local Scratch rows;
-    return rows;
-}
-
 // A one-pixel line from a to b, b left out (Bresenham, the same pixels every time).
 // `visible` says the line is known to be wholly inside the clip.
 void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
@@ -179,7 +163,7 @@ void draw_path(DC& dc, Pen& pen, std::span<const DPoint> path) {
         }
         return;
     }
-    Rows& rows = scratch().line;
+    Rows& rows = dc.rows.line;
     wide_path(path, pen.width, device_bounds(dc), rows);
     painter.rows(rows, pen.ink);
 }
@@ -207,7 +191,7 @@ void paint_rows(DC& dc, const Rows& rows, const Ink& ink) {
 }
 
 // The fill and the outline of a rectangle with corners cw x ch (device units), in the
-// scratch rows.
+// DC's shape rows.
 struct Parts {
     const Rows& fill;
     const Rows& frame;
@@ -215,7 +199,7 @@ struct Parts {
 
 Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
     Bounds lim = device_bounds(dc);
-    Scratch& rows = scratch();
+    ShapeRows& rows = dc.rows;
     rows.frame.reset(0);
     if (pen.null) {
         // Without a pen the shape is one pixel smaller on the right and at the bottom.
@@ -518,7 +502,7 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     Pen pen = realise_pen(*dc);
     int w = box.right - box.left, h = box.bottom - box.top;
     Parts parts = shape_parts(*dc, pen, box, w, h);
-    Rows& kept = scratch().kept;
+    Rows& kept = dc->rows.kept;
     if (kind == ArcKind::pie) {
         filter_sweep(parts.fill, in_sweep, cx, cy, rays, kept);
         fill_rows(*dc, kept);
@@ -627,7 +611,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
         polys.push_back(device_points(*dc, p, counts[i], 1));
         p += counts[i];
     }
-    Rows& fill = scratch().fill;
+    Rows& fill = dc->rows.fill;
     win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc), fill);
     fill_rows(*dc, fill);
     Pen pen = realise_pen(*dc);
@@ -676,7 +660,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     Pen pen = realise_pen(*dc);
     if (pen.width == 1 && !pen.runs.empty()) {
         // A styled frame runs round the rectangle as one line.
-        Rows& inner = scratch().fill;
+        Rows& inner = dc->rows.fill;
         rounded_rect(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 0, 0,
                      device_bounds(*dc), inner);
         fill_rows(*dc, inner);
@@ -840,7 +824,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
     Ink ink;
     if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
-        Rows& all = scratch().all;
+        Rows& all = dc->rows.all;
         rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, outline_bounds(*dc), all);
         paint_rows(*dc, outline(all), ink);
     }

@@ -46,6 +46,17 @@ struct Rows {
     }
 };
 
+// The row lists of the shape a DC is drawing, emptied, never freed, from shape to shape, so that
+// drawing allocates nothing once they have grown. Each holds one part of a shape; a shape's parts
+// stay apart while its pie or chord lines are drawn.
+struct ShapeRows {
+    Rows all;    // the whole shape, before it is split
+    Rows fill;   // the part the brush fills
+    Rows frame;  // the part the pen paints
+    Rows kept;   // a part cut down to an arc's sweep or a chord
+    Rows line;   // a wide line
+};
+
 // floor(v) and ceil(v) as ints, exactly, for v within +-2^30 (beyond, the nearer limit): a
 // truncation and a test, shorter than floor and ceil on the baseline x86-64 target.
 inline int floor_int(double v) {
