@@ -108,7 +108,8 @@ HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, 
         p += counts[i];
     }
     Rows rows;
-    win16::gdi::polygons(polys, fill_mode, kAll, rows);
+    RowWork work;
+    win16::gdi::polygons(polys, fill_mode, kAll, work, rows);
     return add_region(rows_region(rows));
 }
 

@@ -164,7 +164,7 @@ void draw_path(DC& dc, Pen& pen, std::span<const DPoint> path) {
         return;
     }
     Rows& rows = dc.rows.line;
-    wide_path(path, pen.width, device_bounds(dc), rows);
+    wide_path(path, pen.width, device_bounds(dc), dc.rows.work, rows);
     painter.rows(rows, pen.ink);
 }
 
@@ -612,7 +612,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
         p += counts[i];
     }
     Rows& fill = dc->rows.fill;
-    win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc), fill);
+    win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc), dc->rows.work, fill);
     fill_rows(*dc, fill);
     Pen pen = realise_pen(*dc);
     for (auto& poly : polys) {

@@ -220,20 +220,9 @@ void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
 }
 
 void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim,
-              Rows& out) {
-    struct Edge {
-        double x0, y0, x1, y1;
-        int dir;
-    };
-    // Kept from polygon to polygon on this thread, as the rows are.
-    struct Lists {
-        std::vector<Edge> edges;
-        std::vector<std::pair<double, int>> xs;
-    };
-    thread_local Lists kept;
-    Lists& lists = kept;
-    std::vector<Edge>& edges = lists.edges;
-    std::vector<std::pair<double, int>>& xs = lists.xs;
+              RowWork& work, Rows& out) {
+    std::vector<PolygonEdge>& edges = work.edges;
+    std::vector<std::pair<double, int>>& xs = work.crossings;
     edges.clear();
     out.reset(0);
     std::size_t corners = 0;
@@ -271,7 +260,7 @@ void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
     for (int y = y0; y < y1; ++y) {
         double py = y + 0.5;
         xs.clear();
-        for (const Edge& e : edges) {
+        for (const PolygonEdge& e : edges) {
             if (py < e.y0 || py >= e.y1) {
                 continue;
             }
@@ -362,10 +351,6 @@ struct Capsule {
     }
 };
 
-struct RowSpan {
-    int y, x0, x1;
-};
-
 // floor(v) for |v| < 2^31, to within a millionth: a truncation of v moved to the positive
 // numbers, cheaper than floor where the processor has no rounding instruction. Good enough
 // for the places of crossings, which the hair around them absorbs.
@@ -376,7 +361,8 @@ int rough_floor(double v) {
 
 }  // namespace
 
-void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, Rows& out) {
+void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, RowWork& work,
+               Rows& out) {
     out.reset(0);
     if (path.empty()) {
         return;
@@ -401,15 +387,8 @@ void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, Rows&
     constexpr double kHair = 1.0 / 64;
     // Each row keeps one run, which the runs that meet it join; a run apart from it waits in
     // `apart` until the rows are put together.
-    // Both kept from line to line on this thread, as the rows are.
-    struct Lists {
-        std::vector<Span> joined, row;
-        std::vector<RowSpan> apart;
-    };
-    thread_local Lists kept;
-    Lists& lists = kept;
-    std::vector<Span>& joined = lists.joined;
-    std::vector<RowSpan>& apart = lists.apart;
+    std::vector<Span>& joined = work.joined;
+    std::vector<RowSpan>& apart = work.apart;
     joined.assign(std::size_t(b - t), Span{INT32_MAX, INT32_MIN});
     apart.clear();
     auto add = [&](int y, int x0, int x1) {
@@ -482,7 +461,7 @@ void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, Rows&
     out.top = t;
     out.spans.reserve(joined.size() + apart.size());
     out.ends.reserve(joined.size());
-    std::vector<Span>& row = lists.row;
+    std::vector<Span>& row = work.runs;
     std::size_t k = 0;
     for (int y = t; y < b; ++y) {
         const Span j = joined[std::size_t(y - t)];

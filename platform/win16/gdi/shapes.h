@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "region.h"
@@ -46,6 +47,27 @@ struct Rows {
     }
 };
 
+// A polygon's edge from its upper end (x0, y0) to its lower end, dir 1 where the polygon runs
+// down it and -1 where up.
+struct PolygonEdge {
+    double x0, y0, x1, y1;
+    int dir;
+};
+
+// A run [x0, x1) of row y.
+struct RowSpan {
+    int y, x0, x1;
+};
+
+// The working lists of polygons and wide_path, kept from call to call for their room.
+struct RowWork {
+    std::vector<PolygonEdge> edges;
+    std::vector<std::pair<double, int>> crossings;  // a row's edge crossings and directions
+    std::vector<Span> joined;                       // a wide line's one run a row
+    std::vector<RowSpan> apart;                     // its runs apart from those
+    std::vector<Span> runs;                         // one row's runs being merged
+};
+
 // The row lists of the shape a DC is drawing, emptied, never freed, from shape to shape, so that
 // drawing allocates nothing once they have grown. Each holds one part of a shape; a shape's parts
 // stay apart while its pie or chord lines are drawn.
@@ -55,6 +77,7 @@ struct ShapeRows {
     Rows frame;  // the part the pen paints
     Rows kept;   // a part cut down to an arc's sweep or a chord
     Rows line;   // a wide line
+    RowWork work;
 };
 
 // floor(v) and ceil(v) as ints, exactly, for v within +-2^30 (beyond, the nearer limit): a
@@ -172,9 +195,10 @@ void split_single_spans(int n, SpanOf&& span_of, Inner&& inner, Edge&& edge, Row
 }
 // Polygons filled by pixel centres with ALTERNATE or WINDING.
 void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim,
-              Rows& out);
+              RowWork& work, Rows& out);
 // Pixels whose centre is within width / 2 of a segment of the path (round ends and joins).
-void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, Rows& out);
+void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, RowWork& work,
+               Rows& out);
 // Keeps the pixels for which keep(x, y) holds.
 template <class Keep>
 void filter(const Rows& in, Keep&& keep, Rows& out) {
