@@ -168,15 +168,14 @@ void draw_path(DC& dc, Pen& pen, std::span<const DPoint> path) {
     painter.rows(rows, pen.ink);
 }
 
-// The points in device coordinates, with room for `extra` more.
-std::vector<DPoint> device_points(DC& dc, const POINT* points, int count, int extra = 0) {
-    std::vector<DPoint> out;
-    out.reserve(std::size_t(std::max(count, 0) + extra));
+// The points in device coordinates into `out`, with room for one more.
+void device_points(DC& dc, const POINT* points, int count, std::vector<DPoint>& out) {
+    out.clear();
+    out.reserve(std::size_t(std::max(count, 0) + 1));
     for (int i = 0; i < count; ++i) {
         DevicePoint p = to_device(dc.s, points[i].x, points[i].y);
         out.push_back({p.x, p.y});
     }
-    return out;
 }
 
 void fill_rows(DC& dc, const Rows& rows) {
@@ -587,7 +586,10 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
         return FALSE;
     }
     Pen pen = realise_pen(*dc);
-    draw_path(*dc, pen, device_points(*dc, points, count));
+    dc->rows.points.resize(1);
+    std::vector<DPoint>& path = dc->rows.points[0];
+    device_points(*dc, points, count, path);
+    draw_path(*dc, pen, path);
     return TRUE;
 }
 
@@ -602,13 +604,16 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
     if (dc == nullptr) {
         return FALSE;
     }
-    std::vector<std::vector<DPoint>> polys;
-    const POINT* p = points;
     for (int i = 0; i < polygons; ++i) {
         if (counts[i] < 2) {
             return FALSE;
         }
-        polys.push_back(device_points(*dc, p, counts[i], 1));
+    }
+    std::vector<std::vector<DPoint>>& polys = dc->rows.points;
+    polys.resize(std::size_t(polygons));
+    const POINT* p = points;
+    for (int i = 0; i < polygons; ++i) {
+        device_points(*dc, p, counts[i], polys[std::size_t(i)]);
         p += counts[i];
     }
     Rows& fill = dc->rows.fill;

@@ -78,6 +78,7 @@ struct ShapeRows {
     Rows kept;   // a part cut down to an arc's sweep or a chord
     Rows line;   // a wide line
     RowWork work;
+    std::vector<std::vector<DPoint>> points;  // the polygons or the line in device coordinates
 };
 
 // floor(v) and ceil(v) as ints, exactly, for v within +-2^30 (beyond, the nearer limit): a
