@@ -74,9 +74,10 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
 }
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
-    return add_region(rows_region(rounded_rect(std::min(left, right), std::min(top, bottom),
-                                               std::max(left, right), std::max(top, bottom), width,
-                                               height, kAll)));
+    Rows rows;
+    rounded_rect(std::min(left, right), std::min(top, bottom), std::max(left, right),
+                 std::max(top, bottom), width, height, kAll, rows);
+    return add_region(rows_region(rows));
 }
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
@@ -106,7 +107,10 @@ HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, 
         polys.push_back(std::move(poly));
         p += counts[i];
     }
-    return add_region(rows_region(win16::gdi::polygons(polys, fill_mode, kAll)));
+    Rows rows;
+    RowWork work;
+    win16::gdi::polygons(polys, fill_mode, kAll, work, rows);
+    return add_region(rows_region(rows));
 }
 
 HRGN CreatePolygonRgn(const POINT* points, int count, int fill_mode) {

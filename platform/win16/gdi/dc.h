@@ -11,6 +11,7 @@
 #include "meta_hook.h"
 #include "objects.h"
 #include "region.h"
+#include "shapes.h"
 #include "surface.h"
 
 namespace win16::gdi {
@@ -59,6 +60,7 @@ struct DC : Entry {
     int res_y = 0;
     std::unique_ptr<MetaRecorder> meta;
     std::shared_ptr<PrintJob> job;  // printer DCs
+    ShapeRows rows;                 // the rows of the shape being drawn
 
     // Where drawing may go, in surface coordinates: the surface, the visible region and the
     // clip region together.

@@ -163,19 +163,19 @@ void draw_path(DC& dc, Pen& pen, std::span<const DPoint> path) {
         }
         return;
     }
-    Rows rows = wide_path(path, pen.width, device_bounds(dc));
+    Rows& rows = dc.rows.line;
+    wide_path(path, pen.width, device_bounds(dc), dc.rows.work, rows);
     painter.rows(rows, pen.ink);
 }
 
-// The points in device coordinates, with room for `extra` more.
-std::vector<DPoint> device_points(DC& dc, const POINT* points, int count, int extra = 0) {
-    std::vector<DPoint> out;
-    out.reserve(std::size_t(std::max(count, 0) + extra));
+// The points in device coordinates into `out`, with room for one more.
+void device_points(DC& dc, const POINT* points, int count, std::vector<DPoint>& out) {
+    out.clear();
+    out.reserve(std::size_t(std::max(count, 0) + 1));
     for (int i = 0; i < count; ++i) {
         DevicePoint p = to_device(dc.s, points[i].x, points[i].y);
         out.push_back({p.x, p.y});
     }
-    return out;
 }
 
 void fill_rows(DC& dc, const Rows& rows) {
@@ -189,35 +189,36 @@ void paint_rows(DC& dc, const Rows& rows, const Ink& ink) {
     Painter(dc).rows(rows, ink);
 }
 
-// The fill and the outline of a rectangle with corners cw x ch (device units).
+// The fill and the outline of a rectangle with corners cw x ch (device units), in the
+// DC's shape rows.
 struct Parts {
-    Rows fill;
-    Rows frame;
+    const Rows& fill;
+    const Rows& frame;
 };
 
 Parts shape_parts(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
     Bounds lim = device_bounds(dc);
-    Parts parts;
+    ShapeRows& rows = dc.rows;
+    rows.frame.reset(0);
     if (pen.null) {
         // Without a pen the shape is one pixel smaller on the right and at the bottom.
-        parts.fill = rounded_rect(r.left, r.top, r.right - 1, r.bottom - 1, cw, ch, lim);
-        return parts;
+        rounded_rect(r.left, r.top, r.right - 1, r.bottom - 1, cw, ch, lim, rows.fill);
+        return {rows.fill, rows.frame};
     }
     if (pen.width == 1) {
-        Rows all = rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, outline_bounds(dc));
-        erode_and_outline(all, parts.fill, parts.frame);
-        return parts;
+        rounded_rect(r.left, r.top, r.right, r.bottom, cw, ch, outline_bounds(dc), rows.all);
+        erode_and_outline(rows.all, rows.fill, rows.frame);
+        return {rows.fill, rows.frame};
     }
     int w = pen.width;
     int out = pen.inside ? 0 : w / 2;
-    Rows outer = rounded_rect(r.left - out, r.top - out, r.right + out, r.bottom + out,
-                              cw + 2 * out, ch + 2 * out, lim);
+    rounded_rect(r.left - out, r.top - out, r.right + out, r.bottom + out, cw + 2 * out,
+                 ch + 2 * out, lim, rows.all);
     int in = w - out;
-    Rows inner = rounded_rect(r.left + in, r.top + in, r.right - in, r.bottom - in,
-                              std::max(cw - 2 * in, 0), std::max(ch - 2 * in, 0), lim);
-    parts.frame = subtract(outer, inner);
-    parts.fill = inner;
-    return parts;
+    rounded_rect(r.left + in, r.top + in, r.right - in, r.bottom - in, std::max(cw - 2 * in, 0),
+                 std::max(ch - 2 * in, 0), lim, rows.fill);
+    subtract(rows.all, rows.fill, rows.frame);
+    return {rows.fill, rows.frame};
 }
 
 RECT device_box(DC& dc, int left, int top, int right, int bottom) {
@@ -315,10 +316,55 @@ void draw_square_shape(DC& dc, const Pen& pen, RECT r) {
     paint_ring(painter, outer, inner, pen.ink);
 }
 
+// A rectangle with elliptic corners and a solid one-pixel pen or none: the pixels shape_parts
+// gives, painted row by row as they are found.
+void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
+    Painter painter(dc);
+    Ink brush;
+    const bool fills = brush_ink(dc, dc.s.brush, dc.s.rop2, brush);
+    if (pen.null) {
+        if (!fills) {
+            return;
+        }
+        const Bounds lim = device_bounds(dc);
+        const RoundedRows shape(r.left, r.top, r.right - 1, r.bottom - 1, cw, ch, lim);
+        SpanPainter fill(painter, brush, std::max<int>(r.left, lim.left), shape.first(),
+                         std::min<int>(r.right - 1, lim.right), shape.last());
+        for (int y = shape.first(); y < shape.last(); ++y) {
+            Span s;
+            if (shape.row(y, s)) {
+                fill.span(y, s.x0, s.x1);
+            }
+        }
+        fill.finish();
+        return;
+    }
+    const Bounds lim = outline_bounds(dc);
+    const RoundedRows shape(r.left, r.top, r.right, r.bottom, cw, ch, lim);
+    const int left = std::max<int>(r.left, lim.left), right = std::min<int>(r.right, lim.right);
+    const int top = shape.first();
+    SpanPainter fill(painter, brush, left, top, right, shape.last());
+    SpanPainter frame(painter, pen.ink, left, top, right, shape.last());
+    split_single_spans(
+        shape.last() - top, [&](int i, Span& s) { return shape.row(top + i, s); },
+        [&](int i, Span s) {
+            if (fills) {
+                fill.span(top + i, s.x0, s.x1);
+            }
+        },
+        [&](int i, Span s) { frame.span(top + i, s.x0, s.x1); }, [](int) {});
+    fill.finish();
+    frame.finish();
+}
+
 // Fills and frames a rectangle with corners cw x ch (device units) with the DC's brush and pen.
 void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
-    if (cw == 0 && ch == 0 && pen.runs.empty() && (pen.null || pen.width == 1)) {
-        draw_square_shape(dc, pen, box);
+    if (pen.runs.empty() && (pen.null || pen.width == 1)) {
+        if (cw == 0 && ch == 0) {
+            draw_square_shape(dc, pen, box);
+        } else {
+            draw_rounded_shape(dc, pen, box, cw, ch);
+        }
         return;
     }
     Parts parts = shape_parts(dc, pen, box, cw, ch);
@@ -335,9 +381,9 @@ void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
 // whole run; the one or two pixels whose centres lie within a pixel of a crossing, and rows
 // through the centre, are placed one by one.
 template <class Keep>
-Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec (&rays)[2]) {
-    Rows out;
-    out.top = in.top;
+void filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec (&rays)[2],
+                  Rows& out) {
+    out.reset(in.top);
     out.ends.reserve(in.ends.size());
     // Room for every span to keep two pieces, one each side of a ray.
     out.spans.reserve(in.spans.size() * 2);
@@ -394,7 +440,6 @@ Rows filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
         }
         out.end_row();
     }
-    return out;
 }
 
 enum class ArcKind { arc, pie, chord };
@@ -456,8 +501,10 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     Pen pen = realise_pen(*dc);
     int w = box.right - box.left, h = box.bottom - box.top;
     Parts parts = shape_parts(*dc, pen, box, w, h);
+    Rows& kept = dc->rows.kept;
     if (kind == ArcKind::pie) {
-        fill_rows(*dc, filter_sweep(parts.fill, in_sweep, cx, cy, rays));
+        filter_sweep(parts.fill, in_sweep, cx, cy, rays, kept);
+        fill_rows(*dc, kept);
     } else if (kind == ArcKind::chord) {
         // The side of the chord line that holds the middle of the arc.
         DPoint mid = on_ellipse(a0 + sweep / 2);
@@ -465,13 +512,15 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
             return (p1.x - p0.x) * (y - p0.y) - (p1.y - p0.y) * (x - p0.x);
         };
         double want = side(mid.x + 0.5, mid.y + 0.5);
-        fill_rows(*dc, filter(parts.fill,
-                              [&](int x, int y) { return side(x + 0.5, y + 0.5) * want >= 0; }));
+        filter(
+            parts.fill, [&](int x, int y) { return side(x + 0.5, y + 0.5) * want >= 0; }, kept);
+        fill_rows(*dc, kept);
     }
     if (pen.null) {
         return TRUE;
     }
-    paint_frame(*dc, pen, filter_sweep(parts.frame, in_sweep, cx, cy, rays), cx, cy, a0);
+    filter_sweep(parts.frame, in_sweep, cx, cy, rays, kept);
+    paint_frame(*dc, pen, kept, cx, cy, a0);
     if (kind == ArcKind::pie) {
         DPoint c{int(std::floor(cx)), int(std::floor(cy))};
         const DPoint radii[] = {p1, c, p0};
@@ -537,7 +586,10 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
         return FALSE;
     }
     Pen pen = realise_pen(*dc);
-    draw_path(*dc, pen, device_points(*dc, points, count));
+    dc->rows.points.resize(1);
+    std::vector<DPoint>& path = dc->rows.points[0];
+    device_points(*dc, points, count, path);
+    draw_path(*dc, pen, path);
     return TRUE;
 }
 
@@ -552,16 +604,21 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
     if (dc == nullptr) {
         return FALSE;
     }
-    std::vector<std::vector<DPoint>> polys;
-    const POINT* p = points;
     for (int i = 0; i < polygons; ++i) {
         if (counts[i] < 2) {
             return FALSE;
         }
-        polys.push_back(device_points(*dc, p, counts[i], 1));
+    }
+    std::vector<std::vector<DPoint>>& polys = dc->rows.points;
+    polys.resize(std::size_t(polygons));
+    const POINT* p = points;
+    for (int i = 0; i < polygons; ++i) {
+        device_points(*dc, p, counts[i], polys[std::size_t(i)]);
         p += counts[i];
     }
-    fill_rows(*dc, win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc)));
+    Rows& fill = dc->rows.fill;
+    win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc), dc->rows.work, fill);
+    fill_rows(*dc, fill);
     Pen pen = realise_pen(*dc);
     for (auto& poly : polys) {
         poly.push_back(poly.front());
@@ -608,8 +665,9 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     Pen pen = realise_pen(*dc);
     if (pen.width == 1 && !pen.runs.empty()) {
         // A styled frame runs round the rectangle as one line.
-        Rows inner = rounded_rect(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 0, 0,
-                                  device_bounds(*dc));
+        Rows& inner = dc->rows.fill;
+        rounded_rect(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 0, 0,
+                     device_bounds(*dc), inner);
         fill_rows(*dc, inner);
         int r = box.right - 1, b = box.bottom - 1;
         const DPoint frame[] = {
@@ -771,10 +829,9 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     RECT box = device_box(*dc, rect->left, rect->top, rect->right, rect->bottom);
     Ink ink;
     if (brush_ink(*dc, brush, R2_COPYPEN, ink)) {
-        paint_rows(*dc,
-                   outline(rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0,
-                                        outline_bounds(*dc))),
-                   ink);
+        Rows& all = dc->rows.all;
+        rounded_rect(box.left, box.top, box.right, box.bottom, 0, 0, outline_bounds(*dc), all);
+        paint_rows(*dc, outline(all), ink);
     }
     return 1;
 }

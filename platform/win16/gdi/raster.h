@@ -6,6 +6,7 @@
 // do not).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,7 @@ class Painter {
     int origin_y() const { return oy_; }
 
   private:
+    friend class SpanPainter;
     void raw_span(int y, int x0, int x1, const Ink& ink);
     // Paints surface pixels [x0, x1) of row y, unclipped and unrecorded.
     void fill_span(int y, int x0, int x1, const Ink& ink);
@@ -86,6 +88,40 @@ class Painter {
     const Region& clip_;
     int ox_;
     int oy_;
+};
+
+// Paints the spans of a shape one by one as they are found, with the pixels and changed area
+// Painter::rows gives for the same spans as rows. The shape lies in the device rectangle
+// [left, right) x [top, bottom); finish() marks the changed area.
+class SpanPainter {
+  public:
+    SpanPainter(Painter& painter, const Ink& ink, int left, int top, int right, int bottom)
+        : painter_(painter), ink_(ink), direct_(painter.unclipped(left, top, right, bottom)) {}
+    void span(int y, int x0, int x1) {
+        if (x0 >= x1) {
+            return;
+        }
+        if (!direct_) {
+            painter_.span(y, x0, x1, ink_);
+            return;
+        }
+        painter_.fill_span(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
+        box_.left = std::min(box_.left, x0);
+        box_.right = std::max(box_.right, x1);
+        box_.top = std::min(box_.top, y);
+        box_.bottom = std::max(box_.bottom, y + 1);
+    }
+    void finish() {
+        if (direct_ && box_.left < box_.right) {
+            painter_.mark(box_.left, box_.top, box_.right, box_.bottom);
+        }
+    }
+
+  private:
+    Painter& painter_;
+    const Ink& ink_;
+    bool direct_;
+    Bounds box_{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 };
 
 }  // namespace win16::gdi

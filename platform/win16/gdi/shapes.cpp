@@ -9,11 +9,6 @@ namespace win16::gdi {
 
 namespace {
 
-// The first pixel whose centre is at or right of x.
-int first_pixel(double x) {
-    return ceil_int(x - 0.5);
-}
-
 Rows from_region(const Region& r) {
     Rows out;
     if (r.empty()) {
@@ -69,41 +64,34 @@ Bounds path_box(std::span<const DPoint> path) {
     return box;
 }
 
-Rows rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim) {
-    Rows out;
+RoundedRows::RoundedRows(int left, int top, int right, int bottom, int cw, int ch,
+                         const Bounds& lim)
+    : left_(left), top_(top), right_(right), bottom_(bottom), lim_(lim) {
     if (left >= right || top >= bottom) {
-        return out;
+        return;
     }
     cw = std::clamp(cw, 0, right - left);
     ch = std::clamp(ch, 0, bottom - top);
-    const double ea = cw / 2.0;
-    const double eb = ch / 2.0;
-    const int y0 = std::max(top, lim.top);
-    const int y1 = std::min(bottom, lim.bottom);
-    out.top = y0;
-    out.spans.reserve(std::size_t(std::max(y1 - y0, 0)));
-    out.ends.reserve(std::size_t(std::max(y1 - y0, 0)));
-    for (int y = y0; y < y1; ++y) {
-        double py = y + 0.5;
-        double dy = 0;
-        if (py < top + eb) {
-            dy = top + eb - py;
-        } else if (py > bottom - eb) {
-            dy = py - (bottom - eb);
-        }
-        double inset = 0;
-        if (eb > 0 && dy > 0) {
-            double q = dy / eb;
-            inset = q >= 1 ? ea + 1e9 : ea - ea * std::sqrt(1 - q * q);
-        }
-        int x0 = std::max(first_pixel(left + inset), lim.left);
-        int x1 = std::min(first_pixel(right - inset), lim.right);
-        if (x0 < x1) {
-            out.spans.push_back({x0, x1});
+    ea_ = cw / 2.0;
+    eb_ = ch / 2.0;
+    y0_ = std::max(top, lim.top);
+    y1_ = std::min(bottom, lim.bottom);
+}
+
+void rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim,
+                  Rows& out) {
+    const RoundedRows shape(left, top, right, bottom, cw, ch, lim);
+    out.reset(shape.first());
+    const std::size_t n = std::size_t(std::max(shape.last() - shape.first(), 0));
+    out.spans.reserve(n);
+    out.ends.reserve(n);
+    for (int y = shape.first(); y < shape.last(); ++y) {
+        Span s;
+        if (shape.row(y, s)) {
+            out.spans.push_back(s);
         }
         out.end_row();
     }
-    return out;
 }
 
 namespace {
@@ -144,16 +132,14 @@ void row_minus(std::span<const Span> a, std::span<const Span> b, std::vector<Spa
 
 }  // namespace
 
-Rows subtract(const Rows& a, const Rows& b) {
-    Rows out;
-    out.top = a.top;
+void subtract(const Rows& a, const Rows& b, Rows& out) {
+    out.reset(a.top);
     out.spans.reserve(a.spans.size() * 2);
     out.ends.reserve(a.ends.size());
     for (int i = 0; i < a.count(); ++i) {
         row_minus(a.row(i), row_at(b, a.top + i), out.spans);
         out.end_row();
     }
-    return out;
 }
 
 Rows erode(const Rows& shape) {
@@ -190,21 +176,21 @@ Rows erode(const Rows& shape) {
 }
 
 Rows outline(const Rows& shape) {
-    return subtract(shape, erode(shape));
+    Rows out;
+    subtract(shape, erode(shape), out);
+    return out;
 }
 
 void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
     if (!single_spans(shape)) {
         inner = erode(shape);
-        edge = subtract(shape, inner);
+        subtract(shape, inner, edge);
         return;
     }
-    // Row by row, as erode and subtract make them for rows of one span each, looking at each
-    // row with the rows above and below it.
+    // Row by row, as erode and subtract make them for rows of one span each.
     const int n = shape.count();
-    inner = Rows{};
-    edge = Rows{};
-    inner.top = edge.top = shape.top;
+    inner.reset(shape.top);
+    edge.reset(shape.top);
     inner.spans.resize(shape.spans.size());
     inner.ends.resize(std::size_t(n));
     edge.spans.resize(shape.spans.size() * 2);
@@ -214,56 +200,31 @@ void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
     std::size_t ni = 0, ne = 0;
     const Span* spans = shape.spans.data();
     const std::uint32_t* ends = shape.ends.data();
-    auto at = [&](int i, Span& s) {
-        if (i < 0 || i >= n) {
-            return false;
-        }
-        const std::uint32_t begin = i > 0 ? ends[i - 1] : 0;
-        if (ends[i] == begin) {
-            return false;
-        }
-        s = spans[begin];
-        return true;
-    };
-    Span up{}, here{}, down{};
-    bool has_up = false, has_here = at(0, here), has_down = false;
-    for (int i = 0; i < n; ++i) {
-        has_down = at(i + 1, down);
-        if (has_here) {
-            int x0 = here.x1, x1 = here.x1;
-            if (has_up && has_down) {
-                x0 = std::max(std::max(here.x0 + 1, up.x0), down.x0);
-                x1 = std::min(std::min(here.x1 - 1, up.x1), down.x1);
+    split_single_spans(
+        n,
+        [&](int i, Span& s) {
+            const std::uint32_t begin = i > 0 ? ends[i - 1] : 0;
+            if (ends[i] == begin) {
+                return false;
             }
-            if (x0 < x1) {
-                in[ni++] = {x0, x1};
-                if (here.x0 < x0) {
-                    out[ne++] = {here.x0, x0};
-                }
-                if (x1 < here.x1) {
-                    out[ne++] = {x1, here.x1};
-                }
-            } else {
-                out[ne++] = here;
-            }
-        }
-        inner.ends[std::size_t(i)] = std::uint32_t(ni);
-        edge.ends[std::size_t(i)] = std::uint32_t(ne);
-        up = here;
-        has_up = has_here;
-        here = down;
-        has_here = has_down;
-    }
+            s = spans[begin];
+            return true;
+        },
+        [&](int, Span s) { in[ni++] = s; }, [&](int, Span s) { out[ne++] = s; },
+        [&](int i) {
+            inner.ends[std::size_t(i)] = std::uint32_t(ni);
+            edge.ends[std::size_t(i)] = std::uint32_t(ne);
+        });
     inner.spans.resize(ni);
     edge.spans.resize(ne);
 }
 
-Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim) {
-    struct Edge {
-        double x0, y0, x1, y1;
-        int dir;
-    };
-    std::vector<Edge> edges;
+void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim,
+              RowWork& work, Rows& out) {
+    std::vector<PolygonEdge>& edges = work.edges;
+    std::vector<std::pair<double, int>>& xs = work.crossings;
+    edges.clear();
+    out.reset(0);
     std::size_t corners = 0;
     for (const auto& poly : polys) {
         corners += poly.size();
@@ -287,21 +248,19 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
             edges.push_back({double(a.x), double(a.y), double(b.x), double(b.y), dir});
         }
     }
-    Rows out;
     if (edges.empty()) {
-        return out;
+        return;
     }
     const int y0 = std::max(ymin, lim.top);
     const int y1 = std::min(ymax, lim.bottom);
     out.top = y0;
-    std::vector<std::pair<double, int>> xs;
     xs.reserve(edges.size());
     out.ends.reserve(std::size_t(std::max(y1 - y0, 0)));
     out.spans.reserve(std::size_t(std::max(y1 - y0, 0)));
     for (int y = y0; y < y1; ++y) {
         double py = y + 0.5;
         xs.clear();
-        for (const Edge& e : edges) {
+        for (const PolygonEdge& e : edges) {
             if (py < e.y0 || py >= e.y1) {
                 continue;
             }
@@ -329,7 +288,6 @@ Rows polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
         }
         out.end_row();
     }
-    return out;
 }
 
 namespace {
@@ -393,10 +351,6 @@ struct Capsule {
     }
 };
 
-struct RowSpan {
-    int y, x0, x1;
-};
-
 // floor(v) for |v| < 2^31, to within a millionth: a truncation of v moved to the positive
 // numbers, cheaper than floor where the processor has no rounding instruction. Good enough
 // for the places of crossings, which the hair around them absorbs.
@@ -407,9 +361,11 @@ int rough_floor(double v) {
 
 }  // namespace
 
-Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
+void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, RowWork& work,
+               Rows& out) {
+    out.reset(0);
     if (path.empty()) {
-        return {};
+        return;
     }
     // Odd widths centre on the pixel, even widths on its top-left corner, so a horizontal
     // line of width w covers exactly w rows.
@@ -423,7 +379,7 @@ Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
     rt = std::min(rt + pad, lim.right);
     b = std::min(b + pad, lim.bottom);
     if (l >= rt || t >= b) {
-        return {};
+        return;
     }
     // Each row of a segment is one run, found from where the row crosses the segment's
     // capsule. Only pixels whose centres lie within a hair of a crossing can go either way by
@@ -431,8 +387,10 @@ Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
     constexpr double kHair = 1.0 / 64;
     // Each row keeps one run, which the runs that meet it join; a run apart from it waits in
     // `apart` until the rows are put together.
-    std::vector<Span> joined(std::size_t(b - t), Span{INT32_MAX, INT32_MIN});
-    std::vector<RowSpan> apart;
+    std::vector<Span>& joined = work.joined;
+    std::vector<RowSpan>& apart = work.apart;
+    joined.assign(std::size_t(b - t), Span{INT32_MAX, INT32_MIN});
+    apart.clear();
     auto add = [&](int y, int x0, int x1) {
         Span& j = joined[std::size_t(y - t)];
         if (j.x0 > j.x1) {
@@ -500,11 +458,10 @@ Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
     std::sort(apart.begin(), apart.end(), [](const RowSpan& u, const RowSpan& v) {
         return u.y != v.y ? u.y < v.y : u.x0 < v.x0;
     });
-    Rows out;
     out.top = t;
     out.spans.reserve(joined.size() + apart.size());
     out.ends.reserve(joined.size());
-    std::vector<Span> row;
+    std::vector<Span>& row = work.runs;
     std::size_t k = 0;
     for (int y = t; y < b; ++y) {
         const Span j = joined[std::size_t(y - t)];
@@ -531,7 +488,6 @@ Rows wide_path(std::span<const DPoint> path, int width, const Bounds& lim) {
         }
         out.end_row();
     }
-    return out;
 }
 
 }  // namespace win16::gdi
