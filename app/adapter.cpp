@@ -1,5 +1,6 @@
 #include "app/adapter.h"
 
+#include "app/canvas.h"
 #include "app/document.h"
 #include "app/frame.h"
 #include "app/shell.h"
@@ -9,30 +10,6 @@
 #include "resources/korva_ids.h"
 
 namespace {
-
-// The canvas's DC with the current view applied, for the time of one drawing step.
-class CanvasDC {
-  public:
-    explicit CanvasDC(HWND canvas) : canvas_(canvas), dc_(canvas ? GetDC(canvas) : HDC{}) {
-        if (dc_) {
-            ApplyViewToDC(dc_, ViewIndex);
-        }
-    }
-    ~CanvasDC() {
-        if (dc_) {
-            ReleaseDC(canvas_, dc_);
-        }
-    }
-    CanvasDC(const CanvasDC&) = delete;
-    CanvasDC& operator=(const CanvasDC&) = delete;
-
-    explicit operator bool() const { return dc_ != HDC{}; }
-    HDC get() const { return dc_; }
-
-  private:
-    HWND canvas_;
-    HDC dc_;
-};
 
 HWND CanvasWindow() {
     return Wnd ? Wnd->canvasWindow : HWND{};
@@ -260,14 +237,16 @@ void ClearSelection() {
 
 void ShowSelectionHandles() {
     SelectionList* selection = GetSelection();
-    if (CanvasDC dc(CanvasWindow()); selection && dc) {
+    if (selection && CanvasWindow()) {
+        const CanvasDC dc(ViewIndex);
         ShowSelectionHandles(CanvasWindow(), dc.get(), *selection, Wnd->handleRects);
     }
 }
 
 void HideSelectionHandles() {
     SelectionList* selection = GetSelection();
-    if (CanvasDC dc(CanvasWindow()); selection && dc) {
+    if (selection && CanvasWindow()) {
+        const CanvasDC dc(ViewIndex);
         HideSelectionHandles(CanvasWindow(), dc.get(), *selection, Wnd->handleRects);
     }
 }
@@ -324,11 +303,7 @@ void KftRepainter(const KcgChangeIds& change, void* /*context*/, void* /*second*
         RECT bounds;
         InvalidateLogicalRect(canvas, GetObjectBounds(bounds, *symbol));
     } else if (change.operation == CHANGE_ADDED) {
-        if (CanvasDC dc(canvas); dc) {
-            DrawSettings settings;
-            settings.preferences = preferenceFlags;
-            settings.fonts = &Fonts;
-            DrawObjectAt(*symbol, dc.get(), settings);
-        }
+        const CanvasDC dc(ViewIndex);
+        DrawObjectAt(*symbol, dc.get(), CanvasDrawSettings());
     }
 }

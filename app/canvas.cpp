@@ -48,24 +48,6 @@ HWND Canvas() {
     return Wnd ? Wnd->canvasWindow : HWND{};
 }
 
-// A DC of the canvas, in device units or (`view`) with the current view applied.
-class CanvasDC {
-  public:
-    explicit CanvasDC(bool view = false) : window_(Canvas()), dc_(GetDC(window_)) {
-        if (view) {
-            PrepareCanvasDC(dc_);
-        }
-    }
-    ~CanvasDC() { ReleaseDC(window_, dc_); }
-    CanvasDC(const CanvasDC&) = delete;
-    CanvasDC& operator=(const CanvasDC&) = delete;
-    operator HDC() const { return dc_; }
-
-  private:
-    HWND window_;
-    HDC dc_;
-};
-
 bool KeepsHandlesHidden(WORD kind) {
     return kind == SELECTION_NONE || kind == SELECTION_TABLE || kind == SELECTION_NO_OBJECTS;
 }
@@ -75,7 +57,7 @@ bool KeepsHandlesHidden(WORD kind) {
 void ClearSelectionShown() {
     HideSelectionHandles();
     if (!IsRectEmpty(&Wnd->markRect)) {
-        CanvasDC dc(true);
+        CanvasDC dc(ViewIndex);
         InvertRect(dc, &Wnd->markRect);
         Wnd->markRect = RECT{};
     }
@@ -186,13 +168,6 @@ NewObjectLook LookOfNewObjects() {
     return look;
 }
 
-DrawSettings PaintSettings() {
-    DrawSettings settings;
-    settings.preferences = preferenceFlags;
-    settings.fonts = &Fonts;
-    return settings;
-}
-
 void StartTimer(HWND hwnd) {
     if (!SetTimer(hwnd, CANVAS_TIMER, CANVAS_TIMER_MS, nullptr)) {
         ShowMessage(Wnd->frameWindow, MSG_INTERNAL_ERROR, MESSAGE_CONTEXT_TIMER);
@@ -204,9 +179,10 @@ void StartTimer(HWND hwnd) {
 void FinishShape(int tool) {
     ClearSelectionShown();
     CanvasDC device;
-    CanvasDC view(true);
-    DrawingObject* object = FinishDrawTool(device, view, gesture, tool, Wnd->objects,
-                                           gesture.lastPoint, LookOfNewObjects(), PaintSettings());
+    CanvasDC view(ViewIndex);
+    DrawingObject* object =
+        FinishDrawTool(device, view, gesture, tool, Wnd->objects, gesture.lastPoint,
+                       LookOfNewObjects(), CanvasDrawSettings());
     if (object) {
         SetModified();
         RecordUndo(5);
@@ -248,7 +224,7 @@ const DrawingObject* CurrentTemplate() {
 
 // The outline of the current table's template symbol with its top-left at the device point.
 RECT TemplateOutlineAt(const DrawingObject& prototype, POINT device) {
-    CanvasDC view(true);
+    CanvasDC view(ViewIndex);
     POINT corner = device;
     DPtoLP(view, &corner, 1);
     RECT logical = prototype.rect;
@@ -285,7 +261,7 @@ void BeginMoveDrag() {
     const WORD kind = selection->kind;
     if (kind == SELECTION_SEVERAL) {
         HideSelectionHandles();
-        CanvasDC view(true);
+        CanvasDC view(ViewIndex);
         const RECT device = DeviceRect(view, selection->rect);
         if (PtInRect(&device, anchor)) {
             StartMoveOutline(device);
@@ -297,7 +273,7 @@ void BeginMoveDrag() {
     }
     DrawingObject* hit = nullptr;
     {
-        CanvasDC view(true);
+        CanvasDC view(ViewIndex);
         if (kind == SELECTION_NONE || kind == SELECTION_TABLE || kind == SELECTION_NO_OBJECTS) {
             hit = HitTestObjects(view, Wnd->objects, selection->GetFirst(), anchor);
         } else {
@@ -314,7 +290,7 @@ void BeginMoveDrag() {
     }
     selection->Add(hit);
     selection->ComputeRect();
-    CanvasDC view(true);
+    CanvasDC view(ViewIndex);
     StartMoveOutline(WidenFlatRect(DeviceRect(view, selection->rect)));
 }
 
@@ -333,7 +309,7 @@ void EndBlockSelect() {
         return;
     }
     ClearSelectionShown();
-    CanvasDC view(true);
+    CanvasDC view(ViewIndex);
     if (SelectInRect(view, band, Wnd->objects, *selection, false)) {
         ShowSelectionHandles();
     }
@@ -371,12 +347,12 @@ void EndSelectorGesture() {
     }
     if (words.shiftMarking) {
         HideSelectionHandles();
-        CanvasDC view(true);
+        CanvasDC view(ViewIndex);
         ToggleObjectSelection(view, Wnd->objects, *selection, gesture.anchorPoint, Wnd->markRect);
     } else {
         EndToolModes(tools, *selection, 1);
         ClearSelectionShown();
-        CanvasDC view(true);
+        CanvasDC view(ViewIndex);
         PickObjectAtPoint(view, Wnd->objects, *selection, gesture.anchorPoint);
     }
     ShowSelectionHandles();
@@ -391,7 +367,7 @@ void ZoomToDraggedArea(bool moved) {
         }
         RECT area;
         {
-            CanvasDC view(true);
+            CanvasDC view(ViewIndex);
             area = LogicalRect(view, DragRect());
         }
         area.left = std::max<std::int16_t>(area.left, 0);
@@ -733,7 +709,7 @@ void OnCanvasPaint(HWND hwnd) {
     const RECT update = LogicalUpdateRect(dc, paint.rcPaint);
     if (Wnd->objects.first) {
         DrawContext context;
-        InitDrawContext(context, dc, PaintSettings());
+        InitDrawContext(context, dc, CanvasDrawSettings());
         DrawingObject* object = Wnd->objects.first;
         for (WORD i = 0; i < Wnd->objects.count; ++i) {
             RECT bounds;
@@ -796,6 +772,23 @@ POINT PointOf(LPARAM lParam) {
 
 void PrepareCanvasDC(HDC dc) {
     ApplyViewToDC(dc, ViewIndex);
+}
+
+CanvasDC::CanvasDC() : window_(Wnd ? Wnd->canvasWindow : HWND{}), dc_(GetDC(window_)) {}
+
+CanvasDC::CanvasDC(int viewIndex) : CanvasDC() {
+    ApplyViewToDC(dc_, viewIndex);
+}
+
+CanvasDC::~CanvasDC() {
+    ReleaseDC(window_, dc_);
+}
+
+DrawSettings CanvasDrawSettings() {
+    DrawSettings settings;
+    settings.preferences = preferenceFlags;
+    settings.fonts = &Fonts;
+    return settings;
 }
 
 void DrawCrosshair(HWND canvas, HDC dc, POINT last, int y, int x, bool draw) {

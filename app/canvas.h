@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+struct DrawSettings;
 struct ToolGesture;
 
 inline constexpr UINT CANVAS_TIMER = 1;
@@ -21,6 +22,26 @@ int EndGesture(HWND hwnd, POINT point, bool erase);
 
 // Applies the current view to the DC.
 void PrepareCanvasDC(HDC dc);
+
+// A DC of the canvas window (the screen's while there is no canvas yet), released when it
+// goes: in device units, or with view `viewIndex` of the view history applied.
+class CanvasDC {
+  public:
+    CanvasDC();
+    explicit CanvasDC(int viewIndex);
+    ~CanvasDC();
+    CanvasDC(const CanvasDC&) = delete;
+    CanvasDC& operator=(const CanvasDC&) = delete;
+    HDC get() const { return dc_; }
+    operator HDC() const { return dc_; }
+
+  private:
+    HWND window_;
+    HDC dc_;
+};
+
+// What painting on the canvas takes from the program: the preference flags and the font table.
+DrawSettings CanvasDrawSettings();
 
 // The crosshair: two XOR lines across the canvas through the pointer. In R2_NOTXORPEN on `dc`
 // (0: a canvas DC): the crosshair at `last` is removed unless `last` is (0, 0); with `draw` the

@@ -41,40 +41,27 @@ HMENU FrameMenu() {
     return Wnd && Wnd->frameWindow ? GetMenu(Wnd->frameWindow) : HMENU{};
 }
 
-// A DC of the canvas under the current view, released with the object.
-class CanvasViewDC {
-  public:
-    CanvasViewDC() : dc_(GetDC(Wnd->canvasWindow)) { ApplyViewToDC(dc_, ViewIndex); }
-    ~CanvasViewDC() { ReleaseDC(Wnd->canvasWindow, dc_); }
-    CanvasViewDC(const CanvasViewDC&) = delete;
-    CanvasViewDC& operator=(const CanvasViewDC&) = delete;
-    operator HDC() const { return dc_; }
-
-  private:
-    HDC dc_;
-};
-
 // Selection kinds without objects to edit: nothing, table mode, a single line.
 bool NoObjectsSelected(WORD kind) {
     return kind == SELECTION_NONE || kind == SELECTION_TABLE || kind == SELECTION_NO_OBJECTS;
 }
 
 void ShowHandles() {
-    CanvasViewDC dc;
+    CanvasDC dc(ViewIndex);
     ShowSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
 }
 
 // The object last added by a Shift-click stands inverted; inverting it again erases it.
 void EraseMarkRect() {
     if (!IsRectEmpty(&Wnd->markRect)) {
-        CanvasViewDC dc;
+        CanvasDC dc(ViewIndex);
         InvertRect(dc, &Wnd->markRect);
         Wnd->markRect = RECT{};
     }
 }
 
 void HideHandles() {
-    CanvasViewDC dc;
+    CanvasDC dc(ViewIndex);
     HideSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
 }
 
@@ -167,7 +154,7 @@ void SelectAllObjects() {
     SelectionList& selection = *CurrentDocument->GetSelection();
     HideHandles();
     {
-        CanvasViewDC dc;
+        CanvasDC dc(ViewIndex);
         SelectInRect(dc, RECT{}, Wnd->objects, selection, true);
     }
     CurrentDocument->SelectionChanged();

@@ -154,17 +154,8 @@ std::vector<int> Offsets(const std::vector<int>& device, int start) {
 
 // ---- Units ---------------------------------------------------------------------------------
 
-CanvasViewDC::CanvasViewDC(int index)
-    : window_(Wnd ? Wnd->canvasWindow : HWND{}), dc_(GetDC(window_)) {
-    ApplyViewToDC(dc_, index);
-}
-
-CanvasViewDC::~CanvasViewDC() {
-    ReleaseDC(window_, dc_);
-}
-
 int UnitsPerInch(int axis) {
-    const CanvasViewDC dc(0);
+    const CanvasDC dc(0);
     const int pixels = GetDeviceCaps(dc.get(), axis == 0 ? LOGPIXELSX : LOGPIXELSY);
     const int units = DeviceToLogicalLength(dc.get(), pixels, axis);
     return units > 0 ? units : 1;
@@ -206,9 +197,9 @@ int ReduceDivisions(int unitPixels, int divisions) {
 // ---- Snapping ------------------------------------------------------------------------------
 
 POINT SnapToGrid(HDC dc, POINT reference, int y, int x, bool absolute) {
-    std::unique_ptr<CanvasViewDC> own;
+    std::unique_ptr<CanvasDC> own;
     if (!dc) {
-        own = std::make_unique<CanvasViewDC>(ViewIndex);
+        own = std::make_unique<CanvasDC>(ViewIndex);
         dc = own->get();
     }
     POINT p{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
@@ -244,7 +235,7 @@ BOOL SnapDragPoint(HWND, POINT& point, WORD& firstSnap) {
 
 BOOL SnapHandlePoint(HWND, POINT& point, WORD& firstSnap, POINT& logical) {
     const BOOL changed = SnapKept(point, firstSnap, handleKept);
-    const CanvasViewDC dc(ViewIndex);
+    const CanvasDC dc(ViewIndex);
     logical = point;
     DPtoLP(dc.get(), &logical, 1);
     return changed;

@@ -7,6 +7,8 @@
 // the spacing one unit divided by the grid divisions. Device points are those of the canvas.
 #pragma once
 
+#include "app/canvas.h"
+
 #include <kstore/drawing.h>
 #include <windows.h>
 
@@ -24,21 +26,6 @@ inline constexpr int SCROLL_RANGE = 1000;
 // The raster operation that inverts the destination under the black dots of a one-bit strip and
 // leaves it alone elsewhere (DSxn).
 inline constexpr DWORD ROP_DSXN = 0x00990066;
-
-// A DC of the canvas (the screen's when there is none yet) under view `index` of the view
-// history, released when it goes.
-class CanvasViewDC {
-  public:
-    explicit CanvasViewDC(int index);
-    ~CanvasViewDC();
-    CanvasViewDC(const CanvasViewDC&) = delete;
-    CanvasViewDC& operator=(const CanvasViewDC&) = delete;
-    HDC get() const { return dc_; }
-
-  private:
-    HWND window_;
-    HDC dc_;
-};
 
 // ---- Units ---------------------------------------------------------------------------------
 

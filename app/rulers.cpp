@@ -47,7 +47,7 @@ class RulerScale {
   private:
     bool horizontal_;
     int shift_;
-    CanvasViewDC dc_;
+    CanvasDC dc_;
 };
 
 // `height` pixels from the inner edge (LineTo leaves out its end point).

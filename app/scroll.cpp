@@ -49,7 +49,7 @@ int ScrolledOrigin(int code, int thumb, int origin, int visible, int position, i
 // Takes the selection's handles off when they do not stay up while scrolling, and returns the
 // device distance between the two origins under the current mapping.
 int PrepareScroll(int axis, int origin, int moved) {
-    const CanvasViewDC view(ViewIndex);
+    const CanvasDC view(ViewIndex);
     if (CurrentDocument) {
         SelectionList& selection = *CurrentDocument->GetSelection();
         if (!KeepsHandles(selection.kind)) {
@@ -110,7 +110,7 @@ int VisibleExtent(int axis) {
     }
     RECT client{};
     GetClientRect(Wnd->canvasWindow, &client);
-    const CanvasViewDC dc(ViewIndex);
+    const CanvasDC dc(ViewIndex);
     return DeviceToLogicalLength(dc.get(), axis == 0 ? client.right : client.bottom, axis);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/document.h"
 #include "app/grid.h"
 #include "app/memory.h"
@@ -177,13 +178,6 @@ bool ReattachCopiedSymbols(DrawingObject& object) {
     }
 }
 
-DrawSettings CanvasSettings() {
-    DrawSettings settings;
-    settings.preferences = preferenceFlags;
-    settings.fonts = &Fonts;
-    return settings;
-}
-
 HWND CanvasWindow() {
     return Wnd ? Wnd->canvasWindow : HWND{};
 }
@@ -214,7 +208,7 @@ void EndDocumentChange() {
 
 // A device point of the canvas in logical units of the current view.
 POINT ToLogical(POINT device) {
-    const CanvasViewDC dc(ViewIndex);
+    const CanvasDC dc(ViewIndex);
     DPtoLP(dc.get(), &device, 1);
     return device;
 }
@@ -261,8 +255,8 @@ DrawingObject* DuplicateAt(ObjectList& target, const DrawingObject& object, int 
     }
     ObjectListAppend(target, copy);
     if (CanvasWindow()) {
-        const CanvasViewDC dc(ViewIndex);
-        DrawObjectAt(*copy, dc.get(), CanvasSettings());
+        const CanvasDC dc(ViewIndex);
+        DrawObjectAt(*copy, dc.get(), CanvasDrawSettings());
     }
     return copy;
 }
@@ -287,7 +281,7 @@ int MoveOrDuplicateSelection(HWND canvas, ObjectList& drawing, const RECT& start
     POINT corners[2] = {{finalOutline.left, finalOutline.top},
                         {startOutline.left, startOutline.top}};
     {
-        const CanvasViewDC dc(ViewIndex);
+        const CanvasDC dc(ViewIndex);
         DPtoLP(dc.get(), corners, 2);
     }
     const int dx = corners[0].x - corners[1].x;
