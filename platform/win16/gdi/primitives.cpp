@@ -317,11 +317,14 @@ void draw_square_shape(DC& dc, const Pen& pen, RECT r) {
 }
 
 // A rectangle with elliptic corners and a solid one-pixel pen or none: the pixels shape_parts
-// gives, painted row by row as they are found.
-void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
+// gives, painted row by row as they are found. cut(y, s, paint) hands paint(x0, x1) the runs of
+// span s of row y to paint, all of it or the part an arc's sweep keeps; `fills` says whether
+// the brush fills the inside at all.
+template <class Cut>
+void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch, bool fills, Cut&& cut) {
     Painter painter(dc);
     Ink brush;
-    const bool fills = brush_ink(dc, dc.s.brush, dc.s.rop2, brush);
+    fills = fills && brush_ink(dc, dc.s.brush, dc.s.rop2, brush);
     if (pen.null) {
         if (!fills) {
             return;
@@ -333,7 +336,7 @@ void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
         for (int y = shape.first(); y < shape.last(); ++y) {
             Span s;
             if (shape.row(y, s)) {
-                fill.span(y, s.x0, s.x1);
+                cut(y, s, [&](int a, int b) { fill.span(y, a, b); });
             }
         }
         fill.finish();
@@ -349,10 +352,15 @@ void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch) {
         shape.last() - top, [&](int i, Span& s) { return shape.row(top + i, s); },
         [&](int i, Span s) {
             if (fills) {
-                fill.span(top + i, s.x0, s.x1);
+                const int y = top + i;
+                cut(y, s, [&](int a, int b) { fill.span(y, a, b); });
             }
         },
-        [&](int i, Span s) { frame.span(top + i, s.x0, s.x1); }, [](int) {});
+        [&](int i, Span s) {
+            const int y = top + i;
+            cut(y, s, [&](int a, int b) { frame.span(y, a, b); });
+        },
+        [](int) {});
     fill.finish();
     frame.finish();
 }
@@ -363,7 +371,8 @@ void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
         if (cw == 0 && ch == 0) {
             draw_square_shape(dc, pen, box);
         } else {
-            draw_rounded_shape(dc, pen, box, cw, ch);
+            draw_rounded_shape(dc, pen, box, cw, ch, true,
+                               [](int, Span s, auto&& paint) { paint(s.x0, s.x1); });
         }
         return;
     }
@@ -375,11 +384,64 @@ void draw_shape(DC& dc, Pen& pen, RECT box, int cw, int ch) {
     }
 }
 
-// The pixels of a shape for which keep(x, y) holds, where keep is a sweep from the centre
-// (cx, cy) between two rays of unit directions rays[k] (y up). Along a row, being inside the
-// sweep changes only where the row crosses a ray, so away from the crossings one pixel places a
-// whole run; the one or two pixels whose centres lie within a pixel of a crossing, and rows
-// through the centre, are placed one by one.
+// Where the rows of a shape cross a sweep from the centre (cx, cy) between two rays of unit
+// directions rays[k] (y up). Along a row, being inside the sweep changes only where the row
+// crosses a ray, so away from the crossings one pixel places a whole run; the one or two pixels
+// whose centres lie within a pixel of a crossing, and rows through the centre, are placed one
+// by one.
+struct SweepRow {
+    int y = 0;
+    bool each = false;  // every pixel of the row is placed by itself
+    int zones[2][2];    // the pixels [from, to) next to each crossing
+    int count = 0;
+
+    SweepRow(int row, double cx, double cy, const DVec (&rays)[2]) : y(row) {
+        const double vy = cy - (y + 0.5);
+        each = std::abs(vy) < 0.25;
+        for (const DVec& d : rays) {
+            const double t = vy / d.y;
+            if (each || !(t >= 0)) {
+                continue;
+            }
+            const double x = std::clamp(cx + t * d.x - 0.5, -1e9, 1e9);
+            zones[count][0] = floor_int(x);
+            zones[count][1] = ceil_int(x) + 1;
+            ++count;
+        }
+    }
+
+    // emit(a, b) for the runs of span s of the row for which keep holds, left to right.
+    template <class Keep, class Emit>
+    void cut(Span s, Keep& keep, Emit&& emit) const {
+        int x = s.x0;
+        while (x < s.x1) {
+            int end = s.x1;
+            bool exact = each;
+            for (int z = 0; z < count; ++z) {
+                if (x >= zones[z][0] && x < zones[z][1]) {
+                    exact = true;
+                    end = std::min(end, zones[z][1]);
+                } else if (zones[z][0] > x) {
+                    end = std::min(end, zones[z][0]);
+                }
+            }
+            if (!exact) {
+                if (keep(x, y)) {
+                    emit(x, end);
+                }
+                x = end;
+                continue;
+            }
+            for (; x < end; ++x) {
+                if (keep(x, y)) {
+                    emit(x, x + 1);
+                }
+            }
+        }
+    }
+};
+
+// The pixels of a shape for which keep(x, y) holds, where keep is the sweep SweepRow cuts by.
 template <class Keep>
 void filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec (&rays)[2],
                   Rows& out) {
@@ -388,21 +450,7 @@ void filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
     // Room for every span to keep two pieces, one each side of a ray.
     out.spans.reserve(in.spans.size() * 2);
     for (int i = 0; i < in.count(); ++i) {
-        const int y = in.top + i;
-        const double vy = cy - (y + 0.5);
-        const bool each = std::abs(vy) < 0.25;
-        int zones[2][2];
-        int nz = 0;
-        for (const DVec& d : rays) {
-            const double t = vy / d.y;
-            if (each || !(t >= 0)) {
-                continue;
-            }
-            const double x = std::clamp(cx + t * d.x - 0.5, -1e9, 1e9);
-            zones[nz][0] = floor_int(x);
-            zones[nz][1] = ceil_int(x) + 1;
-            ++nz;
-        }
+        const SweepRow row(in.top + i, cx, cy, rays);
         const std::size_t start = out.spans.size();
         auto emit = [&](int a, int b) {
             if (out.spans.size() > start && out.spans.back().x1 == a) {
@@ -412,31 +460,7 @@ void filter_sweep(const Rows& in, Keep&& keep, double cx, double cy, const DVec 
             }
         };
         for (const Span& s : in.row(i)) {
-            int x = s.x0;
-            while (x < s.x1) {
-                int end = s.x1;
-                bool exact = each;
-                for (int z = 0; z < nz; ++z) {
-                    if (x >= zones[z][0] && x < zones[z][1]) {
-                        exact = true;
-                        end = std::min(end, zones[z][1]);
-                    } else if (zones[z][0] > x) {
-                        end = std::min(end, zones[z][0]);
-                    }
-                }
-                if (!exact) {
-                    if (keep(x, y)) {
-                        emit(x, end);
-                    }
-                    x = end;
-                    continue;
-                }
-                for (; x < end; ++x) {
-                    if (keep(x, y)) {
-                        emit(x, x + 1);
-                    }
-                }
-            }
+            row.cut(s, keep, emit);
         }
         out.end_row();
     }
@@ -499,6 +523,19 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     DPoint p0 = on_ellipse(a0);
     DPoint p1 = on_ellipse(a0 + sweep);
     Pen pen = realise_pen(*dc);
+    if (kind != ArcKind::chord && pen.runs.empty() && (pen.null || pen.width == 1)) {
+        // An arc or a pie with a solid one-pixel pen or none, painted as it is found.
+        draw_rounded_shape(*dc, pen, box, box.right - box.left, box.bottom - box.top,
+                           kind == ArcKind::pie, [&](int y, Span s, auto&& paint) {
+                               SweepRow(y, cx, cy, rays).cut(s, in_sweep, paint);
+                           });
+        if (kind == ArcKind::pie && !pen.null) {
+            DPoint c{int(std::floor(cx)), int(std::floor(cy))};
+            const DPoint radii[] = {p1, c, p0};
+            draw_path(*dc, pen, radii);
+        }
+        return TRUE;
+    }
     int w = box.right - box.left, h = box.bottom - box.top;
     Parts parts = shape_parts(*dc, pen, box, w, h);
     Rows& kept = dc->rows.kept;
