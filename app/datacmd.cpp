@@ -3,6 +3,7 @@
 #include "app/adapter.h"
 #include "app/messages.h"
 #include "app/shell.h"
+#include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/selection.h"
 #include "resources/korva_ids.h"
@@ -23,6 +24,19 @@ bool IsTableOrRecordKind(WORD kind) {
 
 int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
     switch (command) {
+        case IDM_DEFINE_TABLE:
+            if (IsTableOrRecordKind(GetSelectionKind())) {
+                DefineAttributes(hwnd);
+            } else {
+                DefineNewTable(hwnd);
+            }
+            break;
+        case IDM_DEFINE_ATTRIBUTES:
+            DefineAttributes(hwnd);
+            break;
+        case IDM_RENAME_TABLE:
+            RenameCurrentTable(hwnd);
+            break;
         case IDM_MODIFY_OBJECT:
             // The Modify Object and Create Object dialogs come with the data tools' dialogs;
             // the check before Modify Object already reports what stands in its way.
