@@ -1,8 +1,10 @@
 #include "app/datacmd.h"
 
 #include "app/adapter.h"
+#include "app/dialogs.h"
 #include "app/messages.h"
 #include "app/shell.h"
+#include "data/modobject.h"
 #include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/selection.h"
@@ -38,10 +40,10 @@ int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
             RenameCurrentTable(hwnd);
             break;
         case IDM_MODIFY_OBJECT:
-            // The Modify Object and Create Object dialogs come with the data tools' dialogs;
-            // the check before Modify Object already reports what stands in its way.
-            if (IsTableOrRecordKind(GetSelectionKind())) {
-                CheckTableData(hwnd, true);
+            if (!IsTableOrRecordKind(GetSelectionKind())) {
+                RunModalDialog(hwnd, App->instance, KRV_CREATEOBJECT_DLGPROC, "CREATEOBJECT");
+            } else if (CheckTableData(hwnd, true)) {
+                RunModalDialog(hwnd, App->instance, KRV_EDITOBJECT_DLGPROC, "MODOBJECT");
             }
             break;
         case IDM_ATTACH_AREA:

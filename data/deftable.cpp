@@ -463,12 +463,8 @@ void Close(HWND dialog) {
             if (!symbol) {
                 continue;
             }
-            RECT before, after;
-            GetObjectBounds(before, *symbol);
-            LayoutRecordValues(*symbol);
-            GetObjectBounds(after, *symbol);
-            UnionRect(&area, &area, &before);
-            UnionRect(&area, &area, &after);
+            const RECT covered = RelayoutRecordValues(*symbol);
+            UnionRect(&area, &area, &covered);
         }
         if (!IsRectEmpty(&area)) {
             InvalidateLogicalRect(Wnd->canvasWindow, area);

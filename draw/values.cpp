@@ -10,6 +10,7 @@
 #include "data/symbols.h"
 #include "draw/fonts.h"
 #include "draw/geometry.h"
+#include "draw/selection.h"
 
 namespace {
 
@@ -105,4 +106,13 @@ int LayoutRecordValues(DrawingObject& symbol, BYTE fontIndex, BYTE style, int wi
     OffsetRect(&area, -x, -y);
     symbol.area.record.valueArea = area;
     return 0;
+}
+
+RECT RelayoutRecordValues(DrawingObject& symbol) {
+    RECT before, after, area;
+    GetObjectBounds(before, symbol);
+    LayoutRecordValues(symbol);
+    GetObjectBounds(after, symbol);
+    UnionRectSkipEmpty(area, before, after);
+    return area;
 }

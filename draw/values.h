@@ -22,3 +22,5 @@ RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, const std::string& te
 // whose record is missing or hidden keeps the area it had. Returns 0.
 int LayoutRecordValues(DrawingObject& symbol, BYTE fontIndex = 0, BYTE style = 0, int width = 0,
                        int height = 0);
+// Lays the symbol's values out again; the area it covered before and after, for repainting.
+RECT RelayoutRecordValues(DrawingObject& symbol);
