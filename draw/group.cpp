@@ -1,5 +1,6 @@
 #include "draw/group.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "app/adapter.h"
@@ -12,10 +13,19 @@
 ObjectList CollectSelection(bool move) {
     ObjectList out{};
     ObjectList& drawing = Wnd->objects;
+    const SelectionList* selection = GetSelection();
+    if (!selection) {
+        return out;
+    }
+    // One pass over the selection, then one over the drawing: time in n, not n squared.
+    std::unordered_set<const DrawingObject*> selected;
+    for (KcgListCursor_KcgObjectP c(*selection); c.IsValid(); c = c.GetNext()) {
+        selected.insert(selection->ElementAt(c));
+    }
     std::vector<DrawingObject*> chosen;
     DrawingObject* object = drawing.first;
     for (WORD i = 0; i < drawing.count && object; ++i, object = object->next) {
-        if (IsObjectSelected(object)) {
+        if (selected.contains(object)) {
             chosen.push_back(object);
         }
     }
