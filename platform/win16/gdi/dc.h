@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "meta_hook.h"
@@ -88,6 +89,10 @@ DcState default_state();
 // A printer DC or information context of our printer driver, null for another driver.
 std::unique_ptr<DC> make_printer_dc(LPCSTR driver, LPCSTR device, LPCSTR output,
                                     const void* init_data, bool info);
+// Notes a text drawn on a printer page at a device point (its top-left on the surface) in a
+// font of that height, so that the page's PDF carries it as text beneath the page's picture
+// (readers can find and copy it). Nothing for other DCs or outside a print job.
+void note_printed_text(DC& dc, int x, int y, int height, std::string_view text);
 
 // ---- Mapping (mapping.cpp) ----
 struct DevicePoint {

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <windows.h>
@@ -97,6 +98,20 @@ std::string output_name(LPCSTR device, LPCSTR port) {
     return out;
 }
 
+// ANSI text (Windows Latin 1) as UTF-8, as cairo takes it.
+std::string latin1_to_utf8(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 cairo_status_t collect(void* closure, const unsigned char* data, unsigned int length) {
     auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
     bytes->insert(bytes->end(), data, data + length);
@@ -117,6 +132,14 @@ struct PrintJob {
     ABORTPROC abort = nullptr;
     std::vector<unsigned char> bytes;
     cairo_surface_t* pdf = nullptr;
+    // The texts drawn on the page being made: surface point, font height and the text. A page
+    // drawn band by band draws its texts once per band, so they are kept once each.
+    struct TextRun {
+        int x, y, height;
+        std::string text;
+        auto operator<=>(const TextRun&) const = default;
+    };
+    std::set<TextRun> texts;
 
     ~PrintJob() { discard(); }
     void discard() {
@@ -125,10 +148,17 @@ struct PrintJob {
             pdf = nullptr;
         }
         bytes.clear();
+        texts.clear();
         started = false;
         band = 0;
     }
 };
+
+void note_printed_text(DC& dc, int x, int y, int height, std::string_view text) {
+    if (dc.job && dc.job->started && dc.type == DC::Type::printer && !text.empty()) {
+        dc.job->texts.insert({x, y, height, std::string(text)});
+    }
+}
 
 std::unique_ptr<DC> make_printer_dc(LPCSTR driver, LPCSTR device, LPCSTR output,
                                     const void* init_data, bool info) {
@@ -187,6 +217,16 @@ bool emit_page(DC& dc) {
     cairo_surface_mark_dirty(img);
     cairo_t* cr = cairo_create(job.pdf);
     cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
+    // The texts go beneath the picture, which covers them: the page looks as drawn, and PDF
+    // readers find its words.
+    cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const PrintJob::TextRun& run : job.texts) {
+        cairo_set_font_size(cr, std::max(1, run.height));
+        cairo_move_to(cr, kMargin + run.x, kMargin + run.y + run.height * 0.8);
+        cairo_show_text(cr, latin1_to_utf8(run.text).c_str());
+    }
+    job.texts.clear();
     cairo_set_source_surface(cr, img, kMargin, kMargin);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);

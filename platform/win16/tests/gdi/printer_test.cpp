@@ -109,6 +109,31 @@ TEST_F(Printing, PagesWithNewFrameAndBandsMakeAPdf) {
     EXPECT_EQ(pages_in_pdf(), 2);
 }
 
+// A page's texts are in its PDF as text, once each also when the page is drawn band by band,
+// so that a reader (here pdftotext) finds them.
+TEST_F(Printing, PrintedTextsCanBeReadBackFromThePdf) {
+    HDC dc = printer_dc();
+    ASSERT_TRUE(dc);
+    ASSERT_GT(Escape(dc, STARTDOC, 4, "Text", nullptr), 0);
+    TextOut(dc, 200, 200, "Quarterly totals", 16);
+    EXPECT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
+    RECT band;
+    while (Escape(dc, NEXTBAND, 0, nullptr, &band) > 0 && band.bottom > band.top) {
+        TextOut(dc, 200, 200, "Second page", 11);
+    }
+    EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(dc);
+    const std::string text_file = dir_ + "out.txt";
+    ASSERT_EQ(std::system(("pdftotext '" + pdf_ + "' '" + text_file + "'").c_str()), 0);
+    std::ifstream in(text_file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(text_file.c_str());
+    EXPECT_EQ(text.str(),
+              "Quarterly totals\n\n\f"
+              "Second page\n\n\f");
+}
+
 TEST_F(Printing, AbortedJobsWriteNothing) {
     HDC dc = printer_dc();
     ASSERT_TRUE(dc);
