@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "app/shell.h"
 #include "data/dlgtools.h"
+#include "data/internal.h"
 #include "data/lists.h"
 #include "data/tables.h"
 #include "resources/korva_ids.h"
@@ -25,12 +26,6 @@ struct DialogState {
     char chosenType = 'C';  // of the attribute chosen last
 };
 DialogState state;
-
-std::string Trimmed(std::string_view text) {
-    text = text.substr(0, MAX_NAME_LENGTH);
-    const auto last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string{} : std::string(text.substr(0, last + 1));
-}
 
 std::string ColumnRow(const ReportColumn& column) {
     return Padded(column.attribute, MAX_NAME_LENGTH) + " |" + column.heading;
@@ -73,8 +68,8 @@ BYTE CheckedFlags(HWND dialog) {
 }  // namespace
 
 void ChooseReportAttribute(HWND dialog, int available, char& type) {
-    const std::string name =
-        Trimmed(ListEntry(dialog, IDC_ATTRIBUTE_LIST, ListSelection(dialog, IDC_ATTRIBUTE_LIST)));
+    const std::string name = StoredName(
+        ListEntry(dialog, IDC_ATTRIBUTE_LIST, ListSelection(dialog, IDC_ATTRIBUTE_LIST)));
     int width = 0, precision = 0;
     if (!name.empty() && name.front() == '[') {
         const bool isName = KceNamesEqual(name.c_str(), "[OBJECT_NAME]");
@@ -123,7 +118,7 @@ int AddReportColumn(HWND dialog, int freeWidth, char type) {
         return 0;
     }
     ReportColumn column;
-    column.attribute = Trimmed(ListEntry(dialog, IDC_ATTRIBUTE_LIST, chosen));
+    column.attribute = StoredName(ListEntry(dialog, IDC_ATTRIBUTE_LIST, chosen));
     column.heading = ControlText(dialog, IDC_REPORT_COLUMN_HEADING, HEADING_LIMIT);
     column.type = type;
     const bool first = state.columns.empty();

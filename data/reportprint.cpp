@@ -7,6 +7,7 @@
 
 #include "app/messages.h"
 #include "app/shell.h"
+#include "app/text.h"
 #include "data/attributes.h"
 #include "data/fieldformat.h"
 #include "data/report.h"
@@ -22,14 +23,6 @@ struct PrinterEntry {
     std::string device, driver, port;
 };
 
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 // The default printer of WIN.INI's [windows] device= entry: name, driver and port, each within
 // its limit; false when a part is missing or too long.
 bool DefaultPrinter(PrinterEntry& out) {
@@ -39,7 +32,7 @@ bool DefaultPrinter(PrinterEntry& out) {
     std::string parts[3];
     for (int i = 0; i < 3; ++i) {
         const auto comma = rest.find(',');
-        parts[i] = Trimmed(rest.substr(0, comma));
+        parts[i] = std::string(TrimBlanks(rest.substr(0, comma)));
         rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     }
     if (parts[0].empty() || parts[1].empty() || parts[2].empty() || parts[0].size() > 50 ||

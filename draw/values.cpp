@@ -6,24 +6,14 @@
 #include "app/canvas.h"
 #include "app/memory.h"
 #include "app/shell.h"
+#include "app/text.h"
 #include "data/display.h"
 #include "data/symbols.h"
 #include "draw/fonts.h"
 #include "draw/geometry.h"
 #include "draw/selection.h"
 
-namespace {
-
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int FormatValueField(const DrawingObject& symbol, HGLOBAL display, HGLOBAL fields, int position,
                      std::string& text) {
@@ -54,7 +44,7 @@ int FormatValueField(const DrawingObject& symbol, HGLOBAL display, HGLOBAL field
     }
     const char* start = lock.get<const char>() + offset;
     const std::size_t length = strnlen(start, std::min<std::size_t>(slot.width, size - offset));
-    text = Trimmed(std::string_view(start, length));
+    text = TrimBlanks(std::string_view(start, length));
     return int(text.size());
 }
 
