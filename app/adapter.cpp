@@ -279,12 +279,17 @@ void NotifyTableChanged(KceTable* table) {
     table->document->GetNotifier()->Send(change);
 }
 
-void HookRepainter(KceDocument* document) {
-    delete repainter;
-    repainter = nullptr;
+bool HookRepainter(KceDocument* document) {
+    RepaintListener* next = nullptr;
     if (document) {
-        repainter = new RepaintListener(document->GetNotifier(), KftRepainter);
+        next = new RepaintListener(document->GetNotifier(), KftRepainter);
+        if (!next) {
+            return false;
+        }
     }
+    delete repainter;
+    repainter = next;
+    return true;
 }
 
 void KftRepainter(const KcgChangeIds& change, void* /*context*/, void* /*second*/) {
