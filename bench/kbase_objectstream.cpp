@@ -120,9 +120,9 @@ void BM_WriteAndReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAndReadBack)->Unit(benchmark::kMillisecond);
 
-// The round trip beside its container floor: one allocation and one hash-map insert per object,
-// three finds per object (the writer's look-up of the object itself and of its two references)
-// and two copies of the stream's bytes.
+// The round trip beside its container floor: per object one allocation with a hash-map insert
+// and one more allocation (the read list's node), three finds (the writer's look-up of the
+// object itself and of its two references), and two copies of the stream's bytes.
 void BM_RoundTripVersusFloor(benchmark::State& state) {
     Graph graph;
     KcgStream sample;
@@ -136,7 +136,7 @@ void BM_RoundTripVersusFloor(benchmark::State& state) {
             ReadAndFreeGraph(stream.GetBytes());
         },
         [&](korva_bench::Stopwatch&) {
-            korva_bench::ContainerFloor(kObjects, 0, 3 * kObjects, bytes);
+            korva_bench::ContainerFloor(kObjects, kObjects, 3 * kObjects, bytes);
         },
         2.0);
 }
