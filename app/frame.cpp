@@ -18,6 +18,7 @@
 #include "app/objects.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
@@ -908,7 +909,23 @@ int OnKeyDown(HWND canvas, int key) {
         return 0;
     }
     if (IsTextTool() && Wnd->gesture.textOpen) {
-        return 0;  // the keys of the text being typed come with the text tools
+        switch (key) {
+            case VK_PRIOR:
+            case VK_NEXT:
+            case VK_END:
+            case VK_HOME:
+            case VK_LEFT:
+            case VK_UP:
+            case VK_RIGHT:
+            case VK_DOWN:
+            case VK_INSERT:
+            case VK_DELETE:
+                EditTextKey(key);
+                break;
+            default:
+                break;
+        }
+        return 0;
     }
     if (key == VK_SHIFT) {
         Wnd->gesture.shiftMarking = 1;
@@ -954,8 +971,10 @@ void OnKeyUp(HWND, int key) {
     }
 }
 
-void OnChar(int) {
-    // Typed characters reach the text being typed once the text tools exist.
+void OnChar(int character) {
+    if (Wnd && Wnd->gesture.textOpen && IsTextTool()) {
+        EditTextChar(character);
+    }
 }
 
 void CycleFocus() {
