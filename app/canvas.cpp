@@ -7,6 +7,7 @@
 
 #include "app/adapter.h"
 #include "app/document.h"
+#include "app/fontdialog.h"
 #include "app/frame.h"
 #include "app/grid.h"
 #include "app/help.h"
@@ -681,6 +682,10 @@ void OnCanvasCreate(HWND hwnd) {
     Wnd->newBackground = RGB(255, 255, 255);
     Wnd->penChoice.color = 0;
     ViewReset(false);
+    // The faces of the screen, and the size of new text from the System font.
+    RefreshFontTable();
+    FontEnumBlock system;
+    EnumFontsForView(hwnd, ENUMSIZES, "System", -1, LPARAM(&system));
     // The rounded-rectangle corners and the page (8 x 10.5 inches in the drawing's units),
     // measured under the base view.
     HDC dc = GetDC(hwnd);
@@ -969,8 +974,9 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_DESTROY:
             KillTimer(hwnd, CANVAS_TIMER);
-            // A shape left half made goes with the window.
+            // A shape left half made, or a text being typed, goes with the window.
             FreePointBuffer(gesture.buffer);
+            DiscardTextEdit();
             gesture.trackState = 0;
             PostQuitMessage(0);
             return 0;

@@ -17,6 +17,7 @@
 #include "app/help.h"
 #include "app/objects.h"
 #include "app/settings.h"
+#include "app/fontdialog.h"
 #include "app/shell.h"
 #include "app/textedit.h"
 #include "app/undo.h"
@@ -584,6 +585,9 @@ void MoveSelection(bool toFront) {
 
 int GraphicsCommand(HWND, UINT, int command, LPARAM) {
     switch (command) {
+        case IDM_GRAPHICS_TEXT:
+            ShowFontPalette(Wnd->frameWindow);
+            break;
         case IDM_MOVE_TO_FRONT:
             MoveSelection(true);
             break;

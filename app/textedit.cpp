@@ -302,6 +302,19 @@ std::string WithLineFeeds(const std::string& text) {
 
 }  // namespace
 
+void DiscardTextEdit() {
+    if (Wnd && Wnd->gesture.textOpen) {
+        DestroyCaret();
+    }
+    if (Wnd) {
+        Wnd->gesture.textOpen = 0;
+    }
+    ForgetEditFont();
+    editor.edited = nullptr;
+    editor.shown = RECT{};
+    FreeBuffer();
+}
+
 const TextEditState& TextEditor() {
     return editor;
 }

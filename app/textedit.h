@@ -49,6 +49,9 @@ void EditTextObject(DrawingObject& object, POINT point);
 void EditTextChar(int character);
 void EditTextKey(int virtualKey);
 
+// Drops a text being typed without making anything (the canvas is going).
+void DiscardTextEdit();
+
 // Makes the text object of a new text (kind 5 with the Text tool, else 4) with the default text
 // style, appends it to the drawing and shows it. 1, or 0 when memory failed.
 BOOL NewTextObject(const std::string& text, const RECT& rect);
