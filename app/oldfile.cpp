@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -22,6 +23,7 @@
 #include "draw/fonts.h"
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
+#include "draw/printer.h"
 
 namespace {
 
@@ -1069,6 +1071,10 @@ int InstallOlderDrawing(HWND window, OlderDrawing& drawing, const char* fileName
     DocumentState = DOCUMENT_READING_OLD_FILE;
     CurrentDocument->BeginLoad();
     if (drawing.printerSeen) {
+        // The drawing keeps the printer it was made for when WIN.INI still names it.
+        const std::string& device = drawing.printerDevice;
+        std::snprintf(PrinterDevice.device, sizeof PrinterDevice.device, "%s", device.c_str());
+        printerChosen = ParsePrinterEntry(device.c_str()) == 0 ? 1 : 0;
         RebuildFontTable(drawing);
     }
     while (KceTable* table = drawing.firstTable) {
