@@ -17,7 +17,9 @@
 #include "app/help.h"
 #include "app/objects.h"
 #include "app/settings.h"
+#include "app/fontdialog.h"
 #include "app/shell.h"
+#include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
@@ -583,6 +585,9 @@ void MoveSelection(bool toFront) {
 
 int GraphicsCommand(HWND, UINT, int command, LPARAM) {
     switch (command) {
+        case IDM_GRAPHICS_TEXT:
+            ShowFontPalette(Wnd->frameWindow);
+            break;
         case IDM_MOVE_TO_FRONT:
             MoveSelection(true);
             break;
@@ -908,7 +913,23 @@ int OnKeyDown(HWND canvas, int key) {
         return 0;
     }
     if (IsTextTool() && Wnd->gesture.textOpen) {
-        return 0;  // the keys of the text being typed come with the text tools
+        switch (key) {
+            case VK_PRIOR:
+            case VK_NEXT:
+            case VK_END:
+            case VK_HOME:
+            case VK_LEFT:
+            case VK_UP:
+            case VK_RIGHT:
+            case VK_DOWN:
+            case VK_INSERT:
+            case VK_DELETE:
+                EditTextKey(key);
+                break;
+            default:
+                break;
+        }
+        return 0;
     }
     if (key == VK_SHIFT) {
         Wnd->gesture.shiftMarking = 1;
@@ -954,8 +975,10 @@ void OnKeyUp(HWND, int key) {
     }
 }
 
-void OnChar(int) {
-    // Typed characters reach the text being typed once the text tools exist.
+void OnChar(int character) {
+    if (Wnd && Wnd->gesture.textOpen && IsTextTool()) {
+        EditTextChar(character);
+    }
 }
 
 void CycleFocus() {

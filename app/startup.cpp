@@ -15,6 +15,7 @@
 #include "app/objects.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "draw/fonts.h"
 
 AppBlock* App = nullptr;
 WindowBlock* Wnd = nullptr;
@@ -268,6 +269,7 @@ void ReleaseBlocks() {
         DeleteObject(StatusFont);
         StatusFont = HFONT{};
     }
+    FreeFontTable(Fonts);
     FreeLockedBlock(appBlockHandle);
     FreeLockedBlock(windowBlockHandle);
     App = nullptr;
