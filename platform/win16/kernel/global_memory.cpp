@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/internal.h"
+#include "desktop/link.h"
 
 namespace {
 
@@ -210,6 +211,8 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
     }
     heap.freeSlots.push_back(mem.value & kIndexMask);
     --heap.live;
+    // A block handed to another program goes there too.
+    win16::desktop::BlockFreed(mem);
     return nullptr;
 }
 
