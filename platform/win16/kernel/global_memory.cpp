@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/internal.h"
+#include "desktop/link.h"
 
 namespace {
 
@@ -294,6 +295,8 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
     }
     heap.freeSlots.Add(mem.value & kIndexMask);
     --heap.live;
+    // A block handed to another program goes there too.
+    win16::desktop::BlockFreed(mem);
     return nullptr;
 }
 
