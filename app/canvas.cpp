@@ -9,6 +9,7 @@
 #include "app/document.h"
 #include "app/frame.h"
 #include "app/grid.h"
+#include "app/handles.h"
 #include "app/help.h"
 #include "app/messages.h"
 #include "app/settings.h"
@@ -185,7 +186,9 @@ void FinishShape(int tool) {
                        LookOfNewObjects(), CanvasDrawSettings());
     if (object) {
         SetModified();
-        RecordUndo(5);
+        UndoData undo;
+        undo.object = object;
+        RecordUndo(UNDO_NEW_OBJECT, undo);
     }
 }
 
@@ -319,6 +322,11 @@ void EndSelectorGesture() {
     GestureWords& words = Wnd->gesture;
     SelectionList* selection = GetSelection();
     const bool selected = selection && selection->GetLength() > 0;
+    if (words.handleDrag) {
+        SetModified();
+        EndResize(Canvas());
+        return;
+    }
     if (words.dragStarted && !words.pasteMode && (!words.moveActive || !selected)) {
         EndBlockSelect();
         return;
@@ -491,6 +499,9 @@ void OnButtonDown(HWND hwnd, POINT point) {
         StartTimer(hwnd);  // table mode: holding the button places the template
         return;
     }
+    if (tool == TOOL_SELECTOR && Wnd->hotHandle != NO_HOT_HANDLE && BeginHandleDrag(hwnd)) {
+        return;
+    }
     words.buttonDown = 1;
     if (ZoomArmed() || words.pasteMode) {
         return;
@@ -531,6 +542,15 @@ void OnMouseMove(HWND hwnd, POINT point) {
     }
     if (CrosshairShown) {
         DrawCrosshair(hwnd, HDC{}, CrosshairPoint, point.y, point.x, true);
+    }
+    if (CurrentTool() == TOOL_SELECTOR && GetSelectionCount() > 0) {
+        if (words.handleDrag) {
+            TrackHandleDrag(hwnd, point);
+            return;
+        }
+        if (!words.moveActive) {
+            UpdateHotHandle(hwnd, point);
+        }
     }
     if (!words.buttonDown) {
         return;
@@ -649,6 +669,7 @@ void OnCanvasCreate(HWND hwnd) {
     Wnd->pageColor = RGB(255, 255, 255);
     Wnd->newBackground = RGB(255, 255, 255);
     Wnd->penChoice.color = 0;
+    Wnd->hotHandle = NO_HOT_HANDLE;
     ViewReset(false);
     // The rounded-rectangle corners and the page (8 x 10.5 inches in the drawing's units),
     // measured under the base view.
@@ -844,6 +865,9 @@ int EndGesture(HWND, POINT, bool) {
             FinishShape(tool);
         }
         result = 0;
+    } else if (words.handleDrag) {
+        CancelHandleDrag(canvas);
+        result = 0;
     } else if (words.moveActive) {
         CanvasDC device;
         XorMoveOutline(device, gesture, gesture.lastPoint, true);
@@ -949,6 +973,9 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             }
             if (IsTextTool(CurrentTool())) {
                 SetCursor(Wnd->cursorIBeam);
+                return TRUE;
+            }
+            if (SetHotHandleCursor()) {
                 return TRUE;
             }
             return DefWindowProc(hwnd, message, wParam, lParam);
