@@ -189,6 +189,18 @@ DWORD GetSelectionCount() {
     return ListLength(GetSelection());
 }
 
+std::vector<DrawingObject*> SelectedObjects() {
+    std::vector<DrawingObject*> objects;
+    if (const SelectionList* selection = GetSelection()) {
+        for (KcgListCursor_KcgObjectP c(*selection); c.IsValid(); c = c.GetNext()) {
+            if (DrawingObject* object = selection->ElementAt(c)) {
+                objects.push_back(object);
+            }
+        }
+    }
+    return objects;
+}
+
 DrawingObject* GetFirstSelected() {
     const SelectionList* selection = GetSelection();
     return selection ? selection->GetFirst() : nullptr;

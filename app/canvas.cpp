@@ -10,6 +10,7 @@
 #include "app/fontdialog.h"
 #include "app/frame.h"
 #include "app/grid.h"
+#include "app/handles.h"
 #include "app/help.h"
 #include "app/messages.h"
 #include "app/settings.h"
@@ -188,7 +189,9 @@ void FinishShape(int tool) {
                        LookOfNewObjects(), CanvasDrawSettings());
     if (object) {
         SetModified();
-        RecordUndo(5);
+        UndoData undo;
+        undo.object = object;
+        RecordUndo(UNDO_NEW_OBJECT, undo);
     }
 }
 
@@ -322,6 +325,11 @@ void EndSelectorGesture() {
     GestureWords& words = Wnd->gesture;
     SelectionList* selection = GetSelection();
     const bool selected = selection && selection->GetLength() > 0;
+    if (words.handleDrag) {
+        SetModified();
+        EndResize(Canvas());
+        return;
+    }
     if (words.dragStarted && !words.pasteMode && (!words.moveActive || !selected)) {
         EndBlockSelect();
         return;
@@ -523,6 +531,9 @@ void OnButtonDown(HWND hwnd, POINT point) {
         StartTimer(hwnd);  // table mode: holding the button places the template
         return;
     }
+    if (tool == TOOL_SELECTOR && Wnd->hotHandle != NO_HOT_HANDLE && BeginHandleDrag(hwnd)) {
+        return;
+    }
     words.buttonDown = 1;
     if (ZoomArmed() || words.pasteMode) {
         return;
@@ -563,6 +574,15 @@ void OnMouseMove(HWND hwnd, POINT point) {
     }
     if (CrosshairShown) {
         DrawCrosshair(hwnd, HDC{}, CrosshairPoint, point.y, point.x, true);
+    }
+    if (CurrentTool() == TOOL_SELECTOR && GetSelectionCount() > 0) {
+        if (words.handleDrag) {
+            TrackHandleDrag(hwnd, point);
+            return;
+        }
+        if (!words.moveActive) {
+            UpdateHotHandle(hwnd, point);
+        }
     }
     if (!words.buttonDown) {
         return;
@@ -681,6 +701,7 @@ void OnCanvasCreate(HWND hwnd) {
     Wnd->pageColor = RGB(255, 255, 255);
     Wnd->newBackground = RGB(255, 255, 255);
     Wnd->penChoice.color = 0;
+    Wnd->hotHandle = NO_HOT_HANDLE;
     ViewReset(false);
     // The faces of the screen, and the size of new text from the System font.
     RefreshFontTable();
@@ -881,6 +902,9 @@ int EndGesture(HWND, POINT, bool) {
             FinishShape(tool);
         }
         result = 0;
+    } else if (words.handleDrag) {
+        CancelHandleDrag(canvas);
+        result = 0;
     } else if (words.moveActive) {
         CanvasDC device;
         XorMoveOutline(device, gesture, gesture.lastPoint, true);
@@ -987,6 +1011,9 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             }
             if (IsTextTool(CurrentTool())) {
                 SetCursor(Wnd->cursorIBeam);
+                return TRUE;
+            }
+            if (SetHotHandleCursor()) {
                 return TRUE;
             }
             return DefWindowProc(hwnd, message, wParam, lParam);

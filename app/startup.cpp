@@ -15,6 +15,7 @@
 #include "app/objects.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/undo.h"
 #include "draw/fonts.h"
 
 AppBlock* App = nullptr;
@@ -248,6 +249,7 @@ BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
 
 void ReleaseBlocks() {
     if (Wnd) {
+        RecordUndo(0);  // what the record holds goes before the drawing and tables
         FreeObjectList(Wnd->objects);
         FreeObjectList(Wnd->replaceObjects);
     }
