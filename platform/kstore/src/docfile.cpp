@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "persist.h"
@@ -212,6 +210,38 @@ bool ReplaceFile(const std::string& hostPath, std::span<const BYTE> bytes) {
     return ok;
 }
 
+// The bytes of a file, read in as few calls as its size allows.
+bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>& bytes) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok) {
+        // A file that grows while it is read is read to its end all the same.
+        bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t done = 0;
+        for (;;) {
+            if (done == bytes.size()) {
+                bytes.resize(bytes.size() * 2);
+            }
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 int KceDocument::Save(const char* fileName) {
@@ -245,13 +275,8 @@ int KceDocument::Open(const char* fileName) {
     if (!source.ok) {
         return KCE_OPEN_FAILED;
     }
-    std::ifstream file(source.hostPath, std::ios::binary);
-    if (!file) {
-        return KCE_OPEN_FAILED;
-    }
-    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(source.hostPath, bytes)) {
         return KCE_OPEN_FAILED;
     }
     return OpenBytes(bytes);

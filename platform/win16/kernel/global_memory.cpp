@@ -41,7 +41,11 @@ struct GlobalHeap {
     std::vector<Slot> slots{1};  // slot 0 is never used: no handle is 0
     std::vector<DWORD> freeSlots;
     std::size_t live = 0;
+    // The failure switch: `skipLeft` allocations succeed, then `failuresLeft` fail (-1: every
+    // one from then on); `refused` counts the failures since the switch was last set.
+    int skipLeft = 0;
     int failuresLeft = 0;
+    int refused = 0;
     std::optional<DWORD> freeSpace;
 };
 
@@ -70,11 +74,25 @@ Slot* Find(HGLOBAL mem) {
 
 bool AllocationRefused() {
     auto& heap = Heap();
+    if (heap.failuresLeft == 0) {
+        return false;
+    }
+    if (heap.skipLeft > 0) {
+        --heap.skipLeft;
+        return false;
+    }
     if (heap.failuresLeft > 0) {
         --heap.failuresLeft;
-        return true;
     }
-    return false;
+    ++heap.refused;
+    return true;
+}
+
+void SetFailureSwitch(int skip, int failures) {
+    auto& heap = Heap();
+    heap.skipLeft = skip > 0 ? skip : 0;
+    heap.failuresLeft = failures;
+    heap.refused = 0;
 }
 
 BlockHeader* NewBlock(DWORD bytes, bool zero) {
@@ -257,7 +275,7 @@ DWORD GetFreeSpace(UINT /*flags*/) {
 namespace win16::kernel {
 
 void ResetMemorySwitches() {
-    Heap().failuresLeft = 0;
+    SetFailureSwitch(0, 0);
     Heap().freeSpace.reset();
 }
 
@@ -266,7 +284,15 @@ void ResetMemorySwitches() {
 namespace win16::testing {
 
 void FailNextAllocations(int count) {
-    Heap().failuresLeft = count > 0 ? count : 0;
+    SetFailureSwitch(0, count > 0 ? count : 0);
+}
+
+void FailAllocationAfter(int skip, AllocationFailure mode) {
+    SetFailureSwitch(skip, mode == AllocationFailure::Once ? 1 : -1);
+}
+
+int AllocationsRefused() {
+    return Heap().refused;
 }
 
 std::size_t LiveGlobalBlocks() {
