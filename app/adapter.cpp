@@ -4,6 +4,7 @@
 #include "app/document.h"
 #include "app/frame.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "app/view.h"
 #include "draw/render.h"
 #include "draw/selection.h"
@@ -305,6 +306,10 @@ bool HookRepainter(KceDocument* document) {
 }
 
 void KftRepainter(const KcgChangeIds& change, void* /*context*/, void* /*second*/) {
+    if (change.changeClass == CHANGE_SELECTION) {
+        StatusBarShowSelection(GetSelectionRect());
+        return;
+    }
     if (change.changeClass != CHANGE_RECORD || !change.record || !CurrentDocument) {
         return;
     }

@@ -15,6 +15,7 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
@@ -65,6 +66,14 @@ void ClearSelectionShown() {
         Wnd->markRect = RECT{};
     }
     ClearSelection();
+}
+
+// What the last band step measured goes to the status bar.
+void ShowGestureStatus() {
+    if (gesture.status.field != 0) {
+        StatusBarUpdate(gesture.status.field, gesture.status.a, gesture.status.b, 0);
+        gesture.status = ToolStatus{};
+    }
 }
 
 // The window block keeps the gesture's device geometry too.
@@ -572,6 +581,7 @@ void OnMouseMove(HWND hwnd, POINT point) {
     if ((RulerGrid.flags & VIEW_SHOW_POSITION) && (RulerGrid.flags & RULERS_SHOWN)) {
         MoveRulerMarkers(hwnd, point, true);
     }
+    StatusBarUpdate(STATUS_POSITION, point.x, point.y, 0);
     if (CrosshairShown) {
         DrawCrosshair(hwnd, HDC{}, CrosshairPoint, point.y, point.x, true);
     }
@@ -626,6 +636,7 @@ void OnMouseMove(HWND hwnd, POINT point) {
         XorMoveOutline(device, gesture, point, false);
         gesture.lastPoint = point;
     }
+    ShowGestureStatus();
     MirrorGesture();
 }
 
@@ -652,6 +663,7 @@ void OnButtonUp(HWND hwnd, WPARAM keys, POINT point) {
         DrawCrosshair(hwnd, HDC{}, POINT{}, CrosshairPoint.y, CrosshairPoint.x, true);
     }
     words.moveActive = 0;
+    StatusBarShowSelection(GetSelectionRect());
     words.shiftMarking = 0;
     MirrorGesture();
 }
@@ -944,6 +956,11 @@ void SwitchTool(int tool) {
 
 void SwitchToSavedTool() {
     SwitchTool(tools.savedTool);
+}
+
+void SetCanvasCornerSize(int width, int height) {
+    const CanvasDC dc(0);
+    SetRectRoundSize(gesture, dc.get(), width, height);
 }
 
 WORD SavedTool() {

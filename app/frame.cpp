@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "app/fontdialog.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
@@ -449,9 +450,11 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ToggleGrid(hwnd);
             break;
         case CommandRoute::Snap:
-            statusFlags ^= 0x20;
-            ChangeMenu(FrameMenu(), IDM_SNAP, (statusFlags & 0x20) ? "&Snap Off" : "&Snap On",
-                       IDM_SNAP, MF_CHANGE | MF_BYCOMMAND);
+            statusFlags ^= STATUS_SNAP_ON;
+            UpdateSnapMenu(Wnd->frameWindow);
+            break;
+        case CommandRoute::Preferences:
+            RunModalDialog(hwnd, App->instance, KRV_PREFERENCES_DLGPROC, "PREFERENCES");
             break;
         case CommandRoute::Help:
             ShowHelp(hwnd, command);
@@ -473,8 +476,8 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             SetFocus(Wnd->canvasWindow);
             break;
         default:
-            // Copy, Paste, Clip Format, Paste Link, the palettes, Preferences and Set
-            // Based On come with the parts of the program they call.
+            // Copy, Paste, Clip Format, Paste Link and Set Based On come with the parts of
+            // the program they call.
             break;
     }
     return route;
@@ -629,8 +632,13 @@ int ViewCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_ZOOM:
             RunModalDialog(hwnd, App->instance, KRV_ZOOMFIX_DLGPROC, "ZOOMFIX");
             break;
+        case IDM_DIMENSIONS:
+            RunModalDialog(hwnd, App->instance, KRV_DIMSELECT_DLGPROC, "DIMENSION");
+            break;
+        case IDM_STATUS:
+            RunModalDialog(hwnd, App->instance, KRV_VIEWSTATUS_DLGPROC, "ViewStatus");
+            break;
         default:
-            // The Dimensions and Status dialogs come with the status bar.
             break;
     }
     return 0;
@@ -889,6 +897,7 @@ void LayoutFrame() {
         }
     }
     if (statusShown) {
+        PlaceStatusBar(status);
         InvalidateRect(status, nullptr, TRUE);
     }
 }
