@@ -233,9 +233,15 @@ TEST_F(ShellTest, CommandLineDrawingIsOpenedAtStartUp) {
         DestroyWindow(frame);
         win16::testing::RunUntilIdle();
     }
-    HWND frame = Start(path.c_str());
+    // Named on the Linux command line, the drawing comes by its DOS name, as File > Open
+    // names it.
+    MapDriveD();
+    const char* argv[] = {"korva", path.c_str()};
+    const std::string line = win16::ProgramCommandLine(2, argv);
+    EXPECT_EQ(line, "D:\\start.krv");
+    HWND frame = Start(line.c_str());
     ASSERT_TRUE(frame);
-    EXPECT_EQ(Title(), "Korva - " + path);
+    EXPECT_EQ(Title(), "Korva - d:\\start.krv");
     ASSERT_EQ(Wnd->objects.count, 1);
     EXPECT_TRUE(messages.Shown().empty());
 }
