@@ -135,7 +135,8 @@ TEST_F(TablesTest, InPlaceReadersAgreeWithTheValueObject) {
         {"  +5.5", "1", 5.5, 1},      {"0x1A  ", "F", 26, 0},
         {" 2e3x ", "n", 2000, 0},     {"abc   ", " ", 0, 0},
         {"      ", "t", 0, 1},        {std::string("4\0 9  ", 6), std::string(1, '\0'), 4, 0},
-        {"1e999 ", "Y", HUGE_VAL, 1},
+        {"1e999 ", "Y", HUGE_VAL, 1}, {"\t 7   ", "N", 7, 0},
+        {std::string("\0 12  ", 6), "T", 0, 1},  // the field ends at its terminator
     };
     int n = 0;
     for (const Case& c : cases) {
