@@ -104,7 +104,7 @@ BENCHMARK(BM_NewNamedRecordsLinearity)->Unit(benchmark::kMillisecond);
 
 // Symbols for records already in their table (an import's new records): each record is looked
 // for in its table before it gets its symbol.
-// Records already in their table, and the list of them handed to PlaceObjects.
+// Records already in their table, and the list of them handed to PlaceObjects (which takes it).
 struct Placing {
     KcgList_KcgObjectP* records = nullptr;
 
@@ -113,7 +113,6 @@ struct Placing {
         prototype->kind = KIND_RECORD_SYMBOL;
         prototype->rect = RECT{0, 0, 20, 10};
         table->prototype = prototype;
-        delete records;
         records = new KcgList_KcgObjectP;
         for (int i = 0; i < count; ++i) {
             char name[32];
@@ -123,8 +122,8 @@ struct Placing {
     }
     void Work(kstore_test::Drawing& drawing, KceTable* table) {
         benchmark::DoNotOptimize(drawing.document->PlaceObjects(table, records));
+        records = nullptr;
     }
-    ~Placing() { delete records; }
 };
 
 void BM_PlaceObjects(benchmark::State& state) {

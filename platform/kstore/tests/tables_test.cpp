@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -320,6 +321,38 @@ TEST_F(TablesTest, LookupsByNameFollowRenamesAndNamesBorneTwice) {
     for (KceObject* r : {a, b, d1, d2}) {
         delete r;
     }
+    delete loose;
+}
+
+// Thousands of records in and out of one table: every record still in it is found by its name
+// and only those, however the removals fell among them.
+TEST_F(TablesTest, LookupsStayExactThroughManyRemovals) {
+    auto* loose = static_cast<KceTable*>(pumps->Copy());
+    ASSERT_NE(loose, nullptr);
+    std::vector<KceObject*> records;
+    for (int i = 0; i < 3000; ++i) {
+        records.push_back(new KceObject(loose, ("N" + std::to_string(i * 7919 % 3001)).c_str()));
+        ASSERT_TRUE(loose->AddObject(records.back()));
+    }
+    std::vector<bool> kept(records.size(), true);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i % 3 == 0 || i % 7 == 2) {
+            ASSERT_TRUE(loose->RemoveObject(records[i]));
+            kept[i] = false;
+        }
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(records[i]->name);
+        EXPECT_EQ(loose->FindRecord(records[i]->name), kept[i] ? records[i] : nullptr);
+        EXPECT_EQ(bool(loose->IsNameTaken(records[i]->name)), bool(kept[i]));
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (kept[i]) {
+            loose->RemoveObject(records[i]);
+        }
+        delete records[i];
+    }
+    EXPECT_EQ(loose->recordCount, 0u);
     delete loose;
 }
 
