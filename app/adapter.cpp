@@ -4,6 +4,7 @@
 #include "app/document.h"
 #include "app/frame.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "app/view.h"
 #include "draw/render.h"
 #include "draw/selection.h"
@@ -291,15 +292,24 @@ void NotifyTableChanged(KceTable* table) {
     table->document->GetNotifier()->Send(change);
 }
 
-void HookRepainter(KceDocument* document) {
-    delete repainter;
-    repainter = nullptr;
+bool HookRepainter(KceDocument* document) {
+    RepaintListener* next = nullptr;
     if (document) {
-        repainter = new RepaintListener(document->GetNotifier(), KftRepainter);
+        next = new RepaintListener(document->GetNotifier(), KftRepainter);
+        if (!next) {
+            return false;
+        }
     }
+    delete repainter;
+    repainter = next;
+    return true;
 }
 
 void KftRepainter(const KcgChangeIds& change, void* /*context*/, void* /*second*/) {
+    if (change.changeClass == CHANGE_SELECTION) {
+        StatusBarShowSelection(GetSelectionRect());
+        return;
+    }
     if (change.changeClass != CHANGE_RECORD || !change.record || !CurrentDocument) {
         return;
     }

@@ -18,7 +18,10 @@
 #include "app/help.h"
 #include "app/objects.h"
 #include "app/settings.h"
+#include "app/fontdialog.h"
 #include "app/shell.h"
+#include "app/status.h"
+#include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
@@ -447,9 +450,11 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ToggleGrid(hwnd);
             break;
         case CommandRoute::Snap:
-            statusFlags ^= 0x20;
-            ChangeMenu(FrameMenu(), IDM_SNAP, (statusFlags & 0x20) ? "&Snap Off" : "&Snap On",
-                       IDM_SNAP, MF_CHANGE | MF_BYCOMMAND);
+            statusFlags ^= STATUS_SNAP_ON;
+            UpdateSnapMenu(Wnd->frameWindow);
+            break;
+        case CommandRoute::Preferences:
+            RunModalDialog(hwnd, App->instance, KRV_PREFERENCES_DLGPROC, "PREFERENCES");
             break;
         case CommandRoute::Help:
             ShowHelp(hwnd, command);
@@ -471,8 +476,8 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             SetFocus(Wnd->canvasWindow);
             break;
         default:
-            // Copy, Paste, Clip Format, Paste Link, the palettes, Preferences and Set
-            // Based On come with the parts of the program they call.
+            // Copy, Paste, Clip Format, Paste Link and Set Based On come with the parts of
+            // the program they call.
             break;
     }
     return route;
@@ -568,6 +573,9 @@ void MoveSelection(bool toFront) {
 
 int GraphicsCommand(HWND, UINT, int command, LPARAM) {
     switch (command) {
+        case IDM_GRAPHICS_TEXT:
+            ShowFontPalette(Wnd->frameWindow);
+            break;
         case IDM_MOVE_TO_FRONT:
             MoveSelection(true);
             break;
@@ -624,8 +632,13 @@ int ViewCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_ZOOM:
             RunModalDialog(hwnd, App->instance, KRV_ZOOMFIX_DLGPROC, "ZOOMFIX");
             break;
+        case IDM_DIMENSIONS:
+            RunModalDialog(hwnd, App->instance, KRV_DIMSELECT_DLGPROC, "DIMENSION");
+            break;
+        case IDM_STATUS:
+            RunModalDialog(hwnd, App->instance, KRV_VIEWSTATUS_DLGPROC, "ViewStatus");
+            break;
         default:
-            // The Dimensions and Status dialogs come with the status bar.
             break;
     }
     return 0;
@@ -884,6 +897,7 @@ void LayoutFrame() {
         }
     }
     if (statusShown) {
+        PlaceStatusBar(status);
         InvalidateRect(status, nullptr, TRUE);
     }
 }
@@ -913,7 +927,23 @@ int OnKeyDown(HWND canvas, int key) {
         return 0;
     }
     if (IsTextTool() && Wnd->gesture.textOpen) {
-        return 0;  // the keys of the text being typed come with the text tools
+        switch (key) {
+            case VK_PRIOR:
+            case VK_NEXT:
+            case VK_END:
+            case VK_HOME:
+            case VK_LEFT:
+            case VK_UP:
+            case VK_RIGHT:
+            case VK_DOWN:
+            case VK_INSERT:
+            case VK_DELETE:
+                EditTextKey(key);
+                break;
+            default:
+                break;
+        }
+        return 0;
     }
     if (key == VK_SHIFT) {
         Wnd->gesture.shiftMarking = 1;
@@ -959,8 +989,10 @@ void OnKeyUp(HWND, int key) {
     }
 }
 
-void OnChar(int) {
-    // Typed characters reach the text being typed once the text tools exist.
+void OnChar(int character) {
+    if (Wnd && Wnd->gesture.textOpen && IsTextTool()) {
+        EditTextChar(character);
+    }
 }
 
 void CycleFocus() {

@@ -113,6 +113,9 @@ struct AppBlock {
     DWORD scratch;
     OFSTRUCT openFileInfo;
     WORD colorChoice;
+    char tableName[KCE_NAME_SIZE];    // the name the New Table Name dialog accepted
+    char scratchName[KCE_NAME_SIZE];  // that dialog's text; empty after a cancel
+    std::int16_t savedListIndex;      // a Display entry the Define Table dialog must take back
     KceTable* currentTable;
     WORD recordCounter;
     KceTable* firstTable;

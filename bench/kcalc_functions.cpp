@@ -103,7 +103,7 @@ BENCHMARK(SearchAboveAverage)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark:
 
 void DecliningBalanceHugePeriod(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kcalc::finance::Ddb(1000, 10, 1e300, 2));
+        benchmark::DoNotOptimize(kcalc::finance::Ddb(1000, 0, 1e7, 1e300, 2));
     }
 }
 BENCHMARK(DecliningBalanceHugePeriod)->Unit(benchmark::kMillisecond);

@@ -186,16 +186,23 @@ TEST_F(ShellTest, NewSaveAndOpenKeepTitleAndState) {
     EXPECT_EQ(Title(), "Korva - " + path);
 }
 
-TEST_F(ShellTest, AGarbageFileIsRefusedAndLeavesAnUntitledDrawing) {
-    const std::string path = PathOf("junk.krv");
-    std::ofstream(path) << "this is not a drawing";
-    messages.Answer();
-    HWND frame = Start(path.c_str());
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
-    EXPECT_EQ(Title(), "Korva");
-    EXPECT_EQ(Wnd->objects.count, 0);
-    EXPECT_EQ(GetFileName(), "");
+TEST_F(ShellTest, AGarbageOrDamagedFileOnTheCommandLineIsRefusedWithMessage21) {
+    // Another program's file, and one of ours cut short after its signature.
+    for (const char* content : {"this is not a drawing", "KSTORE\x1a\x00\x01\x00\x00\x01"}) {
+        SCOPED_TRACE(content);
+        const std::string path = PathOf("junk.krv");
+        std::ofstream(path, std::ios::binary) << content;
+        messages.Clear();
+        messages.Answer();
+        HWND frame = Start(path.c_str());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
+        EXPECT_EQ(Title(), "Korva");
+        EXPECT_EQ(Wnd->objects.count, 0);
+        EXPECT_EQ(GetFileName(), "");
+        DestroyWindow(frame);
+        win16::testing::RunUntilIdle();
+    }
 }
 
 TEST_F(ShellTest, CommandLineFileThatDoesNotExistShowsMessage10Once) {
