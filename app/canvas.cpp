@@ -585,14 +585,12 @@ void OnMouseMove(HWND hwnd, POINT point) {
     if (CrosshairShown) {
         DrawCrosshair(hwnd, HDC{}, CrosshairPoint, point.y, point.x, true);
     }
-    if (CurrentTool() == TOOL_SELECTOR && GetSelectionCount() > 0) {
-        if (words.handleDrag) {
-            TrackHandleDrag(hwnd, point);
-            return;
-        }
-        if (!words.moveActive) {
-            UpdateHotHandle(hwnd, point);
-        }
+    if (words.handleDrag) {
+        TrackHandleDrag(hwnd, point);
+        return;
+    }
+    if (!words.moveActive) {
+        UpdateHotHandle(hwnd, point);
     }
     if (!words.buttonDown) {
         return;

@@ -298,9 +298,12 @@ void SnapshotUngroup(DrawingObject* object) {
     current.objectKind = object->kind;
     if (IsGroupOrPath(object->kind)) {
         current.chain = SnapshotList(*object->Members());
-        current.look = {object->flags,           object->penWidth,
-                        object->penColor,        object->backgroundColor,
-                        object->area.filled.fillStyle, object->area.filled.fillColor};
+        current.look = {object->flags,
+                        object->penWidth,
+                        object->penColor,
+                        object->backgroundColor,
+                        object->area.filled.fillStyle,
+                        object->area.filled.fillColor};
         current.places = {{object, NextInDrawing(object)}};
     } else {
         current.chain = {object};
@@ -487,9 +490,9 @@ WORD UndoKind() {
 }
 
 bool HandOverClearedObject(DrawingObject& object) {
-    const bool kept = current.kind == UNDO_CLEAR &&
-                      std::find(current.chain.begin(), current.chain.end(), &object) !=
-                          current.chain.end();
+    const bool kept =
+        current.kind == UNDO_CLEAR &&
+        std::find(current.chain.begin(), current.chain.end(), &object) != current.chain.end();
     DetachInto(object, kept ? &current.records : nullptr, kept ? &current.formulas : nullptr);
     if (kept) {
         current.ownsChain = true;

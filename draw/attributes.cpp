@@ -92,7 +92,8 @@ int SetPenAttributes(DrawingObject& o, int style, int width, COLORREF color) {
         return 0;
     }
     bool styleChanged = false, widthChanged = false, colorChanged = false;
-    if (style != KEEP_STYLE && (o.flags & OBJECT_PEN_STYLE_MASK) != (style & OBJECT_PEN_STYLE_MASK)) {
+    if (style != KEEP_STYLE &&
+        (o.flags & OBJECT_PEN_STYLE_MASK) != (style & OBJECT_PEN_STYLE_MASK)) {
         o.flags = BYTE((o.flags & ~OBJECT_PEN_STYLE_MASK) | (style & OBJECT_PEN_STYLE_MASK));
         styleChanged = true;
     }
@@ -205,9 +206,8 @@ bool ApplyAttribute(DrawingObject* object, RECT& changed, WORD code, const Attri
     bool sized = false;
     switch (code) {
         case ATTR_PEN_AND_FILL: {
-            const int pen = value.pen ? SetPenAttributes(o, value.pen->style, value.pen->width,
-                                                         KEEP_COLOR)
-                                      : 0;
+            const int pen =
+                value.pen ? SetPenAttributes(o, value.pen->style, value.pen->width, KEEP_COLOR) : 0;
             const int fill = SetFillAttributes(o, value.fillStyle, KEEP_COLOR);
             touched = pen != 0 || fill != 0;
             sized = pen == 2;

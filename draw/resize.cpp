@@ -47,10 +47,9 @@ bool IsCorner(int handle) {
 }  // namespace
 
 int HandleEdges(int handle) {
-    static constexpr int edges[8] = {EDGE_LEFT | EDGE_TOP,     EDGE_TOP,
-                                     EDGE_RIGHT | EDGE_TOP,    EDGE_RIGHT,
-                                     EDGE_RIGHT | EDGE_BOTTOM, EDGE_BOTTOM,
-                                     EDGE_LEFT | EDGE_BOTTOM,  EDGE_LEFT};
+    static constexpr int edges[8] = {
+        EDGE_LEFT | EDGE_TOP,     EDGE_TOP,    EDGE_RIGHT | EDGE_TOP,   EDGE_RIGHT,
+        EDGE_RIGHT | EDGE_BOTTOM, EDGE_BOTTOM, EDGE_LEFT | EDGE_BOTTOM, EDGE_LEFT};
     return handle >= 0 && handle < 8 ? edges[handle] : 0;
 }
 
@@ -89,8 +88,7 @@ int TrackResize(HWND, int handle, RECT& box, POINT mouse, bool eraseOnly) {
     const CanvasDC device;
     SaveDC(device);
     SelectObject(device, Wnd->dottedPen ? HGDIOBJ(Wnd->dottedPen) : GetStockObject(BLACK_PEN));
-    SelectObject(device, Wnd->hollowBrush ? HGDIOBJ(Wnd->hollowBrush)
-                                          : GetStockObject(NULL_BRUSH));
+    SelectObject(device, Wnd->hollowBrush ? HGDIOBJ(Wnd->hollowBrush) : GetStockObject(NULL_BRUSH));
     SetROP2(device, R2_NOTXORPEN);
     DrawBoxOutline(device, ToDevice(view, box));
     if (!eraseOnly) {

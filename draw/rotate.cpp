@@ -229,8 +229,7 @@ void RotateObject(DrawingObject& o, const QuarterTurn& turn) {
         return;
     }
     if (o.kind == KIND_RECORD_SYMBOL && CurrentDocument && o.area.record.record) {
-        CurrentDocument->SymbolGeometryChanged(o.area.record.record->table,
-                                               o.area.record.record);
+        CurrentDocument->SymbolGeometryChanged(o.area.record.record->table, o.area.record.record);
     }
     const bool onRight = o.originX != o.rect.left;
     const bool onBottom = o.originY != o.rect.top;
