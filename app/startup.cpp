@@ -16,6 +16,8 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/status.h"
+#include "app/undo.h"
+#include "draw/fonts.h"
 
 AppBlock* App = nullptr;
 WindowBlock* Wnd = nullptr;
@@ -245,6 +247,7 @@ BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
 
 void ReleaseBlocks() {
     if (Wnd) {
+        RecordUndo(0);  // what the record holds goes before the drawing and tables
         FreeObjectList(Wnd->objects);
         FreeObjectList(Wnd->replaceObjects);
     }
@@ -266,6 +269,7 @@ void ReleaseBlocks() {
         DeleteObject(StatusFont);
         StatusFont = HFONT{};
     }
+    FreeFontTable(Fonts);
     // No one reads the blocks while they go (the memory routines refresh the status bar).
     App = nullptr;
     Wnd = nullptr;
