@@ -17,6 +17,7 @@
 #include "app/grid.h"
 #include "app/help.h"
 #include "app/objects.h"
+#include "app/print.h"
 #include "app/settings.h"
 #include "app/fontdialog.h"
 #include "app/shell.h"
@@ -529,8 +530,17 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_BROWSE_PALETTE:
             BrowsePaletteFile(hwnd);
             break;
+        case IDM_PAGE_SETUP:
+            PageSetupCommand(hwnd);
+            break;
+        case IDM_PRINT:
+            PrintDrawing(Wnd->canvasWindow);
+            break;
+        case IDM_PRINTER_SETUP:
+            PrinterSetupCommand(hwnd);
+            break;
         default:
-            // Import, Export and printing come with the interchange and the printing.
+            // Import and Export come with the interchange.
             break;
     }
     return 0;
