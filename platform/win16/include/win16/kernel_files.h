@@ -112,6 +112,9 @@ struct HostPathResult {
 HostPathResult DosToHost(std::string_view dosName);
 // Makes one directory (its parent must exist); true when made or already a directory.
 bool DosCreateDirectory(std::string_view dosDir);
+// Renames a file, replacing a file of the new name (not a directory) in one step; false when
+// either name does not map or the host refuses.
+bool DosRenameFile(std::string_view dosFrom, std::string_view dosTo);
 // Whether a DOS name is an existing directory.
 bool DosIsDirectory(std::string_view dosName);
 
