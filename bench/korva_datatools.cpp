@@ -21,7 +21,7 @@
 #include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
-#include "draw/group.h"
+#include "draw/groups.h"
 #include "draw/tools.h"
 
 extern const win16::ResourceTable korva_resources;

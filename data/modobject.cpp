@@ -19,7 +19,7 @@
 #include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/geometry.h"
-#include "draw/group.h"
+#include "draw/groups.h"
 #include "draw/selection.h"
 #include "draw/values.h"
 #include "resources/korva_ids.h"
@@ -395,7 +395,8 @@ BOOL KRV_CREATEOBJECT_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             KceTable* table = FindTableByName(GetCurrentDocument(), name);
             if (table && GetSelectionCount() > 0) {
                 const RECT rect = GetSelectionRect();
-                ObjectList members = CollectSelection(true);
+                ObjectList members{};
+                CollectSelection(members, true);
                 ClearSelection();
                 if (DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members)) {
                     PlaceTableSymbol(table, rect, symbol);

@@ -14,7 +14,7 @@
 #include "data/internal.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
-#include "draw/group.h"
+#include "draw/groups.h"
 #include "draw/selection.h"
 #include "draw/values.h"
 #include "resources/korva_ids.h"
@@ -190,7 +190,8 @@ DrawingObject* CreateTableSymbol(KceTable* table) {
     if (!table || GetSelectionCount() == 0) {
         return nullptr;
     }
-    ObjectList members = CollectSelection(true);
+    ObjectList members{};
+    CollectSelection(members, true);
     DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members);
     if (!symbol) {
         FreeObjectList(members);

@@ -187,18 +187,6 @@ HWND CanvasWindow() {
     return Wnd ? Wnd->canvasWindow : HWND{};
 }
 
-std::vector<DrawingObject*> SelectedObjects() {
-    std::vector<DrawingObject*> objects;
-    if (const SelectionList* selection = GetSelection()) {
-        for (KcgListCursor_KcgObjectP c(*selection); c.IsValid(); c = c.GetNext()) {
-            if (DrawingObject* object = selection->ElementAt(c)) {
-                objects.push_back(object);
-            }
-        }
-    }
-    return objects;
-}
-
 void BeginDocumentChange() {
     if (CurrentDocument) {
         CurrentDocument->BeginChange();
@@ -294,7 +282,9 @@ int MoveOrDuplicateSelection(HWND canvas, ObjectList& drawing, const RECT& start
     const int dx = corners[0].x - corners[1].x;
     const int dy = corners[0].y - corners[1].y;
     if (!duplicate) {
-        RecordUndo(1);
+        UndoData undo;
+        undo.displacement = {std::int16_t(dx), std::int16_t(dy)};
+        RecordUndo(UNDO_MOVE, undo);
         SetModified();
     }
     BeginDocumentChange();
@@ -309,7 +299,7 @@ int MoveOrDuplicateSelection(HWND canvas, ObjectList& drawing, const RECT& start
         ComputeSelectionRect();
         ShowSelectionHandles();
         EndDocumentChange();
-        RecordUndo(15);
+        RecordUndo(UNDO_DUPLICATE);
         return 1;
     }
     RECT area{};

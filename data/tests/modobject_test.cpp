@@ -6,7 +6,7 @@
 #include "data/dlgtools.h"
 #include "data/modobject.h"
 #include "data/tests/program_fixture.h"
-#include "draw/group.h"
+#include "draw/groups.h"
 
 namespace data_test {
 namespace {
@@ -27,7 +27,8 @@ class ModifyObjectTest : public ProgramTest {
     KceObject* Placed(const char* name, const char* fields, int x) {
         DrawingObject* box = AddRectangle({std::int16_t(x), 100, std::int16_t(x + 60), 150});
         Select({box});
-        ObjectList members = CollectSelection(true);
+        ObjectList members{};
+        CollectSelection(members, true);
         DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members);
         ObjectListAppend(Wnd->objects, symbol);
         const std::string_view text = fields;

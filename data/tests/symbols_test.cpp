@@ -10,7 +10,7 @@
 #include "data/tests/program_fixture.h"
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
-#include "draw/group.h"
+#include "draw/groups.h"
 
 namespace data_test {
 namespace {
@@ -34,8 +34,11 @@ class SymbolsTest : public ProgramTest {
     DrawingObject* RecordSymbol(KceTable* table, const RECT& rect) {
         DrawingObject* box = AddRectangle(rect);
         Select({box});
-        ObjectList members = CollectSelection(true);
+        ObjectList members{};
+        CollectSelection(members, true);
+        // A new record symbol stands at (0, 0), as a table's template does: put it where the box was.
         DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members);
+        OffsetObject(*symbol, rect.left, rect.top);
         CreateRecord(table, nullptr, RECORD_SHOWN, {}, symbol, true);
         return symbol;
     }

@@ -165,12 +165,12 @@ bool text_out(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
     bool update = (dc->s.text_align & TA_UPDATECP) != 0;
     DevicePoint at = update ? to_device(dc->s, dc->s.pos.x, dc->s.pos.y) : to_device(dc->s, x, y);
     DevicePoint p = place(*dc, *font, at, total(adv));
-    if (dc->job) {
-        note_printed_text(*dc, p.x + dc->origin.x, p.y + dc->origin.y, font->height, text);
-    }
     draw_text(*dc, *font, p.x, p.y, text, adv,
               rect != nullptr && (options & ETO_CLIPPED) ? &box : nullptr,
               dc->s.bk_mode == OPAQUE && !(rect != nullptr && (options & ETO_OPAQUE)));
+    if (dc->job) {
+        note_printed_text(*dc, p.x, p.y, font->height, font->ascent, text);
+    }
     if (update) {
         DevicePoint end = to_logical(dc->s, at.x + total(adv), at.y);
         dc->s.pos = {std::int16_t(end.x), dc->s.pos.y};
