@@ -86,7 +86,9 @@ TEST_F(ReportTest, CellsFitTheirColumnOrShowAsterisks) {
 TEST_F(ReportTest, ColumnsShareThePageWidth) {
     AddRecord(table, "North", "valve     2.50");
     const int page = ReportPageWidth();
-    ASSERT_GT(page, 40);
+    // Letter paper's 8 inches in a 10-point fixed-pitch font: some 96 characters.
+    ASSERT_GE(page, 80);
+    ASSERT_LE(page, 110);
     HWND dialog = OpenDialog("REPORT", KRV_REPORT_DLGPROC);
     EXPECT_EQ(Text(dialog, IDC_REPORT_TABLE_NAME), "Table Name: Pumps");
     EXPECT_EQ(Entries(dialog, IDC_ATTRIBUTE_LIST),
