@@ -181,15 +181,18 @@ std::string ValueText(const KceObject& record, const ReportColumn& column) {
 
 }  // namespace
 
-int PaperWidthInCharacters(HDC dc, int paperSize, int paperWidth, int dpi, int) {
+int PaperWidthInCharacters(HDC dc, int paperSize, int paperWidth, int dpi, int horizontalRes) {
     TEXTMETRIC metrics{};
     GetTextMetrics(dc, &metrics);
     if (metrics.tmAveCharWidth <= 0) {
         return 0;
     }
-    // A paper width is in tenths of a millimetre: made into dots before it is divided.
+    // A paper width is in tenths of a millimetre: made into dots before it is divided. The
+    // line never holds more than the printable width does.
     const double inches = paperWidth > 0 ? paperWidth / 254.0 : PaperInches(paperSize);
-    return int(dpi * inches / metrics.tmAveCharWidth);
+    const int characters = int(dpi * inches / metrics.tmAveCharWidth);
+    return horizontalRes > 0 ? std::min(characters, horizontalRes / metrics.tmAveCharWidth)
+                             : characters;
 }
 
 int ReportPageWidth() {
