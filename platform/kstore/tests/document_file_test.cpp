@@ -350,6 +350,35 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedLeavingTheDocumentAsItWas) {
     expectUntouched();
 }
 
+TEST_F(DocumentFileTest, SaveMakesItsNewFileSafelyAndKeepsALinkALink) {
+    Drawing d;
+    Fill(d);
+    // A link planted where a fixed temporary name would be: the save must not write through it.
+    const std::vector<BYTE> victim = {'k', 'e', 'e', 'p'};
+    WriteHostFile(dir / "VICTIM", victim);
+    fs::create_symlink(dir / "VICTIM", dir / "PLAN.KRV.kstore-new");
+    ASSERT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_OK);
+    EXPECT_EQ(ReadHostFile(dir / "VICTIM"), victim);
+    EXPECT_TRUE(fs::is_symlink(dir / "PLAN.KRV.kstore-new")) << "the planted link is left alone";
+    const std::vector<BYTE> saved = ReadHostFile(dir / "PLAN.KRV");
+
+    // A drawing that is a link to a file elsewhere: the file behind it gets the new content
+    // and the link stays a link; no temporary file is left in either directory.
+    fs::create_directory(dir / "real");
+    WriteHostFile(dir / "real" / "target.krv", victim);
+    fs::create_symlink(fs::path("real") / "target.krv", dir / "LINK.KRV");
+    ASSERT_EQ(d.document->Save("D:\\LINK.KRV"), KCE_SAVE_OK);
+    EXPECT_TRUE(fs::is_symlink(dir / "LINK.KRV"));
+    EXPECT_EQ(ReadHostFile(dir / "real" / "target.krv"), saved);
+    for (const fs::path& folder : {dir, dir / "real"}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "PLAN.KRV.kstore-new" || name.find("-new") == std::string::npos)
+                << name;
+        }
+    }
+}
+
 TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     Drawing d;
     Fill(d);
@@ -388,7 +417,7 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     }
     EXPECT_EQ(ReadHostFile(dir / "PLAN.KRV"), old);
     for (const auto& entry : fs::directory_iterator(dir)) {
-        EXPECT_EQ(entry.path().string().find(".kstore-new"), std::string::npos);
+        EXPECT_EQ(entry.path().string().find("-new"), std::string::npos);
     }
     EXPECT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_OK);
     EXPECT_NE(ReadHostFile(dir / "PLAN.KRV"), old);
