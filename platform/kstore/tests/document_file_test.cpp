@@ -1,6 +1,4 @@
 // Saving and opening documents: round trips, refusals, damaged files and failed saves.
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include <iterator>
 
 #include <gtest/gtest.h>
+#include <win16/kernel_testing.h>
 
 #include "fixture.h"
 
@@ -386,18 +385,8 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     WriteHostFile(dir / "PLAN.KRV", old);
 
     // A full disk: the new file cannot grow beyond a few bytes.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit limit{}, saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    limit = saved;
-    limit.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const int full = d.document->Save("D:\\PLAN.KRV");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    const int full =
+        win16::testing::WithFileSizeLimit(64, [&d] { return d.document->Save("D:\\PLAN.KRV"); });
     EXPECT_EQ(full, KCE_SAVE_FAILED);
     EXPECT_EQ(ReadHostFile(dir / "PLAN.KRV"), old);
 

@@ -229,20 +229,10 @@ TEST(Metafiles, AFailedWriteKeepsTheOldFile) {
         ::testing::TempDir() + "korva_gdi_keep_" + std::to_string(::getpid()) + ".wmf";
     std::ofstream(file) << "old";
     // A full disk: the new file cannot grow beyond a few bytes.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit limit{}, saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    limit = saved;
-    limit.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     HDC meta = CreateMetaFile(("C:" + file).c_str());
     Rectangle(meta, 0, 0, 5, 5);
-    const HMETAFILE closed = CloseMetaFile(meta);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    const HMETAFILE closed =
+        win16::testing::WithFileSizeLimit(16, [meta] { return CloseMetaFile(meta); });
     EXPECT_FALSE(closed);
     std::ifstream in(file);
     std::string text;
