@@ -1,6 +1,7 @@
 #include "draw/values.h"
 
 #include "app/canvas.h"
+#include "app/text.h"
 #include "data/display.h"
 #include "data/symbols.h"
 #include "draw/fonts.h"
@@ -25,15 +26,6 @@ constexpr int kMaxPrecision = 15;
 bool UsableSymbolData(const DrawingObject& symbol, SymbolData& out) {
     return symbol.kind == KIND_RECORD_SYMBOL && GetSymbolData(symbol, out) == 0 &&
            out.display != HGLOBAL{};
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
 }
 
 bool Turned(const DrawingObject& symbol, int a, int b) {
@@ -120,7 +112,7 @@ std::string FormatValueField(const DrawingObject& symbol, HGLOBAL displayRecord,
         std::string text;
         GetSymbolPseudoColumn(symbol, slot.offset == -1 || slot.offset == -2 ? slot.offset : -3,
                               text);
-        return std::string(Trimmed(text));
+        return std::string(TrimBlanks(text));
     }
     if (!fieldBuffer) {
         return {};
@@ -139,7 +131,7 @@ std::string FormatValueField(const DrawingObject& symbol, HGLOBAL displayRecord,
         field.assign(start, std::find(start, start + take, '\0'));
     }
     GlobalUnlock(fieldBuffer);
-    return std::string(Trimmed(field));
+    return std::string(TrimBlanks(field));
 }
 
 std::string FormatFormulaValue(double value, int precision) {
