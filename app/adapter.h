@@ -10,6 +10,8 @@
 #include <kstore/kstore.h>
 #include <windows.h>
 
+#include <vector>
+
 // Lists ----------------------------------------------------------------------------------------
 
 // A new empty list (the caller deletes it), null when memory runs out.
@@ -67,6 +69,8 @@ WORD GetSelectionKind();
 DWORD GetSelectionCount();
 // Null when nothing is selected.
 DrawingObject* GetFirstSelected();
+// The selected objects in selection order (none while there is no document).
+std::vector<DrawingObject*> SelectedObjects();
 void AddToSelection(DrawingObject* object);
 Boolean IsObjectSelected(const DrawingObject* object);
 // Takes the object out of the selection; an object that is not selected changes nothing.

@@ -19,6 +19,7 @@
 #include "app/objects.h"
 #include "app/oldfile.h"
 #include "app/shell.h"
+#include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
@@ -166,6 +167,7 @@ int CloseDocument(std::string* oldName) {
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
     Wnd->gesture.currentTool = TOOL_SELECTOR;
     CurrentDocument->GetSelection()->Clear();
+    RecordUndo(0);  // what the record holds goes before the drawing and tables it belongs to
     FreeObjectList(Wnd->objects);
     FreeTables();
     SetWindowText(Wnd->frameWindow, "Korva");

@@ -1,8 +1,9 @@
 // Saving and opening documents.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <string>
 
 #include "persist.h"
@@ -10,6 +11,22 @@
 using namespace kstore;
 
 namespace {
+
+// The size lists the program keeps beside a font table's entries: one handle an entry.
+void FreeFontSizeLists(FontTable& fonts) {
+    if (!fonts.sizeLists) {
+        return;
+    }
+    if (const auto* lists = static_cast<const HGLOBAL*>(GlobalLock(fonts.sizeLists))) {
+        const DWORD held = GlobalSize(fonts.sizeLists) / sizeof(HGLOBAL);
+        for (DWORD i = 0; i < held; ++i) {
+            FreeBlock(lists[i]);
+        }
+        GlobalUnlock(fonts.sizeLists);
+    }
+    FreeBlock(fonts.sizeLists);
+    fonts.sizeLists = HGLOBAL{};
+}
 
 // The document's classes, entered in the factory table when the library is loaded.
 struct Registration {
@@ -164,6 +181,38 @@ bool ReplaceFile(const std::string& hostPath, std::span<const BYTE> bytes) {
     return win16::ReplaceHostFile(hostPath, bytes);
 }
 
+// The bytes of a file, read in as few calls as its size allows.
+bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>& bytes) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok) {
+        // A file that grows while it is read is read to its end all the same.
+        bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t done = 0;
+        for (;;) {
+            if (done == bytes.size()) {
+                bytes.resize(bytes.size() * 2);
+            }
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 int KceDocument::Save(const char* fileName) {
@@ -197,13 +246,8 @@ int KceDocument::Open(const char* fileName) {
     if (!source.ok) {
         return KCE_OPEN_FAILED;
     }
-    std::ifstream file(source.hostPath, std::ios::binary);
-    if (!file) {
-        return KCE_OPEN_FAILED;
-    }
-    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(source.hostPath, bytes)) {
         return KCE_OPEN_FAILED;
     }
     return OpenBytes(bytes);
@@ -307,6 +351,7 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
         }
     }
     if (settings.hasFonts && fonts_) {
+        FreeFontSizeLists(*fonts_);
         FreeBlock(fonts_->entries);
         *fonts_ = settings.fonts;
     } else {
