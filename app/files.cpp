@@ -276,7 +276,16 @@ bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* p
             extension = split.pattern.substr(2);
             ofn.lpstrDefExt = extension.c_str();
         }
-    } else if (type == FileDialogType::Delete) {
+    } else if (const std::string current = GetFileName(); !current.empty()) {
+        // The other dialogs start in the current drawing's folder; without a drawing, in the
+        // current directory.
+        const std::size_t cut = current.find_last_of("\\/");
+        if (cut != std::string::npos) {
+            directory = current.substr(0, cut > 0 && current[cut - 1] == ':' ? cut + 1 : cut);
+            ofn.lpstrInitialDir = directory.c_str();
+        }
+    }
+    if (type == FileDialogType::Delete) {
         ofn.lpTemplateName = "FILEDELETE";
         ofn.lpfnHook = KRV_FILEDELETEHOOK;
         ofn.Flags |= OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
