@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/dialogs.h"
 #include "app/document.h"
 #include "app/frame.h"
@@ -142,6 +143,9 @@ int CloseDocument(std::string* oldName) {
     }
     HideObjectPalette();
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
+    if (Wnd->frameWindow) {
+        SwitchToSelectorOnClose();
+    }
     Wnd->gesture.currentTool = TOOL_SELECTOR;
     CurrentDocument->GetSelection()->Clear();
     FreeObjectList(Wnd->objects);
