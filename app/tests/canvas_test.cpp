@@ -915,9 +915,9 @@ TEST_F(CanvasTest, ArrowKeysMoveThePointerByAPixel) {
         int dx, dy;
     };
     POINT expected = start;
-    for (const Case& c : {Case{VK_RIGHT, 1, 0}, Case{VK_RIGHT, 1, 0}, Case{VK_DOWN, 0, 1},
-                          Case{VK_LEFT, -1, 0}, Case{VK_UP, 0, -1}, Case{VK_UP, 0, -1},
-                          Case{VK_HOME, 0, 0}}) {
+    for (const Case& c :
+         {Case{VK_RIGHT, 1, 0}, Case{VK_RIGHT, 1, 0}, Case{VK_DOWN, 0, 1}, Case{VK_LEFT, -1, 0},
+          Case{VK_UP, 0, -1}, Case{VK_UP, 0, -1}, Case{VK_HOME, 0, 0}}) {
         SCOPED_TRACE(c.key);
         Key(c.key);
         RunUntilIdle();
