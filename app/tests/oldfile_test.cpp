@@ -1,8 +1,8 @@
 // The reader of older drawing files: files of each version built byte by byte here, read into
 // the program, and the drawing and tables they give; truncated and malformed files refused
 // with the current drawing kept.
-#include "app/files.h"
 #include "app/oldfile.h"
+#include "app/files.h"
 
 #include <kstore/dib.h>
 
@@ -18,6 +18,7 @@
 #include "data/display.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
+#include "draw/printer.h"
 #include "resources/korva_ids.h"
 
 namespace app_test {
@@ -761,6 +762,22 @@ TEST_F(OldFileTest, FontRecordsMapTheIndexesOfTextsAndDisplayRecords) {
     int position = 0;
     EXPECT_TRUE(FindFontByFace(Fonts, "Nowhere Sans", position));
     EXPECT_GT(Fonts.count, 1) << "the screen's faces come first";
+    // WIN.INI does not name that printer: the drawing's name is kept, no printer chosen.
+    EXPECT_STREQ(PrinterDevice.device, "PostScript Printer");
+    EXPECT_EQ(printerChosen, 0);
+    ClearModified();
+    SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
+
+    // One WIN.INI names: it becomes the chosen printer with its driver and port.
+    WriteProfileString("devices", "Plotter", "KORVAPDF,LPT2:");
+    Bytes h = FileHead(4);
+    h.Record(OLD_TAG_PRINTER, Bytes().Text("Plotter"));
+    h.Record(OLD_TAG_OBJECTS, 0).Record(OLD_TAG_OBJECT_COUNT, 0).Record(OLD_TAG_END, 0);
+    ASSERT_EQ(Open(Write(h)), 1);
+    EXPECT_EQ(printerChosen, 1);
+    EXPECT_STREQ(PrinterDevice.driver, "KORVAPDF");
+    EXPECT_STREQ(PrinterDevice.port, "LPT2:");
+    printerChosen = 0;
 }
 
 TEST_F(OldFileTest, OpenWithTheDialogReadsAsideBeforeClosing) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,43 +29,75 @@ bool GrowthOverflows(double r, double n) {
     return std::abs(E(1 + r)) * std::fabs(n) >= 1000;
 }
 
-// How many of the integers 0, 1, 2, ... are less than `limit`.
-double StepsBelow(double limit) {
-    return limit > 0 ? std::ceil(limit) : 0.0;
+// Periods are walked one by one up to this many; a schedule without the switch to straight line
+// takes the rest at once, one with it gives no value beyond.
+constexpr double kPeriodLimit = 1 << 20;
+
+// The declining-balance schedule of one asset.
+class Schedule {
+  public:
+    Schedule(double cost, double salvage, double life, double rate, bool switches)
+        : cost_(cost), salvage_(salvage), life_(life), rate_(rate), switches_(switches) {}
+
+    // The depreciation of period `period` (1 the first) on the book value at its start.
+    double Depreciation(double period, double book) const {
+        const double rest = book - salvage_;
+        if (rest <= 0) {
+            return 0.0;
+        }
+        double amount = book * rate_;
+        if (switches_) {
+            const double remaining = life_ - (period - 1);
+            amount = std::max(amount, remaining > 1 ? rest / remaining : rest);
+        }
+        return std::min(amount, rest);
+    }
+
+    // The book value after `periods` whole periods; not-a-number past the period limit.
+    double BookAfter(double periods) const {
+        double book = cost_;
+        double k = 0;
+        for (; k < periods && k < kPeriodLimit; ++k) {
+            const double amount = Depreciation(k + 1, book);
+            if (amount == 0) {
+                return book;
+            }
+            book -= amount;
+        }
+        if (k == periods) {
+            return book;
+        }
+        if (switches_) {
+            return std::nan("");
+        }
+        return std::max(salvage_, book * std::pow(1 - rate_, periods - k));
+    }
+
+    // The book value at time t, counted in periods; within a period it falls evenly.
+    double BookAt(double t) const {
+        const double whole = std::floor(t);
+        const double book = BookAfter(whole);
+        return t == whole ? book : book - (t - whole) * Depreciation(whole + 1, book);
+    }
+
+  private:
+    double cost_;
+    double salvage_;
+    double life_;
+    double rate_;
+    bool switches_;
+};
+
+// The schedule's rate, or not-a-number for a life or factor the schedule cannot take.
+double DecliningRate(double life, double factor) {
+    if (!(life > 0) || !(factor >= 0)) {
+        return std::nan("");
+    }
+    return (factor == 0 ? 2.0 : factor) / life;
 }
 
-// Steps beyond this many are taken at once; the loops stay exact for every smaller count.
-constexpr double kStepLimit = 1 << 20;
-
-// value x g^steps, one multiplication per step.
-double Compound(double value, double g, double steps) {
-    double i = 0;
-    for (; i < steps && i < kStepLimit; ++i) {
-        value *= g;
-    }
-    if (i < steps) {
-        value *= std::pow(g, steps - i);
-    }
-    return value;
-}
-
-// value x g + value x g^2 + ... + value x g^steps.
-double CompoundSum(double value, double g, double steps) {
-    double total = 0;
-    double i = 0;
-    for (; i < steps && i < kStepLimit; ++i) {
-        value *= g;
-        total += value;
-    }
-    if (i < steps) {
-        const double rest = steps - i;
-        total += g == 1.0 ? value * rest : value * g * (std::pow(g, rest) - 1) / (g - 1);
-    }
-    return total;
-}
-
-double DecliningFactor(double life, double factor) {
-    return (1 / life) * (factor == 0 ? 2.0 : factor);
+double OrUndefined(double value) {
+    return std::isfinite(value) ? value : kUndefined;
 }
 
 }  // namespace
@@ -92,6 +125,10 @@ double Pmt(double r, double n, double pv, double fv, double t) {
     const int timing = Timing(t);
     if (timing < 0 || E(r) + E(n) + E(pv) + E(fv) > 1000 || GrowthOverflows(r, n)) {
         return kUndefined;
+    }
+    // Without interest the payments repay the values in equal parts.
+    if (r == 0) {
+        return n == 0 ? kUndefined : -(pv + fv) / n;
     }
     const double q = std::pow(1 + r, n);
     const double d = q - 1 - timing * r + timing * r * q;
@@ -164,22 +201,24 @@ double Syd(double cost, double salvage, double life, double period) {
     return (cost - salvage) * (life - period + 1) / (life * (life + 1) / 2);
 }
 
-double Ddb(double cost, double life, double period, double factor) {
-    if (period == 0) {
+double Ddb(double cost, double salvage, double life, double period, double factor) {
+    const double rate = DecliningRate(life, factor);
+    if (std::isnan(rate) || !(period > 0)) {
         return kUndefined;
     }
-    return Compound(cost, DecliningFactor(life, factor), StepsBelow(period));
+    const Schedule schedule(cost, salvage, life, rate, false);
+    const double whole = std::ceil(period);
+    return OrUndefined(schedule.Depreciation(whole, schedule.BookAfter(whole - 1)));
 }
 
-double Vdb(double cost, double life, double start, double end, double factor) {
-    if (start == 0) {
-        start = 1;
+double Vdb(double cost, double salvage, double life, double start, double end, double factor,
+           double no_switch) {
+    const double rate = DecliningRate(life, factor);
+    if (std::isnan(rate) || !(start >= 0) || !(end >= start)) {
+        return kUndefined;
     }
-    const double g = DecliningFactor(life, factor);
-    const double value = Compound(cost, g, StepsBelow(start - 1));
-    // The periods trunc(start), trunc(start) + 1, ... below end + 1.
-    const double steps = StepsBelow(end + 1 - std::trunc(start));
-    return CompoundSum(value, g, steps);
+    const Schedule schedule(cost, salvage, life, rate, no_switch == 0);
+    return OrUndefined(schedule.BookAt(start) - schedule.BookAt(end));
 }
 
 }  // namespace kcalc::finance

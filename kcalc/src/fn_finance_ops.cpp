@@ -67,15 +67,14 @@ KcfUnit* Syd(std::span<KcfUnit* const> arguments) {
     return new KcfFloat(finance::Syd(cost, salvage, life, period));
 }
 
-// The second argument of DDB and VDB, and the seventh of VDB, are checked but take no part.
 KcfUnit* Ddb(std::span<KcfUnit* const> arguments) {
-    const auto [cost, unused, life, period, factor] = Numbers<5>(arguments);
-    return new KcfFloat(finance::Ddb(cost, life, period, factor));
+    const auto [cost, salvage, life, period, factor] = Numbers<5>(arguments);
+    return new KcfFloat(finance::Ddb(cost, salvage, life, period, factor));
 }
 
 KcfUnit* Vdb(std::span<KcfUnit* const> arguments) {
-    const auto [cost, unused, life, start, end, factor, unused_too] = Numbers<7>(arguments);
-    return new KcfFloat(finance::Vdb(cost, life, start, end, factor));
+    const auto [cost, salvage, life, start, end, factor, no_switch] = Numbers<7>(arguments);
+    return new KcfFloat(finance::Vdb(cost, salvage, life, start, end, factor, no_switch));
 }
 
 }  // namespace kcalc::op

@@ -25,10 +25,7 @@ constexpr double kSquareLimit = 1e150;
 }  // namespace
 
 double Asinh(double x) {
-    const double size = std::fabs(x);
-    const double value = size > kSquareLimit ? std::log(2.0) + std::log(size)
-                                             : std::log(size + std::sqrt(std::pow(size, 2.0) + 1));
-    return x < 0 ? -value : value;
+    return std::asinh(x);
 }
 
 double Acosh(double x) {

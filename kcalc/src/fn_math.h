@@ -13,8 +13,7 @@ double Trunc(double x);
 // The product 2 x 3 x ... up to the largest integer not above x; 1 below 2. Once the product
 // has left the double range it is infinite and the count stops there.
 double Fact(double x);
-// ln(x + sqrt(x^2 + 1)), taken for |x| and given the sign of x, so that negative arguments keep
-// their precision; arguments too large to square keep their value too.
+// ln(x + sqrt(x^2 + 1)) to full precision at every size, near 0 included.
 double Asinh(double x);
 // ln(x + sqrt(x^2 - 1)); -1 below 1; as ASINH for arguments too large to square.
 double Acosh(double x);

@@ -7,30 +7,25 @@ namespace kcalc::stats {
 
 namespace {
 
-struct Sums {
+// The sum of the squared distances from the mean, by Welford's running update, so that values
+// far from 0 but close together keep their spread and equal values have none.
+double SquaredDeviations(std::span<const double> values) {
+    double mean = 0;
+    double total = 0;
     double count = 0;
-    double s1 = 0;
-    double s2 = 0;
-};
-
-Sums SumsOf(std::span<const double> values) {
-    Sums sums;
-    sums.count = static_cast<double>(values.size());
     for (const double x : values) {
-        sums.s2 += x * x;
-        sums.s1 += x;
+        count += 1;
+        const double step = x - mean;
+        mean += step / count;
+        total += step * (x - mean);
     }
-    return sums;
+    return total;
 }
 
 // Ascending order with every not-a-number after the numbers, so that the ordering stays strict
 // whatever the values (sorting with a plain < over not-a-numbers is undefined).
 bool Before(double a, double b) {
     return a < b || (std::isnan(b) && !std::isnan(a));
-}
-
-double Spread(const Sums& sums, double divisor) {
-    return std::max(0.0, (sums.count * sums.s2 - sums.s1 * sums.s1) / divisor);
 }
 
 }  // namespace
@@ -85,16 +80,14 @@ double SampleVariance(std::span<const double> values) {
     if (values.size() <= 1) {
         return 0.0;
     }
-    const Sums sums = SumsOf(values);
-    return Spread(sums, sums.count * (sums.count - 1));
+    return SquaredDeviations(values) / static_cast<double>(values.size() - 1);
 }
 
 double PopulationVariance(std::span<const double> values) {
     if (values.empty()) {
         return 0.0;
     }
-    const Sums sums = SumsOf(values);
-    return Spread(sums, sums.count * sums.count);
+    return SquaredDeviations(values) / static_cast<double>(values.size());
 }
 
 double SampleDeviation(std::span<const double> values) {

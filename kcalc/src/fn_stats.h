@@ -15,8 +15,8 @@ double Average(std::span<const double> values);
 double Largest(std::span<const double> values);
 double Smallest(std::span<const double> values);
 
-// (n x S2 - S1^2) / (n x (n - 1)) and / (n x n), with S1 the sum and S2 the sum of squares; a
-// result below 0 (rounding on values that are all alike) is 0.
+// The sum of the squared distances from the mean, divided by n - 1 (sample) or n (population),
+// taken by a running update of the mean so that a large common offset cancels nothing.
 double SampleVariance(std::span<const double> values);
 double PopulationVariance(std::span<const double> values);
 double SampleDeviation(std::span<const double> values);

@@ -294,7 +294,7 @@ TEST(FinancialFunctions, EveryArgumentMustBeANumber) {
     EXPECT_EQ(Financial(op::Vdb, {Num(1000), Num(0), Num(10), Num(1), Num(2), Num(2), Str("x")}),
               "!509");
     EXPECT_EQ(Financial(op::Vdb, {Num(1000), Num(0), Num(10), Num(1), Num(2), Num(2), Num(0)}),
-              "240");
+              "160");
     EXPECT_EQ(Financial(op::Npv, {Num(0.1), Nums({100, 100})}), "173.554");
     EXPECT_EQ(Financial(op::Npv, {Num(0.1), Num(100)}), "!509");
     EXPECT_EQ(Financial(op::Npv, {Nums({0.1}), Nums({100})}), "!509");
@@ -305,7 +305,7 @@ using FinancialFormulas = FormulaTest;
 TEST_F(FinancialFormulas, Members) {
     EXPECT_NEAR(Number("PMT(0.01, 12, 1000, 0, 0)"), -88.8488, 1e-4);
     EXPECT_NEAR(Number("PMT(0.01, 12, 1000, 0, 1)"), -87.9691, 1e-4);
-    EXPECT_EQ(Number("PMT(0, 12, 1000, 0, 0)"), -1);
+    EXPECT_EQ(Number("PMT(0, 12, 1200, 0, 0)"), -100);
     EXPECT_NEAR(Number("FV(0.05, 10, -100, 0, 0)"), 1257.7893, 1e-4);
     EXPECT_EQ(Number("FV(0, 10, -100, 0, 0)"), 1000);
     EXPECT_NEAR(Number("PV(0.05, 10, -100, 0, 0)"), 772.1735, 1e-4);
@@ -315,11 +315,10 @@ TEST_F(FinancialFormulas, Members) {
     EXPECT_EQ(Number("SLN(1000, 100, 0)"), -1);
     EXPECT_EQ(Number("SYD(1000, 100, 9, 1)"), 180);
     EXPECT_EQ(Number("DDB(1000, 0, 10, 1, 0)"), 200);
-    EXPECT_EQ(Number("DDB(1000, 0, 10, 2, 2)"), 40);
+    EXPECT_NEAR(Number("DDB(2400, 300, 10, 2, 1.5)"), 306, 1e-9);
     EXPECT_EQ(Number("DDB(1000, 0, 10, 0, 2)"), -1);
-    EXPECT_EQ(Number("VDB(1000, 0, 10, 1, 1, 2, 0)"), 200);
-    EXPECT_EQ(Number("VDB(1000, 0, 10, 1, 2, 2, 0)"), 240);
-    EXPECT_EQ(Number("VDB(1000, 0, 10, 1, 2, 2, 0)"), 240);  // nothing is left from before
+    EXPECT_EQ(Number("VDB(1000, 0, 5, 3, 4, 2, 0)"), 108);
+    EXPECT_NEAR(Number("VDB(1000, 0, 5, 3, 4, 2, 1)"), 86.4, 1e-9);
 }
 
 TEST_F(FinancialFormulas, CashFlowsOfAnAttribute) {

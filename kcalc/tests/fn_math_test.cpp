@@ -52,6 +52,14 @@ TEST(MathRules, AsinhKeepsLargeNegativeArguments) {
     EXPECT_DOUBLE_EQ(Asinh(-3), -Asinh(3));
 }
 
+TEST(MathRules, AsinhKeepsEveryDigitNearZero) {
+    // asinh(x) = x - x^3 / 6 + ...; ln(x + sqrt(x^2 + 1)) keeps only half the digits here.
+    for (const double x : {1e-10, -3e-9, 1e-300, 2.5e-5}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(Asinh(x), x - x * x * x / 6, 1e-15 * std::fabs(x));
+    }
+}
+
 TEST(MathRules, InverseHyperbolicsOfArgumentsTooLargeToSquare) {
     for (const double x : {1e151, 1e200, 1e308}) {
         SCOPED_TRACE(x);

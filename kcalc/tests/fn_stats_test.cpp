@@ -61,7 +61,7 @@ TEST(StatsKernels, EmptyAndSingleLists) {
 }
 
 TEST(StatsKernels, EqualValuesHaveNoSpread) {
-    // For these n x S2 - S1^2 rounds below 0, and its square root would be not-a-number.
+    // A one-pass n x S2 - S1^2 rounds below 0 for these, and its square root is not-a-number.
     for (const auto& [value, count] : {std::pair{0.7, 5}, std::pair{3.3, 6}, std::pair{9.9, 9}}) {
         SCOPED_TRACE(value);
         const std::vector<double> alike(count, value);
@@ -70,6 +70,15 @@ TEST(StatsKernels, EqualValuesHaveNoSpread) {
         EXPECT_EQ(SampleDeviation(alike), 0);
         EXPECT_EQ(PopulationDeviation(alike), 0);
     }
+}
+
+TEST(StatsKernels, ACommonOffsetKeepsTheSpread) {
+    // A sum of squares taken in one pass cancels to 0 here; 4, 7, 13, 16 have sample variance 30.
+    const std::vector<double> offset{1e9 + 4, 1e9 + 7, 1e9 + 13, 1e9 + 16};
+    EXPECT_EQ(SampleVariance(offset), 30);
+    EXPECT_EQ(PopulationVariance(offset), 22.5);
+    EXPECT_DOUBLE_EQ(SampleDeviation(offset), std::sqrt(30.0));
+    EXPECT_DOUBLE_EQ(PopulationDeviation(offset), std::sqrt(22.5));
 }
 
 TEST(StatsKernels, VarianceOfALongListUsesTheFullDivisor) {

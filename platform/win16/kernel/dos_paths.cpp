@@ -488,6 +488,15 @@ bool DosCreateDirectory(std::string_view dosDir) {
     return ::mkdir(r.hostPath.c_str(), 0777) == 0 || IsDirectory(r.hostPath);
 }
 
+bool DosRenameFile(std::string_view dosFrom, std::string_view dosTo) {
+    const HostPathResult from = DosToHost(dosFrom);
+    const HostPathResult to = DosToHost(dosTo);
+    if (!from.ok || !to.ok || IsDirectory(from.hostPath) || IsDirectory(to.hostPath)) {
+        return false;
+    }
+    return ::rename(from.hostPath.c_str(), to.hostPath.c_str()) == 0;
+}
+
 std::vector<DosFileEntry> DosFindFiles(std::string_view dosPattern) {
     const auto cut = dosPattern.find_last_of("\\/:");
     const std::string_view pattern =
