@@ -13,6 +13,22 @@ using namespace kstore;
 
 namespace {
 
+// The size lists the program keeps beside a font table's entries: one handle an entry.
+void FreeFontSizeLists(FontTable& fonts) {
+    if (!fonts.sizeLists) {
+        return;
+    }
+    if (const auto* lists = static_cast<const HGLOBAL*>(GlobalLock(fonts.sizeLists))) {
+        const DWORD held = GlobalSize(fonts.sizeLists) / sizeof(HGLOBAL);
+        for (DWORD i = 0; i < held; ++i) {
+            FreeBlock(lists[i]);
+        }
+        GlobalUnlock(fonts.sizeLists);
+    }
+    FreeBlock(fonts.sizeLists);
+    fonts.sizeLists = HGLOBAL{};
+}
+
 // The document's classes, entered in the factory table when the library is loaded.
 template <class T>
 KcgPersistent* Make() {
@@ -283,6 +299,17 @@ int KceDocument::Open(const char* fileName) {
 }
 
 int KceDocument::OpenBytes(std::span<const BYTE> bytes) {
+    // A read that fails while an allocation failed was refused for want of memory, not for
+    // what the file holds.
+    const DWORD failedBefore = win16::FailedAllocations();
+    const int result = ReadDocumentBytes(bytes);
+    if (result == KCE_OPEN_FAILED && win16::FailedAllocations() != failedBefore) {
+        return KCE_OPEN_NO_MEMORY;
+    }
+    return result;
+}
+
+int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
     constexpr std::size_t kHead = sizeof kSignature + 2;
     if (bytes.size() < kHead ||
         !std::equal(kSignature, kSignature + sizeof kSignature, bytes.begin())) {
@@ -369,6 +396,7 @@ int KceDocument::OpenBytes(std::span<const BYTE> bytes) {
         }
     }
     if (settings.hasFonts && fonts_) {
+        FreeFontSizeLists(*fonts_);
         FreeBlock(fonts_->entries);
         *fonts_ = settings.fonts;
     } else {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/internal.h"
+#include "desktop/link.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ struct GlobalHeap {
     int skipLeft = 0;
     int failuresLeft = 0;
     int refused = 0;
+    DWORD failed = 0;  // every allocation that failed, injected or not
     std::optional<DWORD> freeSpace;
 };
 
@@ -157,7 +159,9 @@ constexpr UINT kKeptFlags = GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_DDESHARE | G
 
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+namespace {
+
+HGLOBAL Allocate(UINT flags, DWORD bytes) {
     auto& heap = Heap();
     if (AllocationRefused()) {
         return nullptr;
@@ -203,6 +207,16 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     return HGLOBAL(header->handle);
 }
 
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+    HGLOBAL mem = Allocate(flags, bytes);
+    if (!mem) {
+        ++Heap().failed;
+    }
+    return mem;
+}
+
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
     Slot* slot = Find(mem);
     if (slot == nullptr) {
@@ -219,15 +233,18 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
         return nullptr;  // Windows would discard the block; we never discard
     }
     if (bytes != slot->size && AllocationRefused()) {
+        ++Heap().failed;
         return nullptr;
     }
     if (bytes > slot->capacity) {
         // The block must move: a fixed one only when asked, a moveable one always.
         if (!IsMoveable(*slot) && !(flags & GMEM_MOVEABLE)) {
+            ++Heap().failed;  // no room where it is
             return nullptr;
         }
         void* raw = std::realloc(slot->header, sizeof(BlockHeader) + std::size_t(bytes));
         if (raw == nullptr) {
+            ++Heap().failed;
             return nullptr;
         }
         slot->header = static_cast<BlockHeader*>(raw);
@@ -278,6 +295,8 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
     }
     heap.freeSlots.Add(mem.value & kIndexMask);
     --heap.live;
+    // A block handed to another program goes there too.
+    win16::desktop::BlockFreed(mem);
     return nullptr;
 }
 
@@ -320,6 +339,10 @@ DWORD GetFreeSpace(UINT /*flags*/) {
         (unsigned long long)(info.freeram + info.bufferram) * info.mem_unit;
     return bytes > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
                                                      : DWORD(bytes);
+}
+
+DWORD win16::FailedAllocations() {
+    return Heap().failed;
 }
 
 namespace win16::kernel {
