@@ -10,10 +10,12 @@
 #include "app/fontdialog.h"
 #include "app/frame.h"
 #include "app/grid.h"
+#include "app/handles.h"
 #include "app/help.h"
 #include "app/messages.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
@@ -65,6 +67,14 @@ void ClearSelectionShown() {
         Wnd->markRect = RECT{};
     }
     ClearSelection();
+}
+
+// What the last band step measured goes to the status bar.
+void ShowGestureStatus() {
+    if (gesture.status.field != 0) {
+        StatusBarUpdate(gesture.status.field, gesture.status.a, gesture.status.b, 0);
+        gesture.status = ToolStatus{};
+    }
 }
 
 // The window block keeps the gesture's device geometry too.
@@ -189,7 +199,9 @@ void FinishShape(int tool) {
                        LookOfNewObjects(), CanvasDrawSettings());
     if (object) {
         SetModified();
-        RecordUndo(5);
+        UndoData undo;
+        undo.object = object;
+        RecordUndo(UNDO_NEW_OBJECT, undo);
     }
 }
 
@@ -323,6 +335,11 @@ void EndSelectorGesture() {
     GestureWords& words = Wnd->gesture;
     SelectionList* selection = GetSelection();
     const bool selected = selection && selection->GetLength() > 0;
+    if (words.handleDrag) {
+        SetModified();
+        EndResize(Canvas());
+        return;
+    }
     if (words.dragStarted && !words.pasteMode && (!words.moveActive || !selected)) {
         EndBlockSelect();
         return;
@@ -524,6 +541,9 @@ void OnButtonDown(HWND hwnd, POINT point) {
         StartTimer(hwnd);  // table mode: holding the button places the template
         return;
     }
+    if (tool == TOOL_SELECTOR && Wnd->hotHandle != NO_HOT_HANDLE && BeginHandleDrag(hwnd)) {
+        return;
+    }
     words.buttonDown = 1;
     if (ZoomArmed() || words.pasteMode) {
         return;
@@ -562,8 +582,16 @@ void OnMouseMove(HWND hwnd, POINT point) {
     if ((RulerGrid.flags & VIEW_SHOW_POSITION) && (RulerGrid.flags & RULERS_SHOWN)) {
         MoveRulerMarkers(hwnd, point, true);
     }
+    StatusBarUpdate(STATUS_POSITION, point.x, point.y, 0);
     if (CrosshairShown) {
         DrawCrosshair(hwnd, HDC{}, CrosshairPoint, point.y, point.x, true);
+    }
+    if (words.handleDrag) {
+        TrackHandleDrag(hwnd, point);
+        return;
+    }
+    if (!words.moveActive) {
+        UpdateHotHandle(hwnd, point);
     }
     if (!words.buttonDown) {
         return;
@@ -607,6 +635,7 @@ void OnMouseMove(HWND hwnd, POINT point) {
         XorMoveOutline(device, gesture, point, false);
         gesture.lastPoint = point;
     }
+    ShowGestureStatus();
     MirrorGesture();
 }
 
@@ -633,6 +662,7 @@ void OnButtonUp(HWND hwnd, WPARAM keys, POINT point) {
         DrawCrosshair(hwnd, HDC{}, POINT{}, CrosshairPoint.y, CrosshairPoint.x, true);
     }
     words.moveActive = 0;
+    StatusBarShowSelection(GetSelectionRect());
     words.shiftMarking = 0;
     MirrorGesture();
 }
@@ -682,6 +712,7 @@ void OnCanvasCreate(HWND hwnd) {
     Wnd->pageColor = RGB(255, 255, 255);
     Wnd->newBackground = RGB(255, 255, 255);
     Wnd->penChoice.color = 0;
+    Wnd->hotHandle = NO_HOT_HANDLE;
     ViewReset(false);
     // The faces of the screen, and the size of new text from the System font.
     RefreshFontTable();
@@ -883,6 +914,9 @@ int EndGesture(HWND, POINT, bool) {
             FinishShape(tool);
         }
         result = 0;
+    } else if (words.handleDrag) {
+        CancelHandleDrag(canvas);
+        result = 0;
     } else if (words.moveActive) {
         CanvasDC device;
         XorMoveOutline(device, gesture, gesture.lastPoint, true);
@@ -922,6 +956,11 @@ void SwitchTool(int tool) {
 
 void SwitchToSavedTool() {
     SwitchTool(tools.savedTool);
+}
+
+void SetCanvasCornerSize(int width, int height) {
+    const CanvasDC dc(0);
+    SetRectRoundSize(gesture, dc.get(), width, height);
 }
 
 WORD SavedTool() {
@@ -989,6 +1028,9 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             }
             if (IsTextTool(CurrentTool())) {
                 SetCursor(Wnd->cursorIBeam);
+                return TRUE;
+            }
+            if (SetHotHandleCursor()) {
                 return TRUE;
             }
             return DefWindowProc(hwnd, message, wParam, lParam);

@@ -53,6 +53,9 @@ void DrawCrosshair(HWND canvas, HDC dc, POINT last, int y, int x, bool draw);
 // current tool to `tool`, and back to the tool Esc returns to.
 void SwitchTool(int tool);
 void SwitchToSavedTool();
+// The corner size (device pixels) of new rounded rectangles, kept in logical units too under
+// the base view.
+void SetCanvasCornerSize(int width, int height);
 // The tool Esc, F2 and a right-button release go back to.
 WORD SavedTool();
 

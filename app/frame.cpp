@@ -12,19 +12,25 @@
 #include "app/datacmd.h"
 #include "app/dialogs.h"
 #include "app/document.h"
+#include "app/editing.h"
 #include "app/files.h"
 #include "app/grid.h"
 #include "app/help.h"
 #include "app/objects.h"
+#include "app/print.h"
 #include "app/settings.h"
 #include "app/fontdialog.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
+#include "draw/flip.h"
 #include "draw/geometry.h"
+#include "draw/groups.h"
+#include "draw/rotate.h"
 #include "draw/selection.h"
 #include "resources/korva_ids.h"
 
@@ -67,34 +73,8 @@ void HideHandles() {
     HideSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
 }
 
-// Tells the document that the symbols of an object tree leave the drawing: each record
-// symbol's record is reported deleted, and each formula symbol leaves the formula list.
-void ForgetSymbols(DrawingObject& object) {
-    switch (object.kind) {
-        case KIND_RECORD_SYMBOL:
-            if (object.area.record.record) {
-                CurrentDocument->ObjectDeleted(object.area.record.record);
-            }
-            break;
-        case KIND_FORMULA_SYMBOL:
-            CurrentDocument->GetFormulaList()->Remove(&object);
-            break;
-        default:
-            break;
-    }
-    if (object.kind == KIND_RECORD_SYMBOL || object.kind == KIND_LINK_SYMBOL) {
-        return;  // their members are graphics only
-    }
-    if (ObjectList* members = object.Members()) {
-        DrawingObject* member = members->first;
-        for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-            ForgetSymbols(*member);
-        }
-    }
-}
-
-// Edit > Clear: the selected objects leave the drawing and are freed, and the area they covered
-// is repainted.
+// Edit > Clear: the selected objects leave the drawing (kept by the undo record, or freed when it
+// could not be made), and the area they covered is repainted.
 void ClearSelectionObjects() {
     SelectionList& selection = *CurrentDocument->GetSelection();
     if (NoObjectsSelected(selection.kind)) {
@@ -107,10 +87,14 @@ void ClearSelectionObjects() {
     HideHandles();
     RECT area{};
     CurrentDocument->BeginChange();
+    RecordUndo(UNDO_CLEAR);
+    std::vector<DrawingObject*> freed;
     for (DrawingObject* object : removed) {
         RECT& covered = Wnd->removedRect;
         RemoveObject(Wnd->objects, object, covered);
-        ForgetSymbols(*object);
+        if (!HandOverClearedObject(*object)) {
+            freed.push_back(object);
+        }
         // An object without area still counts: a strip one unit wide.
         if (covered.left == covered.right) {
             ++covered.right;
@@ -121,7 +105,7 @@ void ClearSelectionObjects() {
     }
     selection.Clear();
     CurrentDocument->EndChange();
-    for (DrawingObject* object : removed) {
+    for (DrawingObject* object : freed) {
         FreeDrawingObject(object);
     }
     InvalidateLogicalRect(Wnd->canvasWindow, area);
@@ -395,6 +379,9 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
         case CommandRoute::About:
             RunModalDialog(hwnd, App->instance, KRV_ABOUT_DLGPROC, "ABOUTBOX");
             break;
+        case CommandRoute::Undo:
+            PerformUndo();
+            break;
         case CommandRoute::CutClear:
             // Cut copies to the clipboard first, which comes with the interchange; until then
             // only Clear runs.
@@ -464,9 +451,11 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ToggleGrid(hwnd);
             break;
         case CommandRoute::Snap:
-            statusFlags ^= 0x20;
-            ChangeMenu(FrameMenu(), IDM_SNAP, (statusFlags & 0x20) ? "&Snap Off" : "&Snap On",
-                       IDM_SNAP, MF_CHANGE | MF_BYCOMMAND);
+            statusFlags ^= STATUS_SNAP_ON;
+            UpdateSnapMenu(Wnd->frameWindow);
+            break;
+        case CommandRoute::Preferences:
+            RunModalDialog(hwnd, App->instance, KRV_PREFERENCES_DLGPROC, "PREFERENCES");
             break;
         case CommandRoute::Help:
             ShowHelp(hwnd, command);
@@ -488,8 +477,8 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             SetFocus(Wnd->canvasWindow);
             break;
         default:
-            // Copy, Paste, Clip Format, Paste Link, the palettes, Preferences and Set
-            // Based On come with the parts of the program they call.
+            // Copy, Paste, Clip Format, Paste Link and Set Based On come with the parts of
+            // the program they call.
             break;
     }
     return route;
@@ -541,8 +530,17 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_BROWSE_PALETTE:
             BrowsePaletteFile(hwnd);
             break;
+        case IDM_PAGE_SETUP:
+            PageSetupCommand(hwnd);
+            break;
+        case IDM_PRINT:
+            PrintDrawing(Wnd->canvasWindow);
+            break;
+        case IDM_PRINTER_SETUP:
+            PrinterSetupCommand(hwnd);
+            break;
         default:
-            // Import, Export and printing come with the interchange and the printing.
+            // Import and Export come with the interchange.
             break;
     }
     return 0;
@@ -594,8 +592,28 @@ int GraphicsCommand(HWND, UINT, int command, LPARAM) {
         case IDM_MOVE_TO_BACK:
             MoveSelection(false);
             break;
+        case IDM_ROTATE:
+            SetModified();
+            RotateSelection();
+            break;
+        case IDM_FLIP_HORIZ:
+        case IDM_FLIP_VERT:
+            SetModified();
+            FlipSelection(command == IDM_FLIP_HORIZ);
+            break;
+        case IDM_GROUP:
+            GroupSelection();
+            break;
+        case IDM_UNGROUP:
+            UngroupSelection();
+            break;
+        case IDM_CONNECT_OPEN:
+        case IDM_CONNECT_CLOSED:
+            SetModified();
+            ConnectSelection(command);
+            break;
         default:
-            // The palettes, rotation, flips, groups and connections come with the editor.
+            // The palettes come with their windows.
             break;
     }
     return 0;
@@ -624,8 +642,13 @@ int ViewCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_ZOOM:
             RunModalDialog(hwnd, App->instance, KRV_ZOOMFIX_DLGPROC, "ZOOMFIX");
             break;
+        case IDM_DIMENSIONS:
+            RunModalDialog(hwnd, App->instance, KRV_DIMSELECT_DLGPROC, "DIMENSION");
+            break;
+        case IDM_STATUS:
+            RunModalDialog(hwnd, App->instance, KRV_VIEWSTATUS_DLGPROC, "ViewStatus");
+            break;
         default:
-            // The Dimensions and Status dialogs come with the status bar.
             break;
     }
     return 0;
@@ -884,6 +907,7 @@ void LayoutFrame() {
         }
     }
     if (statusShown) {
+        PlaceStatusBar(status);
         InvalidateRect(status, nullptr, TRUE);
     }
 }

@@ -1,13 +1,18 @@
 #include "draw/values.h"
 
+#include "app/canvas.h"
+#include "app/memory.h"
 #include "data/display.h"
+#include "data/symbols.h"
 #include "draw/fonts.h"
 #include "draw/geometry.h"
+#include "draw/selection.h"
 #include "draw/text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -18,41 +23,6 @@ std::int16_t s16(int v) {
 
 constexpr int kMaxPrecision = 15;
 
-// What a record symbol shows from: its record in use, the table's display record and the
-// record's field buffer. False for a symbol without one.
-struct SymbolData {
-    const KceObject* record = nullptr;
-    HGLOBAL display{};
-    HGLOBAL fields{};
-};
-
-bool GetSymbolData(const DrawingObject& symbol, SymbolData& out) {
-    if (symbol.kind != KIND_RECORD_SYMBOL) {
-        return false;
-    }
-    const KceObject* record = symbol.area.record.record;
-    if (!record || record->state != '1' || !record->table) {
-        return false;
-    }
-    out.record = record;
-    out.display = record->table->displayRecord;
-    out.fields = record->fieldBuffer;
-    return out.display != HGLOBAL{};
-}
-
-// Height (-2) or width (any other negative) of the symbol in the dimension unit.
-std::string SymbolSizeText(const DrawingObject& symbol, int which) {
-    const KceObject* record = symbol.area.record.record;
-    const KceDocument* document = record && record->table ? record->table->document : nullptr;
-    double size = 0;
-    if (document) {
-        size = which == -2 ? document->GetObjectHeight(record) : document->GetObjectWidth(record);
-    }
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2f in", size);
-    return text;
-}
-
 std::string_view Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) {
@@ -62,9 +32,15 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-bool Turned(const DrawingObject& symbol, int a, int b) {
-    const int angle = symbol.angle % 360;
+bool Turned(int angle, int a, int b) {
+    angle %= 360;
     return angle == a || angle == b;
+}
+
+// Where the value area is kept from: the origin of a top-level symbol, the rectangle's
+// top-left of a nested one (as the bounds read it).
+POINT ValueAreaBase(const DrawingObject& symbol, const RECT& rect) {
+    return symbol.parent ? POINT{rect.left, rect.top} : POINT{symbol.originX, symbol.originY};
 }
 
 // The font a line takes: the override, or its slot's font turned with the symbol.
@@ -97,7 +73,7 @@ using LineVisit = std::function<void(const std::string& text, const LineLook& lo
 bool ForEachRecordLine(const DrawingObject& symbol, const LineVisit& visit) {
     SymbolData data;
     AttributeDisplayRecord display;
-    if (!GetSymbolData(symbol, data) || !LoadDisplayRecord(data.display, display)) {
+    if (GetSymbolData(symbol, data) != 0 || !LoadDisplayRecord(data.display, display)) {
         return false;
     }
     for (int i = 0; i < VALUE_POSITIONS; ++i) {
@@ -105,8 +81,8 @@ bool ForEachRecordLine(const DrawingObject& symbol, const LineVisit& visit) {
         if (slot.width == 0) {
             continue;
         }
-        const std::string text = FormatValueField(symbol, data.display, data.fields, i);
-        if (!text.empty()) {
+        std::string text;
+        if (FormatValueField(symbol, data.display, data.fields, i, text) > 0) {
             visit(text, {slot.font, slot.style, slot.textColor, slot.backgroundColor,
                          slot.fontWidth, slot.fontHeight, i});
         }
@@ -134,39 +110,37 @@ BYTE LineStyleByte(BYTE own, int mode, BYTE given) {
 
 }  // namespace
 
-std::string FormatValueField(const DrawingObject& symbol, HGLOBAL displayRecord,
-                             HGLOBAL fieldBuffer, int position) {
-    AttributeDisplayRecord display;
-    if (position < 0 || position >= VALUE_POSITIONS ||
-        !LoadDisplayRecord(displayRecord, display)) {
-        return {};
+int FormatValueField(const DrawingObject& symbol, HGLOBAL display, HGLOBAL fields, int position,
+                     std::string& text) {
+    text.clear();
+    AttributeDisplayRecord record;
+    if (position < 0 || position >= DISPLAY_SLOTS || !LoadDisplayRecord(display, record)) {
+        return 0;
     }
-    const DisplaySlot& slot = display.slots[std::size_t(position)];
+    const DisplaySlot& slot = record.slots[std::size_t(position)];
+    if (slot.width == 0) {
+        return 0;
+    }
     if (slot.offset < 0) {
-        if (slot.offset == -1) {
-            const KceObject* record = symbol.area.record.record;
-            return record ? std::string(Trimmed(record->name)) : std::string();
-        }
-        return SymbolSizeText(symbol, slot.offset);
+        GetSymbolPseudoColumn(symbol, slot.offset, text);
+        return int(text.size());
     }
-    if (!fieldBuffer) {
-        return {};
+    if (!fields) {
+        return 0;
     }
-    const auto* bytes = static_cast<const char*>(GlobalLock(fieldBuffer));
-    if (!bytes) {
-        return {};
+    MemLockGuard lock(fields);
+    if (!lock) {
+        return 0;
     }
-    // At most the slot's width, and never beyond the buffer.
-    const DWORD size = GlobalSize(fieldBuffer);
-    std::string field;
-    if (DWORD(slot.offset) < size) {
-        const DWORD room = size - DWORD(slot.offset);
-        const DWORD take = std::min<DWORD>(slot.width, room);
-        const char* start = bytes + slot.offset;
-        field.assign(start, std::find(start, start + take, '\0'));
+    const std::size_t size = GlobalSize(fields);
+    const std::size_t offset = std::size_t(slot.offset);
+    if (offset >= size) {
+        return 0;
     }
-    GlobalUnlock(fieldBuffer);
-    return std::string(Trimmed(field));
+    const char* start = lock.get<const char>() + offset;
+    const std::size_t length = strnlen(start, std::min<std::size_t>(slot.width, size - offset));
+    text = std::string(Trimmed(std::string_view(start, length)));
+    return int(text.size());
 }
 
 std::string FormatFormulaValue(double value, int precision) {
@@ -182,17 +156,16 @@ std::string FormatFormulaValue(double value, int precision) {
     return std::string(shown);
 }
 
-RECT PlaceValueRect(const DrawingObject& symbol, SIZE extent, int position) {
+RECT PlaceValueRect(const RECT& s, int angle, SIZE extent, int position) {
     int W = extent.cx, H = extent.cy;
-    const bool across = Turned(symbol, 90, 270);
+    const bool across = Turned(angle, 90, 270);
     if (across) {
         std::swap(W, H);
     }
-    if (Turned(symbol, 180, 270)) {
+    if (Turned(angle, 180, 270)) {
         static constexpr int kOpposite[VALUE_POSITIONS] = {1, 0, 3, 2, 4};
         position = kOpposite[std::clamp(position, 0, VALUE_POSITIONS - 1)];
     }
-    const RECT& s = symbol.rect;
     const int L = s.left, T = s.top, R = s.right, B = s.bottom;
     const int cx = (L + R - W) / 2, cy = (T + B - H) / 2;
     const RECT top{s16(cx), s16(T - H), s16(cx + W), s16(T)};
@@ -214,17 +187,12 @@ RECT PlaceValueRect(const DrawingObject& symbol, SIZE extent, int position) {
 }
 
 RECT ValueBarRect(const DrawingObject& symbol, SIZE extent, int position) {
-    RECT r = PlaceValueRect(symbol, extent, position);
+    RECT r = PlaceValueRect(symbol.rect, symbol.angle, extent, position);
     r.left = std::max<std::int16_t>(r.left, 0);
     r.top = std::max<std::int16_t>(r.top, 0);
     r.right = std::max<std::int16_t>(r.right, 0);
     r.bottom = std::max<std::int16_t>(r.bottom, 0);
     return r;
-}
-
-RECT ValueTextRect(HDC dc, const DrawingObject& symbol, std::string_view text, int position) {
-    const DWORD extent = GetTextExtent(dc, text.data(), int(text.size()));
-    return PlaceValueRect(symbol, {s16(LOWORD(extent)), s16(HIWORD(extent))}, position);
 }
 
 SIZE MeasureTextWithLogFont(HDC dc, std::string_view text, const LOGFONT& font) {
@@ -241,22 +209,22 @@ SIZE MeasureTextWithLogFont(HDC dc, std::string_view text, const LOGFONT& font) 
     return {s16(LOWORD(extent)), s16(HIWORD(extent))};
 }
 
-RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, std::string_view text,
+RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, const std::string& text,
                       const LOGFONT& font, int position, const DrawSettings& settings) {
     const SIZE extent = MeasureTextWithLogFont(dc, text, font);
     SaveDC(dc);
     HFONT made = SelectScaledFont(dc, &symbol, font, text, extent.cx, extent.cy, true, settings);
-    RECT r{};
-    if (made) {
-        LOGFONT flat = font;
-        flat.lfEscapement = flat.lfOrientation = 0;
-        r = PlaceValueRect(symbol, MeasureTextWithLogFont(dc, text, flat), position);
-    }
+    const RECT r = made ? ValueTextRect(dc, symbol, text, position) : RECT{};
     RestoreDC(dc, -1);
     if (made) {
         DeleteObject(made);
     }
     return r;
+}
+
+RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, const std::string& text,
+                      const LOGFONT& font, int position) {
+    return MeasureValueLine(dc, symbol, text, font, position, CanvasDrawSettings());
 }
 
 void DrawTextColored(HDC dc, std::string_view text, BYTE style, COLORREF textColor,
@@ -300,7 +268,7 @@ void PaintValueLine(HDC dc, const LOGFONT& font, std::string_view text,
     if (made) {
         // The place already follows the symbol's turn (as the layout does); the turned text
         // starts from the corner its baseline runs from.
-        const RECT r = PlaceValueRect(symbol, extent, style.position);
+        const RECT r = PlaceValueRect(symbol.rect, symbol.angle, extent, style.position);
         POINT at{r.left, r.top};
         switch (symbol.angle % 360) {
             case 90:
@@ -329,14 +297,17 @@ namespace {
 void LayoutLines(RECT& area, const DrawingObject& symbol, HDC dc, const DrawSettings& settings,
                  const ValueFontOverride& override,
                  const std::function<void(const LineVisit&)>& each) {
-    RECT united = symbol.rect;
+    RECT rect;
+    GetObjectRect(symbol, rect);
+    RECT united = rect;
     each([&](const std::string& text, const LineLook& look) {
         const LOGFONT font = LineFont(settings, symbol, look.font, look.style, look.width,
                                       look.height, override);
         const RECT r = MeasureValueLine(dc, symbol, text, font, look.position, settings);
         UnionRectSkipEmpty(united, united, r);
     });
-    OffsetRect(&united, -symbol.rect.left, -symbol.rect.top);
+    const POINT base = ValueAreaBase(symbol, rect);
+    OffsetRect(&united, -base.x, -base.y);
     area = united;
 }
 
@@ -363,14 +334,30 @@ LineVisit LinePainter(HDC dc, const DrawingObject& symbol, int mode, BYTE style,
 
 }  // namespace
 
-void LayoutRecordValues(DrawingObject& symbol, HDC dc, const DrawSettings& settings,
-                        const ValueFontOverride& override) {
+void LayoutRecordValuesOn(DrawingObject& symbol, HDC dc, const DrawSettings& settings,
+                          const ValueFontOverride& override) {
     SymbolData data;
-    if (!GetSymbolData(symbol, data)) {
+    if (GetSymbolData(symbol, data) != 0) {
         return;
     }
     LayoutLines(symbol.area.record.valueArea, symbol, dc, settings, override,
                 [&](const LineVisit& visit) { ForEachRecordLine(symbol, visit); });
+}
+
+int LayoutRecordValues(DrawingObject& symbol, BYTE fontIndex, BYTE style, int width,
+                       int height) {
+    const CanvasDC dc(0);
+    LayoutRecordValuesOn(symbol, dc, CanvasDrawSettings(), {fontIndex, style, width, height});
+    return 0;
+}
+
+RECT RelayoutRecordValues(DrawingObject& symbol) {
+    RECT before, after, area;
+    GetObjectBounds(before, symbol);
+    LayoutRecordValues(symbol);
+    GetObjectBounds(after, symbol);
+    UnionRectSkipEmpty(area, before, after);
+    return area;
 }
 
 BOOL DrawRecordValues(HDC dc, const DrawingObject& symbol, int mode, BYTE style,

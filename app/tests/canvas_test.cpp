@@ -873,6 +873,37 @@ TEST_F(CanvasTest, CrosshairFollowsThePointerAndSurvivesARepaintOnce) {
     EXPECT_EQ(ChangedOutside(plain, Screen(), DeviceBounds(*Wnd->objects.first)), 0);
 }
 
+// The arrow keys move the pointer one pixel, the one the person sees as well; the canvas
+// hears the move (the crosshair follows). Other keys leave it where it is.
+TEST_F(CanvasTest, ArrowKeysMoveThePointerByAPixel) {
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_CROSSHAIRS, 0);
+    Run({M(100, 80)});
+    const POINT start = ClientPoint(canvas, 100, 80);
+    struct Case {
+        int key;
+        int dx, dy;
+    };
+    POINT expected = start;
+    for (const Case& c : {Case{VK_RIGHT, 1, 0}, Case{VK_RIGHT, 1, 0}, Case{VK_DOWN, 0, 1},
+                          Case{VK_LEFT, -1, 0}, Case{VK_UP, 0, -1}, Case{VK_UP, 0, -1},
+                          Case{VK_HOME, 0, 0}}) {
+        SCOPED_TRACE(c.key);
+        Key(c.key);
+        RunUntilIdle();
+        expected.x = std::int16_t(expected.x + c.dx);
+        expected.y = std::int16_t(expected.y + c.dy);
+        POINT read{};
+        GetCursorPos(&read);
+        EXPECT_EQ(read.x, expected.x);
+        EXPECT_EQ(read.y, expected.y);
+        const POINT shown = ShownPointer();
+        EXPECT_EQ(shown.x, expected.x);
+        EXPECT_EQ(shown.y, expected.y);
+    }
+    EXPECT_EQ(CrosshairPoint.x, 101);
+    EXPECT_EQ(CrosshairPoint.y, 79);
+}
+
 // One object of every kind the tools make, one of them selected; the screen goes to the file
 // KORVA_CANVAS_PNG names.
 TEST_F(CanvasTest, DrawingOfEveryKind) {

@@ -1,9 +1,9 @@
 // The reader of older drawing files: files of each version built byte by byte here, read into
 // the program, and the drawing and tables they give; truncated and malformed files refused
 // with the current drawing kept.
+#include "app/oldfile.h"
 #include "app/canvas.h"
 #include "app/files.h"
-#include "app/oldfile.h"
 
 #include <kstore/dib.h>
 

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
+#include "draw/attributes.h"
 #include "app/view.h"
 #include "resources/korva_ids.h"
 
@@ -185,16 +186,23 @@ TEST_F(ShellTest, NewSaveAndOpenKeepTitleAndState) {
     EXPECT_EQ(Title(), "Korva - " + path);
 }
 
-TEST_F(ShellTest, AGarbageFileIsRefusedAndLeavesAnUntitledDrawing) {
-    const std::string path = PathOf("junk.krv");
-    std::ofstream(path) << "this is not a drawing";
-    messages.Answer();
-    HWND frame = Start(path.c_str());
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
-    EXPECT_EQ(Title(), "Korva");
-    EXPECT_EQ(Wnd->objects.count, 0);
-    EXPECT_EQ(GetFileName(), "");
+TEST_F(ShellTest, AGarbageOrDamagedFileOnTheCommandLineIsRefusedWithMessage21) {
+    // Another program's file, and one of ours cut short after its signature.
+    for (const char* content : {"this is not a drawing", "KSTORE\x1a\x00\x01\x00\x00\x01"}) {
+        SCOPED_TRACE(content);
+        const std::string path = PathOf("junk.krv");
+        std::ofstream(path, std::ios::binary) << content;
+        messages.Clear();
+        messages.Answer();
+        HWND frame = Start(path.c_str());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
+        EXPECT_EQ(Title(), "Korva");
+        EXPECT_EQ(Wnd->objects.count, 0);
+        EXPECT_EQ(GetFileName(), "");
+        DestroyWindow(frame);
+        win16::testing::RunUntilIdle();
+    }
 }
 
 TEST_F(ShellTest, CommandLineFileThatDoesNotExistShowsMessage10Once) {
@@ -225,9 +233,15 @@ TEST_F(ShellTest, CommandLineDrawingIsOpenedAtStartUp) {
         DestroyWindow(frame);
         win16::testing::RunUntilIdle();
     }
-    HWND frame = Start(path.c_str());
+    // Named on the Linux command line, the drawing comes by its DOS name, as File > Open
+    // names it.
+    MapDriveD();
+    const char* argv[] = {"korva", path.c_str()};
+    const std::string line = win16::ProgramCommandLine(2, argv);
+    EXPECT_EQ(line, "D:\\start.krv");
+    HWND frame = Start(line.c_str());
     ASSERT_TRUE(frame);
-    EXPECT_EQ(Title(), "Korva - " + path);
+    EXPECT_EQ(Title(), "Korva - d:\\start.krv");
     ASSERT_EQ(Wnd->objects.count, 1);
     EXPECT_TRUE(messages.Shown().empty());
 }
@@ -235,9 +249,9 @@ TEST_F(ShellTest, CommandLineDrawingIsOpenedAtStartUp) {
 TEST_F(ShellTest, EveryCommandButUndoClearsTheUndoRecord) {
     HWND frame = Start();
     ASSERT_TRUE(frame);
-    RecordUndo(3);
+    RecordAttributeUndo(ATTR_PAGE_COLOR);  // recorded even with nothing selected
     EXPECT_EQ(OnCommand(frame, WM_COMMAND, IDM_UNDO, 0), CommandRoute::Undo);
-    EXPECT_EQ(UndoKind(), 3);
+    EXPECT_EQ(UndoKind(), UNDO_COLOR);
     EXPECT_EQ(OnCommand(frame, WM_COMMAND, 9876, 0), CommandRoute::None);
     EXPECT_EQ(UndoKind(), 0) << "even a command that does nothing";
 }
@@ -782,7 +796,7 @@ TEST_F(CommandTest, ClearRemovesTheSelectionAndRepaintsWhereItWas) {
     EXPECT_EQ(Selection().GetLength(), 0);
     EXPECT_EQ(Selection().kind, SELECTION_NONE);
     EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 0) << "no formula left dangling";
-    EXPECT_EQ(UndoKind(), 0);
+    EXPECT_EQ(UndoKind(), UNDO_CLEAR) << "the cleared objects wait for an undo";
     EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
     // The repainted area reaches from the first object to the flat line, on the left of b.
     const RECT update = CanvasUpdate();

@@ -56,30 +56,25 @@ class kcgObjectRegistry {
     DWORD GetCount() const { return count_; }
     Boolean Grow();
 
-    static constexpr DWORD kBuckets = 4093;
-
   private:
     struct Entry {
-        const KcgPersistent* object;
+        const KcgPersistent* object;  // null in an empty place
         DWORD id;
     };
-    struct Bucket {
-        DWORD count;
-        DWORD capacity;
-        Entry* entries;
-    };
 
-    // The hash index is built on the first LookupID, so readers, which never look objects up
-    // by pointer, do not pay for it.
+    // The hash index (open addressing, kept at most half full) is built on the first LookupID,
+    // so readers, which never look objects up by pointer, do not pay for it.
     bool BuildIndex();
     void FreeIndex();
     bool AddToIndex(const KcgPersistent* object, DWORD id);
-    static Bucket& BucketOf(Bucket* index, const KcgPersistent* object);
+    Entry* PlaceOf(const KcgPersistent* object) const;
 
     DWORD count_ = 0;
     DWORD capacity_ = 0;
     KcgPersistent** objects_ = nullptr;
-    Bucket* index_ = nullptr;
+    Entry* index_ = nullptr;
+    DWORD indexCapacity_ = 0;  // a power of 2
+    DWORD indexUsed_ = 0;
     bool indexFailed_ = false;  // the index could not be allocated: lookups scan the array
 };
 

@@ -299,6 +299,17 @@ int KceDocument::Open(const char* fileName) {
 }
 
 int KceDocument::OpenBytes(std::span<const BYTE> bytes) {
+    // A read that fails while an allocation failed was refused for want of memory, not for
+    // what the file holds.
+    const DWORD failedBefore = win16::FailedAllocations();
+    const int result = ReadDocumentBytes(bytes);
+    if (result == KCE_OPEN_FAILED && win16::FailedAllocations() != failedBefore) {
+        return KCE_OPEN_NO_MEMORY;
+    }
+    return result;
+}
+
+int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
     constexpr std::size_t kHead = sizeof kSignature + 2;
     if (bytes.size() < kHead ||
         !std::equal(kSignature, kSignature + sizeof kSignature, bytes.begin())) {

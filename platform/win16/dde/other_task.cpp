@@ -2,6 +2,8 @@
 // program yields.
 #include <dde.h>
 
+#include "desktop/link.h"
+
 #include <algorithm>
 #include <deque>
 #include <unordered_map>
@@ -59,6 +61,8 @@ BOOL ServeAsOtherTask(HWND hwnd) {
 }
 
 BOOL RunOtherTasks() {
+    // Other programs of the desktop run on their own; what they posted or sent is taken in.
+    bool fromPrograms = desktop::Pump();
     // What is posted while these run waits for the next yield, as it would in another task.
     std::deque<MSG> due;
     due.swap(T().queue);
@@ -66,7 +70,7 @@ BOOL RunOtherTasks() {
         if (IsWindow(m.hwnd))
             CallWindowProc(GetWindowLong(m.hwnd, GWL_WNDPROC), m.hwnd, m.message, m.wParam,
                            m.lParam);
-    return due.empty() ? FALSE : TRUE;
+    return due.empty() && !fromPrograms ? FALSE : TRUE;
 }
 
 }  // namespace win16

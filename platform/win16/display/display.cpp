@@ -3,6 +3,8 @@
 
 #include "user/state.h"
 
+#include "desktop/link.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +46,12 @@ class Headless final : public Backend {
         return false;
     }
     void beep() override { ++beeps; }
+    // Nobody's pointer is shown: only where the program last put it is kept.
+    void movePointer(POINT screen) override { pointer = screen; }
+    std::optional<POINT> shownPointer() override { return pointer; }
     const char* name() const override { return "headless"; }
     int beeps = 0;
+    std::optional<POINT> pointer;
 };
 
 std::unique_ptr<Backend> Choose() {
@@ -104,6 +110,19 @@ bool WaitForInput(std::optional<DWORD> until) {
     if (until) {
         LONG left = static_cast<LONG>(*until - Now());
         timeout = static_cast<DWORD>(left > 0 ? left : 0);
+    }
+    if (desktop::Joined()) {
+        // Other programs may post or send at any time: the socket is watched beside the
+        // display's own events (the headless display has none of its own).
+        if (std::string_view(display::Current().name()) == "headless") {
+            desktop::WaitAndPump(timeout ? static_cast<int>(*timeout) : -1);
+        } else if (!desktop::Pump()) {
+            constexpr DWORD kSlice = 10;
+            display::Current().wait(timeout ? std::min(*timeout, kSlice) : kSlice);
+            desktop::Pump();
+        }
+        PumpDisplay();
+        return true;
     }
     if (display::Current().wait(timeout)) {
         PumpDisplay();

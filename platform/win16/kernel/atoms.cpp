@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/internal.h"
+#include "desktop/link.h"
 
 namespace {
 
@@ -73,6 +74,10 @@ ATOM GlobalAddAtom(LPCSTR name) {
     if (length == 0 || length > kMaxName) {
         return 0;
     }
+    // On the shared desktop the service keeps the one table of every program.
+    if (auto atom = win16::desktop::AtomCall(win16::desktop::AtomOp::Add, 0, name, nullptr)) {
+        return ATOM(*atom);
+    }
     auto& table = Table();
     const std::string key = win16::kernel::AnsiUpperString(name);
     if (const auto it = table.byName.find(key); it != table.byName.end()) {
@@ -101,6 +106,9 @@ ATOM GlobalFindAtom(LPCSTR name) {
     if (const int integer = IntegerAtom(name)) {
         return integer > 0 ? ATOM(integer) : 0;
     }
+    if (auto atom = win16::desktop::AtomCall(win16::desktop::AtomOp::Find, 0, name, nullptr)) {
+        return ATOM(*atom);
+    }
     const auto& byName = Table().byName;
     const auto it = byName.find(win16::kernel::AnsiUpperString(name));
     return it == byName.end() ? 0 : it->second;
@@ -109,6 +117,10 @@ ATOM GlobalFindAtom(LPCSTR name) {
 ATOM GlobalDeleteAtom(ATOM atom) {
     if (atom > 0 && atom < kFirstStringAtom) {
         return 0;
+    }
+    if (auto left = win16::desktop::AtomCall(win16::desktop::AtomOp::Delete, atom, nullptr,
+                                              nullptr)) {
+        return ATOM(*left);
     }
     Entry* entry = Find(atom);
     if (entry == nullptr) {
@@ -130,6 +142,11 @@ UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int size) {
     std::string name;
     if (atom > 0 && atom < kFirstStringAtom) {
         name = "#" + std::to_string(atom);
+    } else if (win16::desktop::AtomCall(win16::desktop::AtomOp::Name, atom, nullptr, &name)) {
+        if (name.empty()) {
+            buffer[0] = '\0';
+            return 0;
+        }
     } else if (const Entry* entry = Find(atom)) {
         name = entry->name;
     } else {

@@ -1,6 +1,8 @@
 // The clipboard: its formats and data, the owner, delayed rendering and registered formats.
 #include <windows.h>
 
+#include "desktop/link.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -35,6 +37,11 @@ struct Clipboard {
     int rendering = 0;           // WM_RENDERFORMAT or WM_RENDERALLFORMATS in progress
     std::vector<UINT> renderingFormats;
     std::vector<std::string> names;  // registered formats from kFirstRegistered
+    // On the shared desktop: whether this program put the clipboard's contents there, and
+    // which contents of another program it took last.
+    bool ours = false;
+    bool fromPeer = false;
+    std::uint32_t peerGeneration = 0;
 };
 
 Clipboard& C() {
@@ -135,6 +142,55 @@ void TakeDesktopText() {
     c.entries.push_back(Entry{CF_TEXT, HANDLE(block)});
 }
 
+// Formats whose data is a plain global block cross to other programs as its bytes; bitmaps,
+// palettes, metafiles and private data stay in the program that made them.
+bool Shareable(UINT format) {
+    return format != CF_BITMAP && format != CF_DSPBITMAP && format != CF_PALETTE &&
+           format != CF_METAFILEPICT && format != CF_DSPMETAFILEPICT && format != CF_OWNERDISPLAY &&
+           !(format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST) &&
+           !(format >= CF_PRIVATEFIRST && format <= CF_PRIVATELAST);
+}
+
+// The clipboard's contents go to the desktop service for the other programs.
+void Publish() {
+    Clipboard& c = C();
+    if (!win16::desktop::Joined())
+        return;
+    std::vector<win16::desktop::ClipItem> items;
+    for (const Entry& e : c.entries) {
+        if (!Shareable(e.format))
+            continue;
+        win16::desktop::ClipItem item{e.format, !e.data, {}};
+        if (e.data)
+            item.bytes = win16::desktop::BlockBytes(HGLOBAL(e.data));
+        items.push_back(std::move(item));
+    }
+    c.ours = true;
+    c.fromPeer = false;
+    win16::desktop::PublishClipboard(c.owner, std::move(items));
+}
+
+// Another program's contents replace ours when they are newer than what we have.
+void TakePeerClipboard() {
+    Clipboard& c = C();
+    if (c.open || c.ours || !win16::desktop::Joined())
+        return;
+    auto contents = win16::desktop::FetchClipboard();
+    if (!contents || contents->generation == 0 ||
+        (c.fromPeer && contents->generation == c.peerGeneration))
+        return;
+    FreeAll();
+    for (const auto& item : contents->items) {
+        HANDLE data;
+        if (!item.delayed && !(data = HANDLE(win16::desktop::SharedBlock(item.bytes))))
+            continue;
+        c.entries.push_back(Entry{static_cast<UINT>(item.format), data});
+    }
+    c.owner = contents->owner;
+    c.fromPeer = true;
+    c.peerGeneration = contents->generation;
+}
+
 void GiveDesktopText() {
     Entry* e = Find(CF_TEXT);
     if (!e || !e->data)
@@ -147,8 +203,10 @@ void Close() {
     Clipboard& c = C();
     c.open = false;
     c.openBy = HWND();
-    if (c.changed)
+    if (c.changed) {
         GiveDesktopText();
+        Publish();
+    }
     c.changed = false;
 }
 
@@ -178,10 +236,43 @@ void ClipboardWindowDestroyed(HWND hwnd) {
         if (c.owner == hwnd) {
             c.owner = HWND();
             std::erase_if(c.entries, [](const Entry& e) { return !e.data; });
+            if (c.ours)
+                Publish();
         }
     }
     if (c.open && c.openBy == hwnd)
         Close();
+}
+
+// Another program has put its contents on the clipboard: ours go, as when another window
+// empties it.
+void ClipboardTakenByPeer() {
+    Clipboard& c = C();
+    c.ours = false;
+    c.fromPeer = false;
+    if (c.open)
+        return;  // taken in at the next opening
+    HWND previous = c.owner;
+    c.owner = HWND();
+    if (previous && !win16::desktop::IsProxy(previous) && IsWindow(previous))
+        SendMessage(previous, WM_DESTROYCLIPBOARD, 0, 0);
+    FreeAll();
+}
+
+// Another program asks for a format that this program owns.
+std::optional<std::vector<std::uint8_t>> RenderClipboardForPeer(UINT format) {
+    Clipboard& c = C();
+    if (!c.ours || !Shareable(format) || !Find(format))
+        return std::nullopt;
+    if (!Find(format)->data && c.owner && IsWindow(c.owner) && !c.rendering) {
+        ++c.rendering;
+        SendMessage(c.owner, WM_RENDERFORMAT, format, 0);
+        --c.rendering;
+    }
+    Entry* e = Find(format);
+    if (!e || !e->data)
+        return std::nullopt;
+    return win16::desktop::BlockBytes(HGLOBAL(e->data));
 }
 
 }  // namespace win16::user
@@ -192,6 +283,7 @@ BOOL OpenClipboard(HWND hwnd) {
         return c.openBy == hwnd && hwnd ? TRUE : FALSE;
     if (hwnd && !IsWindow(hwnd))
         return FALSE;
+    TakePeerClipboard();
     TakeDesktopText();
     c.open = true;
     c.openBy = hwnd;
@@ -239,6 +331,15 @@ HANDLE GetClipboardData(UINT format) {
     Entry* e = Find(format);
     if (!c.open || !e)
         return HANDLE();
+    if (!e->data && win16::desktop::IsProxy(c.owner)) {
+        // The owner is another program: the service asks it to render.
+        auto bytes = win16::desktop::RenderRemote(format);
+        HGLOBAL block = bytes ? win16::desktop::SharedBlock(*bytes) : HGLOBAL();
+        if (!block || !(e = Find(format)))
+            return HANDLE();
+        e->data = HANDLE(block);
+        return e->data;
+    }
     bool asked = std::find(c.renderingFormats.begin(), c.renderingFormats.end(), format) !=
                  c.renderingFormats.end();
     if (!e->data && format != CF_OWNERDISPLAY && c.owner && IsWindow(c.owner) && !asked) {
@@ -255,6 +356,7 @@ HANDLE GetClipboardData(UINT format) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
+    TakePeerClipboard();
     TakeDesktopText();
     return Find(format) ? TRUE : FALSE;
 }
@@ -274,6 +376,7 @@ UINT EnumClipboardFormats(UINT format) {
 }
 
 int CountClipboardFormats() {
+    TakePeerClipboard();
     TakeDesktopText();
     return static_cast<int>(C().entries.size());
 }
@@ -284,6 +387,9 @@ UINT RegisterClipboardFormat(LPCSTR name) {
     std::string_view wanted(name, strnlen(name, kMaxName + 1));
     if (wanted.size() > kMaxName)
         return 0;
+    using win16::desktop::AtomOp;
+    if (auto format = win16::desktop::AtomCall(AtomOp::RegisterFormat, 0, name, nullptr))
+        return static_cast<UINT>(*format);
     auto& names = C().names;
     for (std::size_t i = 0; i < names.size(); ++i)
         if (SameName(names[i], wanted))
@@ -295,6 +401,14 @@ UINT RegisterClipboardFormat(LPCSTR name) {
 }
 
 int GetClipboardFormatName(UINT format, LPSTR buffer, int size) {
+    std::string shared;
+    if (buffer && size > 0 && format >= kFirstRegistered &&
+        win16::desktop::AtomCall(win16::desktop::AtomOp::FormatName, format, nullptr, &shared)) {
+        std::size_t n = std::min(shared.size(), static_cast<std::size_t>(size - 1));
+        std::memcpy(buffer, shared.data(), n);
+        buffer[n] = 0;
+        return static_cast<int>(n);
+    }
     auto& names = C().names;
     if (format < kFirstRegistered || std::size_t(format - kFirstRegistered) >= names.size() ||
         !buffer || size <= 0)

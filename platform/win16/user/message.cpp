@@ -1,6 +1,8 @@
 // The message queue: sending, posting, retrieval with filters, translation and dispatch.
 #include "user/state.h"
 
+#include "desktop/link.h"
+
 #include <algorithm>
 
 namespace win16 {
@@ -172,6 +174,16 @@ void ResetQueue() {
     quitCode = 0;
 }
 
+void SendToTopLevels(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::vector<HWND> tops;
+    for (Window* t : Desktop().children)
+        if (t->created && !t->destroying)
+            tops.push_back(t->handle);
+    for (HWND h : tops)
+        if (Window* w = W(h))
+            Send(*w, message, wParam, lParam);
+}
+
 bool HasQueuedMessage() {
     MSG m;
     return FindMessage(m, HWND(), 0, 0, false);
@@ -183,15 +195,12 @@ using namespace win16::user;
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd == HWND_BROADCAST) {
-        std::vector<HWND> tops;
-        for (Window* t : Desktop().children)
-            if (t->created && !t->destroying)
-                tops.push_back(t->handle);
-        for (HWND h : tops)
-            if (Window* w = W(h))
-                Send(*w, message, wParam, lParam);
+        SendToTopLevels(message, wParam, lParam);
+        win16::desktop::BroadcastRemote(message, wParam, lParam);
         return 0;
     }
+    if (win16::desktop::IsProxy(hwnd))
+        return win16::desktop::SendRemote(hwnd, message, wParam, lParam);
     Window* w = W(hwnd);
     return w ? Send(*w, message, wParam, lParam) : 0;
 }
@@ -209,6 +218,8 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 all = FALSE;
         return all;
     }
+    if (win16::desktop::IsProxy(hwnd))
+        return win16::desktop::PostRemote(hwnd, message, wParam, lParam);
     if (hwnd && !IsWindow(hwnd))
         return FALSE;
     if (hwnd && win16::PostToOtherTask(hwnd, message, wParam, lParam))
@@ -287,10 +298,10 @@ LRESULT DispatchMessage(const MSG* msg) {
     return w ? Send(*w, msg->message, msg->wParam, msg->lParam) : 0;
 }
 
-// Every window of the layer belongs to this program, so no message is ever sent from another
-// task: there is nothing to reply early to.
+// A message sent by another program is answered when its window procedure returns: there is
+// nothing to reply early to.
 BOOL InSendMessage() {
-    return FALSE;
+    return win16::desktop::InRemoteSend() ? TRUE : FALSE;
 }
 void ReplyMessage(LRESULT) {}
 

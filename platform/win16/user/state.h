@@ -1,5 +1,5 @@
 // The inside of USER: windows, classes, the queue and the input state of the one desktop.
-// Only files of the user, display and testing areas include this.
+// Only files of the user, display, desktop and testing areas include this.
 #pragma once
 
 #include <windows.h>
@@ -185,6 +185,8 @@ POINT UnpackPoint(LPARAM lParam);
 // Runs the queue in a nested loop until `done` holds, dispatching everything; `idleKind` (a
 // MSGF_ value) is sent to the owner with WM_ENTERIDLE whenever the queue runs empty.
 void RemoveMessagesOf(HWND hwnd);
+// Sends the message to every top-level window of this program, one after the other.
+void SendToTopLevels(UINT message, WPARAM wParam, LPARAM lParam);
 
 // Input.
 void OnWindowDestroyed(Window& w);

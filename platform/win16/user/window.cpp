@@ -1,6 +1,8 @@
 // The window tree: creation, destruction, relations, text, window words and subclassing.
 #include "user/state.h"
 
+#include "desktop/link.h"
+
 #include <strings.h>
 #include <algorithm>
 #include <cstring>
@@ -134,6 +136,8 @@ void Free(Window& w) {
         if (w.sysMenu)
             DestroyMenuTree(w.sysMenu);
     }
+    if (!(w.style & WS_CHILD) && w.created)
+        win16::desktop::TopLevelDestroyed(w.handle);
     Unlink(w);
     S().windows.erase(w.handle.value);
 }
@@ -314,6 +318,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     }
     if (!W(handle))
         return HWND();
+    if (!child)
+        win16::desktop::TopLevelCreated(handle, w.cls->name, w.text);
     if (child && W(parent))
         Send(*W(parent), WM_PARENTNOTIFY, WM_CREATE,
              MAKELPARAM(static_cast<WORD>(handle.value), w.id));
@@ -363,6 +369,8 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
+    if (win16::desktop::IsProxy(hwnd))
+        return win16::desktop::ProxyAlive(hwnd) ? TRUE : FALSE;
     Window* w = W(hwnd);
     return w && w != S().desktop;
 }
@@ -448,7 +456,7 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 HWND FindWindow(LPCSTR className, LPCSTR windowName) {
     WindowClass* cls = className ? ClassOfArg(className) : nullptr;
     if (className && !cls)
-        return HWND();
+        return win16::desktop::FindRemoteWindow(className, windowName);
     for (Window* t : Desktop().children) {
         if (!t->created || t->destroying)
             continue;
@@ -458,7 +466,7 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName) {
             continue;
         return t->handle;
     }
-    return HWND();
+    return win16::desktop::FindRemoteWindow(className, windowName);
 }
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
@@ -509,8 +517,12 @@ int GetDlgCtrlID(HWND hwnd) {
 }
 
 void SetWindowText(HWND hwnd, LPCSTR text) {
-    if (Window* w = W(hwnd))
-        Send(*w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+    Window* w = W(hwnd);
+    if (!w)
+        return;
+    Send(*w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+    if ((w = W(hwnd)) && IsTopLevel(*w) && w->created)
+        win16::desktop::TopLevelRetitled(hwnd, w->text);
 }
 
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
