@@ -10,7 +10,6 @@
 #include "draw/geometry.h"
 #include "draw/selection.h"
 #include "draw/transform.h"
-#include "draw/values.h"
 
 namespace {
 
@@ -172,13 +171,3 @@ int GetSymbolPseudoColumn(const DrawingObject& symbol, int which, std::string& t
     return 0;
 }
 
-RECT ValueTextRect(HDC dc, const DrawingObject& symbol, std::string_view text, int position) {
-    if (position < 0 || position > 4) {
-        return RECT{};
-    }
-    const DWORD extent = TextExtent(dc, text.data(), int(text.size()));
-    RECT s;
-    GetObjectRect(symbol, s);
-    return PlaceValueRect(s, symbol.angle, {std::int16_t(LOWORD(extent)), std::int16_t(HIWORD(extent))},
-                          position);
-}

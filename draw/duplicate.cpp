@@ -384,7 +384,8 @@ DrawingObject* DropTableSymbol(HWND canvas) {
     OffsetRect(&copy->rect, p.x, p.y);
     ObjectListAppend(Wnd->objects, copy);
     if (GetSelectionKind() == SELECTION_TABLE && CreateRecord(table, nullptr, '1', {}, copy, true)) {
-        LayoutRecordValues(*copy);
+        CanvasDC base(0);
+        LayoutRecordValues(*copy, base, CanvasDrawSettings());
     }
     RECT bounds;
     GetObjectBounds(bounds, *copy);

@@ -1,7 +1,7 @@
 #include "draw/values.h"
 
 #include "app/canvas.h"
-#include "app/memory.h"
+#include "app/text.h"
 #include "data/display.h"
 #include "data/symbols.h"
 #include "draw/fonts.h"
@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -23,24 +22,15 @@ std::int16_t s16(int v) {
 
 constexpr int kMaxPrecision = 15;
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+// What a record symbol shows from: a shown record of a table with a display record.
+bool UsableSymbolData(const DrawingObject& symbol, SymbolData& out) {
+    return symbol.kind == KIND_RECORD_SYMBOL && GetSymbolData(symbol, out) == 0 &&
+           out.display != HGLOBAL{};
 }
 
-bool Turned(int angle, int a, int b) {
-    angle %= 360;
+bool Turned(const DrawingObject& symbol, int a, int b) {
+    const int angle = symbol.angle % 360;
     return angle == a || angle == b;
-}
-
-// Where the value area is kept from: the origin of a top-level symbol, the rectangle's
-// top-left of a nested one (as the bounds read it).
-POINT ValueAreaBase(const DrawingObject& symbol, const RECT& rect) {
-    return symbol.parent ? POINT{rect.left, rect.top} : POINT{symbol.originX, symbol.originY};
 }
 
 // The font a line takes: the override, or its slot's font turned with the symbol.
@@ -73,7 +63,7 @@ using LineVisit = std::function<void(const std::string& text, const LineLook& lo
 bool ForEachRecordLine(const DrawingObject& symbol, const LineVisit& visit) {
     SymbolData data;
     AttributeDisplayRecord display;
-    if (GetSymbolData(symbol, data) != 0 || !LoadDisplayRecord(data.display, display)) {
+    if (!UsableSymbolData(symbol, data) || !LoadDisplayRecord(data.display, display)) {
         return false;
     }
     for (int i = 0; i < VALUE_POSITIONS; ++i) {
@@ -81,8 +71,8 @@ bool ForEachRecordLine(const DrawingObject& symbol, const LineVisit& visit) {
         if (slot.width == 0) {
             continue;
         }
-        std::string text;
-        if (FormatValueField(symbol, data.display, data.fields, i, text) > 0) {
+        const std::string text = FormatValueField(symbol, data.display, data.fields, i);
+        if (!text.empty()) {
             visit(text, {slot.font, slot.style, slot.textColor, slot.backgroundColor,
                          slot.fontWidth, slot.fontHeight, i});
         }
@@ -110,37 +100,38 @@ BYTE LineStyleByte(BYTE own, int mode, BYTE given) {
 
 }  // namespace
 
-int FormatValueField(const DrawingObject& symbol, HGLOBAL display, HGLOBAL fields, int position,
-                     std::string& text) {
-    text.clear();
-    AttributeDisplayRecord record;
-    if (position < 0 || position >= DISPLAY_SLOTS || !LoadDisplayRecord(display, record)) {
-        return 0;
+std::string FormatValueField(const DrawingObject& symbol, HGLOBAL displayRecord,
+                             HGLOBAL fieldBuffer, int position) {
+    AttributeDisplayRecord display;
+    if (position < 0 || position >= VALUE_POSITIONS ||
+        !LoadDisplayRecord(displayRecord, display)) {
+        return {};
     }
-    const DisplaySlot& slot = record.slots[std::size_t(position)];
-    if (slot.width == 0) {
-        return 0;
-    }
+    const DisplaySlot& slot = display.slots[std::size_t(position)];
     if (slot.offset < 0) {
-        GetSymbolPseudoColumn(symbol, slot.offset, text);
-        return int(text.size());
+        std::string text;
+        GetSymbolPseudoColumn(symbol, slot.offset == -1 || slot.offset == -2 ? slot.offset : -3,
+                              text);
+        return std::string(TrimBlanks(text));
     }
-    if (!fields) {
-        return 0;
+    if (!fieldBuffer) {
+        return {};
     }
-    MemLockGuard lock(fields);
-    if (!lock) {
-        return 0;
+    const auto* bytes = static_cast<const char*>(GlobalLock(fieldBuffer));
+    if (!bytes) {
+        return {};
     }
-    const std::size_t size = GlobalSize(fields);
-    const std::size_t offset = std::size_t(slot.offset);
-    if (offset >= size) {
-        return 0;
+    // At most the slot's width, and never beyond the buffer.
+    const DWORD size = GlobalSize(fieldBuffer);
+    std::string field;
+    if (DWORD(slot.offset) < size) {
+        const DWORD room = size - DWORD(slot.offset);
+        const DWORD take = std::min<DWORD>(slot.width, room);
+        const char* start = bytes + slot.offset;
+        field.assign(start, std::find(start, start + take, '\0'));
     }
-    const char* start = lock.get<const char>() + offset;
-    const std::size_t length = strnlen(start, std::min<std::size_t>(slot.width, size - offset));
-    text = std::string(Trimmed(std::string_view(start, length)));
-    return int(text.size());
+    GlobalUnlock(fieldBuffer);
+    return std::string(TrimBlanks(field));
 }
 
 std::string FormatFormulaValue(double value, int precision) {
@@ -156,16 +147,17 @@ std::string FormatFormulaValue(double value, int precision) {
     return std::string(shown);
 }
 
-RECT PlaceValueRect(const RECT& s, int angle, SIZE extent, int position) {
+RECT PlaceValueRect(const DrawingObject& symbol, SIZE extent, int position) {
     int W = extent.cx, H = extent.cy;
-    const bool across = Turned(angle, 90, 270);
+    const bool across = Turned(symbol, 90, 270);
     if (across) {
         std::swap(W, H);
     }
-    if (Turned(angle, 180, 270)) {
+    if (Turned(symbol, 180, 270)) {
         static constexpr int kOpposite[VALUE_POSITIONS] = {1, 0, 3, 2, 4};
         position = kOpposite[std::clamp(position, 0, VALUE_POSITIONS - 1)];
     }
+    const RECT& s = symbol.rect;
     const int L = s.left, T = s.top, R = s.right, B = s.bottom;
     const int cx = (L + R - W) / 2, cy = (T + B - H) / 2;
     const RECT top{s16(cx), s16(T - H), s16(cx + W), s16(T)};
@@ -187,12 +179,17 @@ RECT PlaceValueRect(const RECT& s, int angle, SIZE extent, int position) {
 }
 
 RECT ValueBarRect(const DrawingObject& symbol, SIZE extent, int position) {
-    RECT r = PlaceValueRect(symbol.rect, symbol.angle, extent, position);
+    RECT r = PlaceValueRect(symbol, extent, position);
     r.left = std::max<std::int16_t>(r.left, 0);
     r.top = std::max<std::int16_t>(r.top, 0);
     r.right = std::max<std::int16_t>(r.right, 0);
     r.bottom = std::max<std::int16_t>(r.bottom, 0);
     return r;
+}
+
+RECT ValueTextRect(HDC dc, const DrawingObject& symbol, std::string_view text, int position) {
+    const DWORD extent = GetTextExtent(dc, text.data(), int(text.size()));
+    return PlaceValueRect(symbol, {s16(LOWORD(extent)), s16(HIWORD(extent))}, position);
 }
 
 SIZE MeasureTextWithLogFont(HDC dc, std::string_view text, const LOGFONT& font) {
@@ -209,22 +206,22 @@ SIZE MeasureTextWithLogFont(HDC dc, std::string_view text, const LOGFONT& font) 
     return {s16(LOWORD(extent)), s16(HIWORD(extent))};
 }
 
-RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, const std::string& text,
+RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, std::string_view text,
                       const LOGFONT& font, int position, const DrawSettings& settings) {
     const SIZE extent = MeasureTextWithLogFont(dc, text, font);
     SaveDC(dc);
     HFONT made = SelectScaledFont(dc, &symbol, font, text, extent.cx, extent.cy, true, settings);
-    const RECT r = made ? ValueTextRect(dc, symbol, text, position) : RECT{};
+    RECT r{};
+    if (made) {
+        LOGFONT flat = font;
+        flat.lfEscapement = flat.lfOrientation = 0;
+        r = PlaceValueRect(symbol, MeasureTextWithLogFont(dc, text, flat), position);
+    }
     RestoreDC(dc, -1);
     if (made) {
         DeleteObject(made);
     }
     return r;
-}
-
-RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, const std::string& text,
-                      const LOGFONT& font, int position) {
-    return MeasureValueLine(dc, symbol, text, font, position, CanvasDrawSettings());
 }
 
 void DrawTextColored(HDC dc, std::string_view text, BYTE style, COLORREF textColor,
@@ -268,7 +265,7 @@ void PaintValueLine(HDC dc, const LOGFONT& font, std::string_view text,
     if (made) {
         // The place already follows the symbol's turn (as the layout does); the turned text
         // starts from the corner its baseline runs from.
-        const RECT r = PlaceValueRect(symbol.rect, symbol.angle, extent, style.position);
+        const RECT r = PlaceValueRect(symbol, extent, style.position);
         POINT at{r.left, r.top};
         switch (symbol.angle % 360) {
             case 90:
@@ -297,17 +294,14 @@ namespace {
 void LayoutLines(RECT& area, const DrawingObject& symbol, HDC dc, const DrawSettings& settings,
                  const ValueFontOverride& override,
                  const std::function<void(const LineVisit&)>& each) {
-    RECT rect;
-    GetObjectRect(symbol, rect);
-    RECT united = rect;
+    RECT united = symbol.rect;
     each([&](const std::string& text, const LineLook& look) {
         const LOGFONT font = LineFont(settings, symbol, look.font, look.style, look.width,
                                       look.height, override);
         const RECT r = MeasureValueLine(dc, symbol, text, font, look.position, settings);
         UnionRectSkipEmpty(united, united, r);
     });
-    const POINT base = ValueAreaBase(symbol, rect);
-    OffsetRect(&united, -base.x, -base.y);
+    OffsetRect(&united, -symbol.rect.left, -symbol.rect.top);
     area = united;
 }
 
@@ -334,21 +328,19 @@ LineVisit LinePainter(HDC dc, const DrawingObject& symbol, int mode, BYTE style,
 
 }  // namespace
 
-void LayoutRecordValuesOn(DrawingObject& symbol, HDC dc, const DrawSettings& settings,
-                          const ValueFontOverride& override) {
+void LayoutRecordValues(DrawingObject& symbol, HDC dc, const DrawSettings& settings,
+                        const ValueFontOverride& override) {
     SymbolData data;
-    if (GetSymbolData(symbol, data) != 0) {
+    if (!UsableSymbolData(symbol, data)) {
         return;
     }
     LayoutLines(symbol.area.record.valueArea, symbol, dc, settings, override,
                 [&](const LineVisit& visit) { ForEachRecordLine(symbol, visit); });
 }
 
-int LayoutRecordValues(DrawingObject& symbol, BYTE fontIndex, BYTE style, int width,
-                       int height) {
-    const CanvasDC dc(0);
-    LayoutRecordValuesOn(symbol, dc, CanvasDrawSettings(), {fontIndex, style, width, height});
-    return 0;
+void LayoutRecordValues(DrawingObject& symbol, const ValueFontOverride& override) {
+    const CanvasDC base(0);
+    LayoutRecordValues(symbol, base, CanvasDrawSettings(), override);
 }
 
 RECT RelayoutRecordValues(DrawingObject& symbol) {

@@ -63,50 +63,47 @@ struct ValueFontOverride {
 // given colours (1), the given font (2), both (3).
 enum ValueDrawMode : int { VALUES_OWN = 0, VALUES_COLORS = 1, VALUES_FONT = 2, VALUES_BOTH = 3 };
 
-// The text a record symbol shows at a display position: a pseudo-column's text, or the field
-// the slot names, at most its width and never past the buffer, without leading and trailing
-// blanks. Its length; 0 for an unused slot or when the buffer cannot be read.
-int FormatValueField(const DrawingObject& symbol, HGLOBAL display, HGLOBAL fields, int position,
-                     std::string& text);
+// The text of the record's field at a display position: the record's name, or the symbol's
+// height or width, for a pseudo attribute; else at most the slot's width of characters of the
+// field buffer (never past its end), blanks trimmed at both ends.
+std::string FormatValueField(const DrawingObject& symbol, HGLOBAL displayRecord,
+                             HGLOBAL fieldBuffer, int position);
 
 // The value line of a formula: exponent form with width 9 when its magnitude is 1.0e10 or more,
 // else fixed; the precision bounded to 0..15; leading blanks removed.
 std::string FormatFormulaValue(double value, int precision);
 
-// The rectangle of a value text of `extent` (logical units) at its position beside `rect`, for
-// a symbol turned by `angle`. ValueBarRect keeps every coordinate at 0 or more.
-RECT PlaceValueRect(const RECT& rect, int angle, SIZE extent, int position);
+// The rectangle of a value text of `extent` (logical units) at its position beside the
+// symbol's rectangle. ValueBarRect keeps every coordinate at 0 or more.
+RECT PlaceValueRect(const DrawingObject& symbol, SIZE extent, int position);
 RECT ValueBarRect(const DrawingObject& symbol, SIZE extent, int position);
+// PlaceValueRect by the text's extent in the DC's font.
+RECT ValueTextRect(HDC dc, const DrawingObject& symbol, std::string_view text, int position);
 
-// The extent of a text in a font made from the logical font (along its line), in the DC.
+// The extent of a text in a font made from the logical font, measured in the DC.
 SIZE MeasureTextWithLogFont(HDC dc, std::string_view text, const LOGFONT& font);
-// Where one value line stands beside the symbol in the DC (whose mapping gives the logical
-// units) with the font, scaled as it will be drawn; empty when no font can be made.
-RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, const std::string& text,
+// The rectangle of one line at its position; empty when no font can be made.
+RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, std::string_view text,
                       const LOGFONT& font, int position, const DrawSettings& settings);
-RECT MeasureValueLine(HDC dc, const DrawingObject& symbol, const std::string& text,
-                      const LOGFONT& font, int position);
 
 // Draws the text at `at` in the colours: OPAQUE on the background with style bit 0x80, else
 // TRANSPARENT; the DC's colours and mode are put back.
 void DrawTextColored(HDC dc, std::string_view text, BYTE style, COLORREF textColor,
                      COLORREF background, POINT at);
-// Paints one value line beside the symbol (whose rectangle is where it is drawn); the DC's
-// state (font, character extra, colours) is as it was afterwards.
+// Paints one value line beside the symbol; the DC's state (font, character extra, colours) is
+// as it was afterwards.
 void PaintValueLine(HDC dc, const LOGFONT& font, std::string_view text,
                     const DrawingObject& symbol, const ValueLineStyle& style,
                     const DrawSettings& settings);
 
-// Lays out the symbol's value lines from its table's display record and stores the value area
-// (the symbol's rectangle joined with every line, relative to the symbol's origin, or for a
-// nested symbol to its rectangle's top-left). A nonzero width or height replaces every line's
-// font by (font index, style, width, height). A symbol whose record is missing or hidden keeps
-// the area it had. LayoutRecordValues measures on the canvas under its base view; returns 0.
-void LayoutRecordValuesOn(DrawingObject& symbol, HDC dc, const DrawSettings& settings,
-                          const ValueFontOverride& override = {});
-int LayoutRecordValues(DrawingObject& symbol, BYTE fontIndex = 0, BYTE style = 0, int width = 0,
-                       int height = 0);
-// Lays the symbol's values out again; the area it covered before and after, for repainting.
+// Lays out the record symbol's lines in `dc` (the canvas under its base view) and stores its
+// value area. Nothing for a symbol without a usable record (its value area stays).
+void LayoutRecordValues(DrawingObject& symbol, HDC dc, const DrawSettings& settings,
+                        const ValueFontOverride& override = {});
+// The same in the canvas's base view with the canvas's settings, for the data tools that make and
+// change records away from any painting. RelayoutRecordValues gives the area the symbol and its
+// lines covered before and after, for repainting.
+void LayoutRecordValues(DrawingObject& symbol, const ValueFontOverride& override = {});
 RECT RelayoutRecordValues(DrawingObject& symbol);
 // Paints the record symbol's lines; 0 when it has no usable record.
 BOOL DrawRecordValues(HDC dc, const DrawingObject& symbol, int mode, BYTE style,

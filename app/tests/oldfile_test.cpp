@@ -2,6 +2,7 @@
 // the program, and the drawing and tables they give; truncated and malformed files refused
 // with the current drawing kept.
 #include "app/oldfile.h"
+
 #include "app/canvas.h"
 #include "app/files.h"
 
@@ -144,9 +145,9 @@ Bytes TableRecord(const char* name, const std::string& fields) {
     return Bytes().Record(OLD_TAG_RECORD, 0, body);
 }
 
-// A display record showing the first field at the Top slot with text colour `color`; the other
-// slots carry no look (heights and widths 0).
-Bytes DisplayRecord(bool older, COLORREF color, BYTE font = 0) {
+// The body of a display record showing the first field at the Top slot with text colour
+// `color`; the other slots carry no look (heights and widths 0).
+Bytes DisplayBody(bool older, COLORREF color, BYTE font = 0) {
     Bytes b;
     b.Word(0).Zeros(8);  // field offsets
     b.Byte(4).Zeros(4);  // widths
@@ -163,7 +164,11 @@ Bytes DisplayRecord(bool older, COLORREF color, BYTE font = 0) {
     if (older) {
         b.Zeros(5);
     }
-    return Bytes().Record(OLD_TAG_DISPLAY, b);
+    return b;
+}
+
+Bytes DisplayRecord(bool older, COLORREF color, BYTE font = 0) {
+    return Bytes().Record(OLD_TAG_DISPLAY, DisplayBody(older, color, font));
 }
 
 // A packed DIB of one 24-bit pixel.
@@ -1000,6 +1005,47 @@ TEST_F(OldFileTest, AnOlderDrawingsFacesKeepTheirSizesAndItsTextsArePainted) {
     printerChosen = 0;
 }
 
+
+
+// The display record is read by its declared length: a longer body is skipped past (the
+// attribute after it is still read), a shorter one refuses the file.
+TEST_F(OldFileTest, TheDisplayRecordIsReadByItsDeclaredLength) {
+    struct Case {
+        bool older;
+        int extra;  // bytes after the layout's, negative for a short body
+        bool read;
+    };
+    for (const Case& c : {Case{false, 0, true}, Case{true, 0, true}, Case{true, 12, true},
+                          Case{false, 5, false}, Case{true, -5, false}, Case{false, -30, false}}) {
+        SCOPED_TRACE(std::to_string(c.extra) + (c.older ? " older" : ""));
+        Bytes body = DisplayBody(c.older, RGB(7, 8, 9));
+        if (c.extra > 0) {
+            body.Zeros(std::size_t(c.extra));
+        } else {
+            body.data.resize(body.data.size() - std::size_t(-c.extra));
+        }
+        Bytes f = FileHead(4);
+        f.Append(TableDefinition("Pumps"));
+        f.Record(OLD_TAG_DISPLAY, body);
+        f.Append(Attribute("Code", 'C', 'T', 4, 0, ""));
+        f.Record(OLD_TAG_END, 0);
+        messages.Clear();
+        if (!c.read) {
+            messages.Answer();
+        }
+        EXPECT_EQ(ReadDrawingFile(frame, Write(f).c_str()), c.read ? 0 : 1);
+        EXPECT_EQ(messages.Shown().size(), c.read ? 0u : 1u);
+        if (c.read) {
+            ASSERT_NE(App->firstTable, nullptr);
+            EXPECT_EQ(App->firstTable->attributeCount, 1) << "the attribute after it was read";
+            AttributeDisplayRecord display;
+            ASSERT_TRUE(LoadDisplayRecord(App->firstTable->displayRecord, display));
+            EXPECT_EQ(display.slots[0].textColor, RGB(7, 8, 9));
+        }
+        ClearModified();
+        SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
+    }
+}
 
 }  // namespace
 }  // namespace app_test

@@ -47,13 +47,6 @@ class ValuesTest : public data_test::TablesTest {
         }
         ASSERT_TRUE(StoreDisplayRecord(table->displayRecord, display));
     }
-    std::string Field(int position) const {
-        std::string text;
-        const int length =
-            FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, position, text);
-        EXPECT_EQ(length, int(text.size()));
-        return text;
-    }
     DisplaySlot& Slot(AttributeDisplayRecord& display, int position) {
         return display.slots[std::size_t(position)];
     }
@@ -165,8 +158,8 @@ TEST_F(ValuesTest, AtASmallScaleEachLineIsABarInItsColour) {
 }
 
 TEST_F(ValuesTest, FieldTextsArePseudoColumnsOrTrimmedFieldsWithinTheBuffer) {
-    EXPECT_EQ(Field(0), "North");
-    EXPECT_EQ(Field(4), "Mid");
+    EXPECT_EQ(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 0), "North");
+    EXPECT_EQ(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 4), "Mid");
     AttributeDisplayRecord display;
     LoadDisplayRecord(table->displayRecord, display);
     Slot(display, 0).offset = -1;  // the record's name
@@ -177,20 +170,20 @@ TEST_F(ValuesTest, FieldTextsArePseudoColumnsOrTrimmedFieldsWithinTheBuffer) {
     Slot(display, 3).width = 200;
     Slot(display, 4).offset = 4000;
     StoreDisplayRecord(table->displayRecord, display);
-    EXPECT_EQ(Field(0),
+    EXPECT_EQ(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 0),
               std::string(record->name));
     char height[32], width[32];
     std::snprintf(height, sizeof height, "%.2f in", document->GetObjectHeight(record));
     std::snprintf(width, sizeof width, "%.2f in", document->GetObjectWidth(record));
-    EXPECT_EQ(Field(1), height);
-    EXPECT_EQ(Field(2), width);
-    EXPECT_LE(Field(3).size(), 3u);
-    EXPECT_EQ(Field(4), "");
+    EXPECT_EQ(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 1), height);
+    EXPECT_EQ(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 2), width);
+    EXPECT_LE(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 3).size(), 3u);
+    EXPECT_EQ(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 4), "");
 }
 
 TEST_F(ValuesTest, TheValueAreaCoversTheLinesOrOnlyTheSymbol) {
     Canvas canvas(640, 480);
-    LayoutRecordValuesOn(*symbol, canvas.dc(), Settings(canvas.dc()));
+    LayoutRecordValues(*symbol, canvas.dc(), Settings(canvas.dc()));
     const RECT area = symbol->area.record.valueArea;
     const int w = kSymbol.right - kSymbol.left, h = kSymbol.bottom - kSymbol.top;
     EXPECT_LT(area.left, 0);
@@ -205,13 +198,13 @@ TEST_F(ValuesTest, TheValueAreaCoversTheLinesOrOnlyTheSymbol) {
         slot.width = 0;
     }
     StoreDisplayRecord(table->displayRecord, display);
-    LayoutRecordValuesOn(*symbol, canvas.dc(), Settings(canvas.dc()));
+    LayoutRecordValues(*symbol, canvas.dc(), Settings(canvas.dc()));
     EXPECT_EQ(symbol->area.record.valueArea, (RECT{0, 0, std::int16_t(w), std::int16_t(h)}));
 
     // A record no longer in use lays out and draws nothing.
     record->state = '0';
     symbol->area.record.valueArea = RECT{1, 2, 3, 4};
-    LayoutRecordValuesOn(*symbol, canvas.dc(), Settings(canvas.dc()));
+    LayoutRecordValues(*symbol, canvas.dc(), Settings(canvas.dc()));
     EXPECT_EQ(symbol->area.record.valueArea, (RECT{1, 2, 3, 4}));
     EXPECT_FALSE(DrawRecordValues(canvas.dc(), *symbol, VALUES_OWN, 0, 0, 0, nullptr,
                                   Settings(canvas.dc())));

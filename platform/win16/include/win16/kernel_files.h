@@ -3,6 +3,7 @@
 
 #include <win16/types.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,5 +134,13 @@ std::vector<DosFileEntry> DosFindFiles(std::string_view dosPattern);
 // The DOS name of a host path, through the drive whose directory holds it most closely; empty
 // when no drive holds it.
 std::string HostToDos(std::string_view hostPath);
+
+// Puts `bytes` in the place of a host file at once: they are written into a new file beside it
+// (made exclusively under a name no one can guess, never through a link), synced, renamed over
+// it, and the directory is synced. A path that is a symbolic link stays a link: the file it
+// leads to is replaced. An existing file's permissions are kept; a new one is made with 0666
+// less the umask. False, with the old file as it was and nothing left beside it, when a step
+// fails.
+bool ReplaceHostFile(const std::string& hostPath, std::span<const BYTE> bytes);
 
 }  // namespace win16
