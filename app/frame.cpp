@@ -17,6 +17,7 @@
 #include "app/grid.h"
 #include "app/help.h"
 #include "app/objects.h"
+#include "app/palettes.h"
 #include "app/print.h"
 #include "app/settings.h"
 #include "app/fontdialog.h"
@@ -586,6 +587,12 @@ int GraphicsCommand(HWND, UINT, int command, LPARAM) {
         case IDM_GRAPHICS_TEXT:
             ShowFontPalette(Wnd->frameWindow);
             break;
+        case IDM_PEN:
+            ShowPenPalette(Wnd->frameWindow);
+            break;
+        case IDM_COLOR:
+            ShowColorPalette(Wnd->frameWindow);
+            break;
         case IDM_MOVE_TO_FRONT:
             MoveSelection(true);
             break;
@@ -613,7 +620,6 @@ int GraphicsCommand(HWND, UINT, int command, LPARAM) {
             ConnectSelection(command);
             break;
         default:
-            // The palettes come with their windows.
             break;
     }
     return 0;

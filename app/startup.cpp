@@ -13,6 +13,7 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/palettes.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/status.h"
@@ -160,6 +161,7 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     GetClientRect(Wnd->frameWindow, &frameClientRect);
 
     if (!previous) {
+        RegisterPaletteClasses(instance);
         RegisterProgramClass(0, KRV_RULER_WNDPROC, instance, HICON{},
                              LoadCursor(HINSTANCE{}, IDC_CROSS), Wnd->whiteBrush, nullptr,
                              "KRV_Ruler");
