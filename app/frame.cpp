@@ -16,6 +16,7 @@
 #include "app/files.h"
 #include "app/grid.h"
 #include "app/help.h"
+#include "app/iconedit.h"
 #include "app/objects.h"
 #include "app/palettes.h"
 #include "app/print.h"
@@ -1167,6 +1168,8 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 OnChar(27);
             }
             return 0;
+        case WM_USER + 3:  // the object palette asks for a table's icon editor
+            return OpenIconEditor(hwnd, reinterpret_cast<KceTable*>(lParam));
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -10,6 +10,7 @@
 #include "app/frame.h"
 #include "app/grid.h"
 #include "app/help.h"
+#include "app/iconedit.h"
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
@@ -162,6 +163,7 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
 
     if (!previous) {
         RegisterPaletteClasses(instance);
+        RegisterIconEditClasses(instance);
         RegisterProgramClass(0, KRV_RULER_WNDPROC, instance, HICON{},
                              LoadCursor(HINSTANCE{}, IDC_CROSS), Wnd->whiteBrush, nullptr,
                              "KRV_Ruler");
