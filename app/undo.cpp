@@ -104,11 +104,12 @@ std::vector<DrawingObject*> SnapshotList(const ObjectList& list) {
     return chain;
 }
 
-// The objects an attribute reaches from `object`: members of groups, paths and symbols at any
-// depth (a symbol still sharing its table's graphic is not this drawing's to change).
+// The objects an attribute or a font reaches from `object`: the object and the members of
+// groups, paths and symbols at any depth (a group's rectangle follows its refitted texts; a
+// symbol still sharing its table's graphic is not this drawing's to change).
 void CollectAttributeTargets(DrawingObject& object, std::vector<DrawingObject*>& out) {
+    out.push_back(&object);
     if (!HoldsAttributeMembers(object.kind)) {
-        out.push_back(&object);
         return;
     }
     if (object.kind == KIND_RECORD_SYMBOL && SharesTableGraphic(object)) {

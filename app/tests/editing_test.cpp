@@ -18,6 +18,7 @@
 #include "app/memory.h"
 #include "app/objects.h"
 #include "app/settings.h"
+#include "app/textedit.h"
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
 #include "data/tables.h"
@@ -31,6 +32,7 @@
 #include "draw/resize.h"
 #include "draw/rotate.h"
 #include "draw/selection.h"
+#include "draw/text.h"
 #include "draw/tools.h"
 #include "resources/korva_ids.h"
 
@@ -648,6 +650,10 @@ TEST_F(EditingTest, AttributeCodesReachEverySelectedObjectAndTheDefaults) {
     ApplyPaletteCommand(canvas, ATTR_PEN_AND_FILL, 0, LPARAM(&wide));
     EXPECT_EQ(Wnd->newPen.width, 4);
     EXPECT_EQ(Wnd->newPen.color, RGB(0, 200, 0)) << "the pen choice keeps the line colour";
+    ApplyPaletteCommand(canvas, ATTR_TEXT_COLOR, 0, LPARAM(RGB(0, 0, 9)));
+    ApplyPaletteCommand(canvas, ATTR_TEXT_BACKGROUND, 0, LPARAM(RGB(0, 0, 8)));
+    EXPECT_EQ(DefaultTextStyle.textColor, RGB(0, 0, 9));
+    EXPECT_EQ(DefaultTextStyle.background, RGB(0, 0, 8));
     ApplyPaletteCommand(canvas, ATTR_PAGE_COLOR, 0, LPARAM(RGB(0, 0, 128)));
     EXPECT_EQ(UndoKind(), UNDO_COLOR) << "the page colour is recorded with nothing selected";
     EXPECT_EQ(Wnd->pageColor, RGB(0, 0, 128));
@@ -723,6 +729,32 @@ TEST_F(EditingTest, ClearUndoRestoresRecordsAndFormulas) {
     Command(IDM_SELECT_ALL);  // any command: the cleared objects are freed now, once
     EXPECT_EQ(UndoKind(), UNDO_NONE);
     EXPECT_EQ(table->recordCount, 1u);
+}
+
+// The font dialog records its undo before it gives the selected texts a new style; Undo gives
+// back the text's font fields and rectangle, also inside a group.
+TEST_F(EditingTest, FontUndoGivesBackTheTextsAsTheyWere) {
+    DrawingObject* text = Add(KIND_TEXT, {10, 10, 60, 25});
+    ASSERT_TRUE(SetTextObjectText(*text, "Korva", true, CanvasDC(ViewIndex), CanvasDrawSettings()));
+    DrawingObject* inner = Add(KIND_TEXT, {100, 10, 160, 25});
+    ASSERT_TRUE(SetTextObjectText(*inner, "Text", true, CanvasDC(ViewIndex), CanvasDrawSettings()));
+    DrawingObject* g = GroupOf({inner});
+    const std::string before = SavedBytes();
+    Select({text, g});
+    RecordUndo(UNDO_FONT);
+    TextStyle bigger;
+    bigger.pointSize = 24;
+    bigger.height = 200;
+    bigger.width = 90;
+    for (DrawingObject* o : {text, g}) {
+        RECT r{};
+        ApplyTextStyle(*o, r, bigger, CanvasDC(ViewIndex), CanvasDrawSettings());
+    }
+    ASSERT_NE(SavedBytes(), before);
+    Command(IDM_UNDO);
+    HideSelectionHandles();
+    Selection().Clear();
+    EXPECT_EQ(SavedBytes(), before);
 }
 
 TEST_F(EditingTest, NewObjectAndMoveUndo) {
