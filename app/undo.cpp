@@ -396,8 +396,10 @@ void UndoGroup() {
     RECT area;
     GetObjectBounds(area, *object);
     if (places.empty()) {
-        // One shape toggled between its open and closed kind.
+        // One shape toggled between its open and closed kind (a path too: it stays whole). The
+        // ungroup record without places gives the kind back.
         current.chain = {object};
+        current.places.clear();
         object->kind = ToggledPathKind(object->kind);
         SetModified();
         InvalidateLogicalRect(Canvas(), area);
@@ -421,7 +423,7 @@ void UndoGroup() {
 void UndoUngroup() {
     HideSelectionHandles();
     ClearSelection();
-    if (!IsGroupOrPath(current.objectKind)) {
+    if (!IsGroupOrPath(current.objectKind) || current.places.empty()) {
         DrawingObject* object = current.object;
         object->kind = current.objectKind;
         RECT area;

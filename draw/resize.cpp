@@ -8,6 +8,7 @@
 #include "app/canvas.h"
 #include "app/document.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "app/undo.h"
 #include "app/view.h"
 #include "draw/geometry.h"
@@ -109,6 +110,9 @@ int TrackResize(HWND, int handle, RECT& box, POINT mouse, bool eraseOnly) {
         if (IsCorner(handle) && stored.left != stored.right && stored.top != stored.bottom) {
             KeepAspectRatio(stored.left, stored.top, stored.right, stored.bottom, box, handle);
         }
+        RECT size;
+        NormalizeRect(size, box);
+        StatusBarShowSelection(size);
         DrawBoxOutline(device, ToDevice(view, box));
     }
     RestoreDC(device, -1);

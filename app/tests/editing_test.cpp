@@ -18,8 +18,8 @@
 #include "app/memory.h"
 #include "app/objects.h"
 #include "app/settings.h"
-#include "app/textedit.h"
 #include "app/tests/shell_fixture.h"
+#include "app/textedit.h"
 #include "app/undo.h"
 #include "data/tables.h"
 #include "draw/attributes.h"
@@ -403,6 +403,22 @@ TEST_F(EditingTest, ConnectFollowsTheSelectionOrderOrTogglesOneShape) {
     EXPECT_EQ(polyline->kind, KIND_POLYGON);
     Command(IDM_UNDO);
     EXPECT_EQ(polyline->kind, KIND_POLYLINE) << "undo of the undo";
+
+    // One closed path opened stays one path through its undo and redo.
+    FreeObjectList(Wnd->objects);
+    RecordUndo(0);
+    DrawingObject* closed = GroupOf(
+        {AddLine({0, 0, 10, 10}, {0, 0}, {10, 10}), AddLine({10, 10, 20, 0}, {0, 10}, {10, 0})});
+    closed->kind = KIND_CLOSED_PATH;
+    Select({closed});
+    Command(IDM_CONNECT_OPEN);
+    EXPECT_EQ(closed->kind, KIND_OPEN_PATH);
+    Command(IDM_UNDO);
+    ASSERT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(closed->kind, KIND_CLOSED_PATH);
+    Command(IDM_UNDO);
+    ASSERT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(closed->kind, KIND_OPEN_PATH);
 }
 
 TEST_F(EditingTest, RemovingTheSecondLastMemberDissolvesATopLevelGroup) {
@@ -587,18 +603,61 @@ TEST_F(EditingTest, RotateTurnsRectanglesAndKeepsBitmapsAndTextStretch) {
     EXPECT_EQ(text->stretchY, 4);
 }
 
-// Rotated, a polyline is painted as the same shape with its points turned.
-TEST_F(EditingTest, ARotatedPolylinePaintsAsItsTurnedPoints) {
-    AddPoints(KIND_POLYLINE, {100, 100, 200, 140}, {{0, 0}, {100, 10}, {60, 40}});
-    Command(IDM_SELECT_ALL);
-    Command(IDM_ROTATE);
-    HideSelectionHandles();
-    Selection().Clear();
-    const std::vector<COLORREF> turned = Painted();
-    FreeObjectList(Wnd->objects);
-    // About (150, 120): (100,100) -> (170,70), (200,110) -> (160,170), (160,140) -> (130,130).
-    AddPoints(KIND_POLYLINE, {130, 70, 170, 170}, {{40, 0}, {30, 100}, {0, 60}});
-    EXPECT_EQ(Painted(), turned);
+// Rotated, each kind is painted as the same shape with its points turned, made directly.
+TEST_F(EditingTest, RotatedShapesPaintAsTheirTurnedPoints) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> turned;  // the expected look, turned by hand about its centre
+    };
+    const std::vector<Case> cases = {
+        {"polyline",
+         [this] {
+             AddPoints(KIND_POLYLINE, {100, 100, 200, 140}, {{0, 0}, {100, 10}, {60, 40}});
+         },
+         // About (150, 120): (100,100) -> (170,70), (200,110) -> (160,170), (160,140) -> (130,130).
+         [this] {
+             AddPoints(KIND_POLYLINE, {130, 70, 170, 170}, {{40, 0}, {30, 100}, {0, 60}});
+         }},
+        {"line",
+         [this] {
+             AddLine({100, 100, 200, 150}, {0, 0}, {100, 50});
+         },
+         [this] {
+             AddLine({125, 75, 175, 175}, {50, 0}, {0, 100});
+         }},
+        {"arc",
+         [this] {
+             Add(KIND_ARC, {100, 100, 200, 200})->area.arc = {
+                 0, 0, {100, 50}, {50, 0}, {0, 0, 100, 100}};
+         },
+         [this] {
+             Add(KIND_ARC, {100, 100, 200, 200})->area.arc = {
+                 0, 0, {50, 100}, {100, 50}, {0, 0, 100, 100}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeObjectList(Wnd->objects);
+        c.turned();
+        const std::vector<COLORREF> expected = Painted();
+        FreeObjectList(Wnd->objects);
+        c.make();
+        Command(IDM_SELECT_ALL);
+        Command(IDM_ROTATE);
+        HideSelectionHandles();
+        Selection().Clear();
+        EXPECT_EQ(Painted(), expected);
+    }
+}
+
+// A corner handle of a flat selection (a horizontal line) moves only that corner.
+TEST_F(EditingTest, AFlatSelectionIsResizedWithoutProportions) {
+    Select({AddLine({100, 100, 300, 100}, {0, 0}, {200, 0})});
+    RECT box = Selection().rect;
+    TrackResize(canvas, 4, box, POINT{400, 180}, false);
+    EXPECT_RECT(box, 100, 100, 400, 180);
+    TrackResize(canvas, 4, box, POINT{}, true);
 }
 
 // The attribute codes on a mixed selection, and as the look of new objects.
