@@ -65,6 +65,7 @@ struct Snapshot {
     BYTE objectKind = 0;
     DrawingObject* object = nullptr;
     GroupLook look;
+    COLORREF pageColor = 0;
     bool ownsChain = false;   // 16, 18: the chain is out of the drawing
     bool ownsObject = false;  // 17: the object is
 };
@@ -334,23 +335,14 @@ bool BuildSnapshot(WORD kind, const UndoData& data) {
         case UNDO_FONT: {
             current.code = data.code;
             if (kind == UNDO_COLOR && data.code == ATTR_PAGE_COLOR) {
-                current.rect = {};
-                current.displacement = {};
-                current.states.clear();
-                current.angle = 0;
-                current.object = nullptr;
-                current.code = ATTR_PAGE_COLOR;
-                current.look.penColor = Wnd->pageColor;
+                current.pageColor = Wnd->pageColor;
                 return true;
-            }
-            if (GetSelectionKind() == SELECTION_NONE) {
-                return false;
             }
             for (DrawingObject* object : SelectedObjects()) {
                 CollectAttributeTargets(*object, current.chain);
             }
             KeepStates();
-            return true;
+            return !current.chain.empty();
         }
         case UNDO_ROTATE:
             current.chain = SelectedObjects();
@@ -568,7 +560,7 @@ void PerformUndo() {
         case UNDO_COLOR:
         case UNDO_FONT:
             if (current.code == ATTR_PAGE_COLOR) {
-                std::swap(Wnd->pageColor, current.look.penColor);
+                std::swap(Wnd->pageColor, current.pageColor);
                 SetModified();
                 InvalidateRect(Canvas(), nullptr, TRUE);
                 break;
