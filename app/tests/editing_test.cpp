@@ -836,6 +836,21 @@ TEST_F(EditingTest, NewObjectAndMoveUndo) {
     EXPECT_RECT(box->rect, 10, 10, 50, 40);
     Command(IDM_UNDO);
     EXPECT_RECT(box->rect, 15, 17, 55, 47) << "move, undo, undo: where the move put it";
+
+    // Duplicates made by a Shift-drag go with Undo and come back with the next.
+    const RECT from = R(10, 10, 60, 60), to = R(40, 10, 90, 60);
+    MoveOrDuplicateSelection(canvas, Wnd->objects, from, to, true);
+    ASSERT_EQ(ObjectCount(), 2);
+    DrawingObject* copy = Wnd->objects.first->previous;
+    EXPECT_EQ(UndoKind(), UNDO_DUPLICATE);
+    Command(IDM_UNDO);
+    EXPECT_EQ(Order(), std::vector<DrawingObject*>{box});
+    EXPECT_EQ(Selection().GetLength(), 0u);
+    Command(IDM_UNDO);
+    EXPECT_EQ(Order(), (std::vector<DrawingObject*>{box, copy}));
+    Command(IDM_UNDO);
+    Command(IDM_SELECT_ALL);  // the copy, out of the drawing, is freed once
+    EXPECT_EQ(Order(), std::vector<DrawingObject*>{box});
 }
 
 TEST_F(EditingTest, KeepAspectRatioFitsTheStoredProportions) {
