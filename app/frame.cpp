@@ -17,6 +17,7 @@
 #include "app/grid.h"
 #include "app/help.h"
 #include "app/objects.h"
+#include "app/print.h"
 #include "app/settings.h"
 #include "app/fontdialog.h"
 #include "app/shell.h"
@@ -40,6 +41,9 @@ namespace {
 
 HOOKPROC nextHook = nullptr;
 bool hookInstalled = false;
+// An end of the program asked for while a command's box or dialog was up: it waits until the
+// frame is enabled again, so that the command finds the program still there.
+bool closePending = false;
 HWND spaceTarget{};
 CommandCallback commandCallback = nullptr;
 NewFileCallback newFileCallback = nullptr;
@@ -243,6 +247,13 @@ HWND WindowUnderCursor() {
 }
 
 LRESULT OnClose(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindowEnabled(hwnd)) {
+        closePending = true;  // and the session goes on until the box is answered
+        return 0;
+    }
+    if (Wnd->canvasWindow && !IsWindowEnabled(Wnd->canvasWindow)) {
+        return 0;  // a box of the canvas is up: the user ends the program again after it
+    }
     if (CloseDocument(nullptr) == 2) {
         return 0;  // the user keeps the drawing: the program goes on
     }
@@ -529,8 +540,17 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_BROWSE_PALETTE:
             BrowsePaletteFile(hwnd);
             break;
+        case IDM_PAGE_SETUP:
+            PageSetupCommand(hwnd);
+            break;
+        case IDM_PRINT:
+            PrintDrawing(Wnd->canvasWindow);
+            break;
+        case IDM_PRINTER_SETUP:
+            PrinterSetupCommand(hwnd);
+            break;
         default:
-            // Import, Export and printing come with the interchange and the printing.
+            // Import and Export come with the interchange.
             break;
     }
     return 0;
@@ -1072,6 +1092,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             Wnd->cursorSizeNWSE = LoadCursor(HINSTANCE{}, IDC_SIZENWSE);
             Wnd->cursorSizeNESW = LoadCursor(HINSTANCE{}, IDC_SIZENESW);
             Wnd->cursorIBeam = LoadCursor(HINSTANCE{}, IDC_IBEAM);
+            closePending = false;
             return 0;
         case WM_DESTROY:
             CloseHelp(hwnd);
@@ -1097,6 +1118,12 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_CLOSE:
         case WM_QUERYENDSESSION:
             return OnClose(hwnd, message, wParam, lParam);
+        case WM_ENABLE:
+            if (wParam && closePending) {
+                closePending = false;
+                PostMessage(hwnd, WM_CLOSE, 0, 0);
+            }
+            return 0;
         case WM_ACTIVATEAPP:
             if (wParam && !hookInstalled) {
                 nextHook = SetWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);

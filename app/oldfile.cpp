@@ -389,10 +389,12 @@ bool Reader::TableRecord() {
 }
 
 bool Reader::DisplayRecord(WORD length) {
+    // Read by its declared length: a body longer than its layout is skipped past, a shorter
+    // one refused, and never is the next record read as part of it.
     const std::size_t size =
         length == DRAWING_DISPLAY_BODY ? DRAWING_DISPLAY_BODY : DRAWING_OLD_DISPLAY_BODY;
     std::span<const BYTE> body;
-    if (!in_.Take(size, body) || ReadDisplayRecord(document_, body) != 0) {
+    if (length < size || !Body(length, size, body) || ReadDisplayRecord(document_, body) != 0) {
         return false;
     }
     if (rawFonts_.empty()) {

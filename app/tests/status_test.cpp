@@ -26,20 +26,9 @@ class StatusTest : public app_test::ShellTest {
         ASSERT_TRUE(Start());
         ForgetStatusBarTexts();
     }
-    // Runs the modal dialog of `command` with `script`, noting its caption.
-    void RunDialog(int command, std::function<void(HWND)> script) {
-        win16::testing::OnNextDialog([this, script](HWND dialog) {
-            char caption[64] = {};
-            GetWindowText(dialog, caption, sizeof caption);
-            captions.push_back(caption);
-            script(dialog);
-        });
-        SendMessage(Wnd->frameWindow, WM_COMMAND, command, 0);
-        win16::testing::RunUntilIdle();
-    }
     // Turns every field and the bar on through the Status dialog.
     void ShowEverything() {
-        RunDialog(IDM_STATUS, [](HWND dialog) {
+        RunCommandDialog(IDM_STATUS, [](HWND dialog) {
             for (int box : {IDC_STATUS_COORDINATES, IDC_STATUS_DIMENSIONS, IDC_STATUS_FREE_MEMORY,
                             IDC_STATUS_SNAP, IDC_STATUS_SHOW}) {
                 win16::testing::ClickControl(dialog, box);
@@ -67,7 +56,6 @@ class StatusTest : public app_test::ShellTest {
         GetMenuString(GetMenu(Wnd->frameWindow), item, text, sizeof text, MF_BYCOMMAND);
         return text;
     }
-    std::vector<std::string> captions;
 };
 
 TEST_F(StatusTest, DeviceToUnitsTakesAPixelOffAndNeverWraps) {
@@ -107,7 +95,7 @@ TEST_F(StatusTest, TheBarShowsPositionSizeLineLengthAndMemory) {
     RECT before{};
     GetClientRect(Wnd->canvasWindow, &before);
     ShowEverything();
-    EXPECT_EQ(captions, std::vector<std::string>{"Korva - Status"});
+    EXPECT_EQ(dialogCaptions, std::vector<std::string>{"Korva - Status"});
     HWND bar = VisibleStatusBar();
     ASSERT_TRUE(bar);
     RECT after{};
@@ -155,7 +143,7 @@ TEST_F(StatusTest, TheBarShowsPositionSizeLineLengthAndMemory) {
     EXPECT_EQ(StatusBarText(STATUS_LOGICAL_SIZE), std::string(27, ' '));
 
     // The Dimension dialog's units show at once: feet, 12 to the inch.
-    RunDialog(IDM_DIMENSIONS, [](HWND dialog) {
+    RunCommandDialog(IDM_DIMENSIONS, [](HWND dialog) {
         win16::testing::ClickControl(dialog, IDC_UNIT_FT);
         SetDlgItemText(dialog, IDC_DIM_SCALE, "12");
         win16::testing::ClickControl(dialog, IDOK);
@@ -192,7 +180,7 @@ TEST_F(StatusTest, SnapFromTheMenuAndFromTheBarsBox) {
     (void)snap;
 
     // Show Status off hides the bar and gives its room back.
-    RunDialog(IDM_STATUS, [](HWND dialog) {
+    RunCommandDialog(IDM_STATUS, [](HWND dialog) {
         win16::testing::ClickControl(dialog, IDC_STATUS_SHOW);
         win16::testing::ClickControl(dialog, IDOK);
     });
@@ -204,7 +192,7 @@ TEST_F(StatusTest, DimensionDialogRefusesAScaleOfZeroAndCancelKeepsAll) {
     const DimensionRecord before = Dimensions;
     for (const char* bad : {"0", "-2"}) {
         messages.Answer();
-        RunDialog(IDM_DIMENSIONS, [bad](HWND dialog) {
+        RunCommandDialog(IDM_DIMENSIONS, [bad](HWND dialog) {
             SetDlgItemText(dialog, IDC_DIM_SCALE, bad);
             SendMessage(dialog, WM_COMMAND, IDOK, 0);
             EXPECT_TRUE(IsWindow(dialog)) << "refused: the dialog stays";
@@ -216,7 +204,7 @@ TEST_F(StatusTest, DimensionDialogRefusesAScaleOfZeroAndCancelKeepsAll) {
     EXPECT_STREQ(Dimensions.unitName, "in");
 
     // Per cm switches the rulers and grid; the spin bar steps by a quarter.
-    RunDialog(IDM_DIMENSIONS, [](HWND dialog) {
+    RunCommandDialog(IDM_DIMENSIONS, [](HWND dialog) {
         win16::testing::ClickControl(dialog, IDC_UNIT_MM);
         SendMessage(dialog, WM_COMMAND, IDC_DIM_CENTIMETERS, 0);
         char label[16] = {};
@@ -231,7 +219,7 @@ TEST_F(StatusTest, DimensionDialogRefusesAScaleOfZeroAndCancelKeepsAll) {
     EXPECT_DOUBLE_EQ(Dimensions.scale, 1.25);
     EXPECT_EQ(RulerGrid.flags & VIEW_INCHES, 0);
 
-    RunDialog(IDM_DIMENSIONS, [](HWND dialog) {
+    RunCommandDialog(IDM_DIMENSIONS, [](HWND dialog) {
         win16::testing::ClickControl(dialog, IDC_UNIT_YR);
         win16::testing::ClickControl(dialog, IDCANCEL);
     });
@@ -252,7 +240,7 @@ TEST_F(StatusTest, PreferencesSnapTheAngleWrapTheCornersAndCancelKeepsAll) {
         {"136", "65", 180, 0},
     };
     for (const Case& c : cases) {
-        RunDialog(IDM_PREFERENCES, [&c](HWND dialog) {
+        RunCommandDialog(IDM_PREFERENCES, [&c](HWND dialog) {
             SetDlgItemText(dialog, IDC_PREF_ROTATION, c.angle);
             SetDlgItemText(dialog, IDC_PREF_CORNER_WIDTH, c.corner);
             win16::testing::ClickControl(dialog, IDC_OK_1003);
@@ -262,9 +250,9 @@ TEST_F(StatusTest, PreferencesSnapTheAngleWrapTheCornersAndCancelKeepsAll) {
         EXPECT_EQ(Settings.cornerHeight, 32);
     }
     EXPECT_EQ(CanvasGesture().cornerDevice.cx, 0) << "new rounded rectangles take the size";
-    EXPECT_EQ(captions.front(), "Korva - Preferences");
+    EXPECT_EQ(dialogCaptions.front(), "Korva - Preferences");
 
-    RunDialog(IDM_PREFERENCES, [](HWND dialog) {
+    RunCommandDialog(IDM_PREFERENCES, [](HWND dialog) {
         EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_PREF_TEXT_PROOF), 0u) << "no mode set yet";
         win16::testing::ClickControl(dialog, IDC_PREF_TEXT_HIDE);
         win16::testing::ClickControl(dialog, IDC_PREF_DRAW_PATTERNS);
@@ -274,7 +262,7 @@ TEST_F(StatusTest, PreferencesSnapTheAngleWrapTheCornersAndCancelKeepsAll) {
     EXPECT_EQ(preferenceFlags, PREF_TEXT_HIDE | PREF_DRAW_PATTERNS);
     EXPECT_EQ(Settings.exportFlags, 0x04);
 
-    RunDialog(IDM_PREFERENCES, [](HWND dialog) {
+    RunCommandDialog(IDM_PREFERENCES, [](HWND dialog) {
         win16::testing::ClickControl(dialog, IDC_PREF_TEXT_DRAFT);
         win16::testing::ClickControl(dialog, IDC_PREF_AUTO_CALC);
         SetDlgItemText(dialog, IDC_PREF_ROTATION, "270");

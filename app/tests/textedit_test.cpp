@@ -113,6 +113,7 @@ TEST_F(TextEditTest, TypingANewTextPutsTheCaretAfterEachCharacterAndLine) {
     ASSERT_EQ(Wnd->gesture.textOpen, 1);
     EXPECT_EQ(Caret().x, 100);
     EXPECT_EQ(Caret().y, 80);
+    EXPECT_TRUE(CaretVisible());
 
     Type("Hi");
     EXPECT_EQ(TypedText(), "Hi");
@@ -153,6 +154,7 @@ TEST_F(TextEditTest, TypingANewTextPutsTheCaretAfterEachCharacterAndLine) {
     Type("\r");  // a return at the end is dropped
     Press(VK_ESCAPE);
     EXPECT_EQ(Wnd->gesture.textOpen, 0);
+    EXPECT_FALSE(CaretVisible());
     ASSERT_EQ(Wnd->objects.count, 1);
     DrawingObject* text = Last();
     EXPECT_EQ(text->kind, KIND_TEXT);

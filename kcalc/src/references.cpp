@@ -72,6 +72,12 @@ class ValueCollector {
         }
     }
 
+    void Reserve(std::size_t count) {
+        if (kind_ == engine::kNumberClass) {
+            numbers_.reserve(count);
+        }
+    }
+
     KcfUnit* Make() {
         switch (kind_) {
             case engine::kNumberClass:
@@ -177,6 +183,7 @@ KcfUnit* KcfAttrRef::ValuesOverTable(KceTable* table) {
         return nullptr;
     }
     kcalc::ValueCollector values(kind, member_);
+    values.Reserve(table->recordCount);
     kcalc::engine::ForEachRecord(table, [&](KceObject* record) {
         if (kcalc::RecordInArea(record, GetArea())) {
             values.Add(record, attribute);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "persist.h"
@@ -182,48 +181,14 @@ bool ReadSettings(In& in, Settings& settings) {
     return in.ok();
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-// Writes the bytes into a new file beside `hostPath` and renames it into its place. A file
-// that is there already must be a writable file (a read-only one stays, as DOS keeps it); the
-// new one takes its permissions.
+// A file that is there already must be a writable file: a read-only one stays, as DOS keeps it.
 bool ReplaceFile(const std::string& hostPath, std::span<const BYTE> bytes) {
-    mode_t mode = 0666;
     struct stat existing {};
-    if (::stat(hostPath.c_str(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode) || !(existing.st_mode & S_IWUSR)) {
-            return false;
-        }
-        mode = existing.st_mode & 07777;
-    }
-    const std::string temporary = hostPath + ".kstore-new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    if (::stat(hostPath.c_str(), &existing) == 0 &&
+        (!S_ISREG(existing.st_mode) || !(existing.st_mode & S_IWUSR))) {
         return false;
     }
-    bool ok = ::fchmod(fd, mode & ~CurrentUmask()) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), hostPath.c_str()) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
-    }
-    return ok;
+    return win16::ReplaceHostFile(hostPath, bytes);
 }
 
 // The bytes of a file, read in as few calls as its size allows.

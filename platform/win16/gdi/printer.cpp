@@ -363,6 +363,10 @@ int printer_escape(HDC hdc, DC& dc, int escape, int count, LPCSTR in, void* out)
             if (!job.started) {
                 return SP_ERROR;
             }
+            if (job.pages == 0) {
+                job.discard();  // a job without sheets makes no file
+                return 1;
+            }
             cairo_surface_finish(job.pdf);
             bool ok = cairo_surface_status(job.pdf) == CAIRO_STATUS_SUCCESS &&
                       write_dos_file(job.output, job.bytes);
