@@ -817,6 +817,14 @@ TEST_F(EditingTest, FontUndoGivesBackTheTextsAsTheyWere) {
 }
 
 TEST_F(EditingTest, NewObjectAndMoveUndo) {
+    // A text typed and entered is a new object that Undo takes away and gives back.
+    ASSERT_TRUE(NewTextObject("Korva", R(10, 10, 50, 40)));
+    ASSERT_EQ(ObjectCount(), 1);
+    Command(IDM_UNDO);
+    EXPECT_EQ(ObjectCount(), 0);
+    FreeObjectList(Wnd->objects);
+    RecordUndo(0);
+
     DrawingObject* box = Add(KIND_RECTANGLE, {10, 10, 50, 40});
     UndoData made;
     made.object = box;
