@@ -10,6 +10,7 @@
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/view.h"
+#include "data/symbols.h"
 #include "draw/attributes.h"
 #include "draw/duplicate.h"
 #include "draw/flip.h"
@@ -260,6 +261,23 @@ RECT RectsOf(const std::vector<DrawingObject*>& objects) {
         UnionRectSkipEmpty(area, area, r);
     }
     return area;
+}
+
+// The record symbols of the chain, where they were before an undo moved, turned, mirrored or
+// resized them; ReportMoved tells the data engine afterwards.
+std::vector<RECT> SymbolRectsOf(const std::vector<DrawingObject*>& objects) {
+    std::vector<RECT> rects;
+    for (const DrawingObject* object : objects) {
+        CollectSymbolRects(*object, rects);
+    }
+    return rects;
+}
+
+void ReportMoved(const std::vector<DrawingObject*>& objects, const std::vector<RECT>& rects) {
+    std::size_t index = 0;
+    for (DrawingObject* object : objects) {
+        SyncSymbolRecords(*object, SYMBOL_MOVED, rects, index);
+    }
 }
 
 void Repaint(const RECT& before, const RECT& after) {
@@ -514,7 +532,9 @@ void PerformUndo() {
             break;
         case UNDO_RESIZE: {
             const RECT had = RectsOf(current.chain);
+            const std::vector<RECT> symbols = SymbolRectsOf(current.chain);
             SwapStates();
+            ReportMoved(current.chain, symbols);
             current.rect = had;
             SetModified();
             ComputeSelectionRect();
@@ -576,9 +596,11 @@ void PerformUndo() {
             }
             const int back = 360 - current.angle;
             const QuarterTurn turn = QuarterTurnOfBox(RectsOf(current.chain), back);
+            const std::vector<RECT> symbols = SymbolRectsOf(current.chain);
             for (DrawingObject* object : current.chain) {
                 RotateObject(*object, turn);
             }
+            ReportMoved(current.chain, symbols);
             current.angle = back;
             SetModified();
             ComputeSelectionRect();
@@ -587,6 +609,7 @@ void PerformUndo() {
         }
         case UNDO_FLIP: {
             const bool horizontal = current.direction != 0;
+            const std::vector<RECT> symbols = SymbolRectsOf(current.chain);
             if (current.chain.size() > 1) {
                 const RECT box = RectsOf(current.chain);
                 for (DrawingObject* object : current.chain) {
@@ -595,6 +618,7 @@ void PerformUndo() {
             } else if (current.chain.empty() || !FlipObject(*current.chain[0], horizontal)) {
                 break;
             }
+            ReportMoved(current.chain, symbols);
             SetModified();
             ComputeSelectionRect();
             Repaint(before, BoundsOf(current.chain));

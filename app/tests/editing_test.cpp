@@ -735,6 +735,27 @@ DrawingObject* SharedSymbol(KceTable*& table) {
     return ObjectListAppend(Wnd->objects, symbol);
 }
 
+// Undoing a turn, a mirror or a resize tells the data engine where each record symbol was.
+TEST_F(EditingTest, UndoTellsTheEngineWhereRecordSymbolsWere) {
+    KceTable* table = nullptr;
+    DrawingObject* symbol = SharedSymbol(table);
+    Select({symbol});
+    Command(IDM_ROTATE);
+    const RECT turned = symbol->rect;
+    std::vector<RECT> previous;
+    ChangeListener listener(
+        CurrentDocument->GetNotifier(),
+        [](const KcgChangeIds& change, void* context, void*) {
+            if (change.changeClass == CHANGE_RECORD && change.detail == CHANGE_DETAIL_GEOMETRY) {
+                static_cast<std::vector<RECT>*>(context)->push_back(change.previousRect);
+            }
+        },
+        CHANGE_MASK_ALL, &previous);
+    Command(IDM_UNDO);
+    ASSERT_EQ(previous.size(), 1u);
+    EXPECT_EQ(Text(previous[0]), Text(turned));
+}
+
 TEST_F(EditingTest, AnAttributeGivesASharedSymbolGraphicOfItsOwn) {
     KceTable* table = nullptr;
     DrawingObject* symbol = SharedSymbol(table);
