@@ -18,6 +18,7 @@
 #include "draw/groups.h"
 #include "draw/rotate.h"
 #include "draw/selection.h"
+#include "draw/values.h"
 
 struct DetachedRecord {
     KceTable* table;
@@ -173,12 +174,17 @@ void KeepStates() {
     }
 }
 
-// Gives each object of the chain its stored state and keeps the one it had.
+// Gives each object of the chain its stored state and keeps the one it had; a record symbol's
+// values are laid out for its size again.
 void SwapStates() {
     for (std::size_t i = 0; i < current.chain.size() && i < current.states.size(); ++i) {
-        ObjectState now = StateOf(*current.chain[i]);
-        SetState(*current.chain[i], current.states[i]);
+        DrawingObject& object = *current.chain[i];
+        ObjectState now = StateOf(object);
+        SetState(object, current.states[i]);
         current.states[i] = now;
+        if (object.kind == KIND_RECORD_SYMBOL) {
+            LayoutRecordValues(object);
+        }
     }
 }
 
