@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "app/status.h"
 #include "draw/geometry.h"
+#include "draw/groups.h"
 #include "draw/selection.h"
 #include "draw/transform.h"
 
@@ -83,23 +84,11 @@ bool ContainsSymbolKind(const DrawingObject* object, bool tables, bool formulas,
     return found;
 }
 
-RECT RotatedObjectBounds(const DrawingObject& object) {
-    RECT r;
-    GetObjectRect(object, r);
-    for (const DrawingObject* p = object.parent; p; p = p->parent) {
-        if (p->angle != 0) {
-            RECT outer;
-            GetObjectRect(*p, outer);
-            TurnRect(r, r, (outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2,
-                     p->angle);
-        }
-    }
-    return r;
-}
-
 void CollectSymbolRects(const DrawingObject& object, std::vector<RECT>& rects) {
     if (object.kind == KIND_RECORD_SYMBOL) {
-        rects.push_back(RotatedObjectBounds(object));
+        RECT r;
+        RotatedObjectBounds(object, r);
+        rects.push_back(r);
     } else if (IsGroupLike(object.kind)) {
         ForEachMember(object,
                       [&](const DrawingObject& member) { CollectSymbolRects(member, rects); });

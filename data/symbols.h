@@ -48,6 +48,3 @@ double SymbolExtentInUnits(const DrawingObject& symbol, bool alongX);
 // The text of a pseudo-column of the symbol's record: the name (-1), or the symbol's height
 // (-2) or width (any other value) as "%.2f " and the dimension unit's name. 0; 1 without record.
 int GetSymbolPseudoColumn(const DrawingObject& symbol, int which, std::string& text);
-// The symbol's rectangle in drawing coordinates (nested symbols shifted by their parents),
-// turned with each rotated ancestor.
-RECT RotatedObjectBounds(const DrawingObject& object);
