@@ -255,11 +255,11 @@ void BindFormulaScope(KcfSearch* search, KcfFormula* formula, const FormulaRecor
     const KtshRect area = AreaOf(record);
     switch (scope) {
         case SCOPE_ALL:
+            // A search of no condition gives no list: the formula then covers the document.
             if (search) {
-                search->DelObjList();
-                search->DelArea();
-                KcgList_KcgObjectP* all = search->evaluate();
-                formula->SetObjList(all ? all : new KcgList_KcgObjectP);
+                formula->SetObjList(search->evaluate());
+            } else {
+                formula->DelObjList();
             }
             formula->DelArea();
             break;
