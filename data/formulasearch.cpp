@@ -4,12 +4,12 @@
 #include <kstore/kstore.h>
 
 #include <memory>
+#include <unordered_set>
 
 #include "app/adapter.h"
 #include "app/document.h"
 #include "data/formulakit.h"
 #include "data/formulas.h"
-#include "draw/selection.h"
 #include "resources/korva_ids.h"
 
 namespace {
@@ -118,22 +118,34 @@ void SelectSearchHits(const KcgList_KcgObjectP& records) {
     if (GetSelectionKind() != SELECTION_NONE) {
         ClearSelection();
     }
-    const SelectionList* selection = GetSelection();
+    SelectionList* selection = GetSelection();
     if (!selection) {
         return;
     }
+    // The selection starts empty, so an object is new to it unless this search added it: the
+    // set keeps a search of many hits from asking the selection once per hit.
+    std::unordered_set<const DrawingObject*> added;
     for (KcgListCursor_KcgObjectP c(records); c.IsValid(); c = c.GetNext()) {
         KcgObject* element = records.GetElement(c);
         if (!element || !element->IsA(KceObject::GetType())) {
             continue;
         }
         // A record without a symbol is never selected through a null symbol.
-        DrawingObject* symbol = static_cast<KceObject*>(element)->symbol;
-        if (!symbol) {
+        DrawingObject* outer = static_cast<KceObject*>(element)->symbol;
+        if (!outer) {
             continue;
         }
-        if (DrawingObject* outer = OutermostGroupIfUnselected(*symbol, *selection)) {
-            AddToSelection(outer);
+        while (outer->parent) {
+            outer = outer->parent;
+        }
+        if (!added.insert(outer).second) {
+            continue;
+        }
+        if (added.size() == 1) {
+            selection->Add(outer);  // the kind of one object
+        } else {
+            selection->Append(outer);
+            selection->kind = SELECTION_SEVERAL;
         }
     }
     ComputeSelectionRect();
