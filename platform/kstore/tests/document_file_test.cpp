@@ -367,7 +367,7 @@ std::vector<BYTE> DocumentStream(DWORD tables, Body&& body) {
     return {bytes.begin(), bytes.end()};
 }
 
-TEST_F(DocumentFileTest, ObjectsOfOtherClassesWhereOursBelongAreRefusedWithoutLeaks) {
+TEST_F(DocumentFileTest, ObjectsOutOfPlaceAreRefusedWithoutLeaks) {
     // The class library's own persistent classes stand where a table, the current table and a
     // drawing object belong; the list holds one of our objects.
     KcgPersistent stranger;
@@ -376,7 +376,7 @@ TEST_F(DocumentFileTest, ObjectsOfOtherClassesWhereOursBelongAreRefusedWithoutLe
     line.kind = KIND_LINE;
     KcgObject* element = &line;
     list.Append(element);
-    const std::vector<std::vector<BYTE>> files = {
+    std::vector<std::vector<BYTE>> files = {
         DocumentStream(1, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&stranger, 1); }),
         DocumentStream(1, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&list, 1); }),
         DocumentStream(0, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&stranger, 1); }),
@@ -388,6 +388,26 @@ TEST_F(DocumentFileTest, ObjectsOfOtherClassesWhereOursBelongAreRefusedWithoutLe
                            w.WriteObj(&list, 1);
                        }),
     };
+    // A table's template whose body fails after one of its members was read (its second member
+    // is the template itself): the member must not outlive the refused read.
+    KceTable table;
+    KceCopyName(table.name, "Pumps");
+    DrawingObject group;
+    group.kind = KIND_GROUP;
+    line.next = line.previous = nullptr;
+    ObjectList members;
+    LinkObjectAtEnd(members, &line);
+    LinkObjectAtEnd(members, &group);
+    group.area.group.members = members;
+    table.prototype = &group;
+    const std::vector<BYTE> templateFile = DocumentStream(1, [&](KcgObjectWriter& w, KcgStream& s) {
+        w.WriteObj(&table, 1);
+        w.WriteObj(nullptr, 1);
+        s.Write(DWORD(0));
+        s.Write(DWORD(0x21444E45));
+    });
+    table.prototype = nullptr;
+    files.push_back(templateFile);
     for (std::size_t i = 0; i < files.size(); ++i) {
         Drawing target;
         const std::size_t blocks = win16::testing::LiveGlobalBlocks();
