@@ -967,6 +967,11 @@ WORD SavedTool() {
     return tools.savedTool;
 }
 
+void SwitchToSelectorOnClose() {
+    SwitchTool(TOOL_SELECTOR);
+    tools.savedTool = TOOL_SELECTOR;
+}
+
 BOOL CreateProgramToolButtons(HINSTANCE instance) {
     FreePointBuffer(gesture.buffer);
     const SIZE cornerDevice = gesture.cornerDevice;

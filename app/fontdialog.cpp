@@ -9,6 +9,7 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "draw/attributes.h"
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
 #include "draw/printer.h"
@@ -179,21 +180,15 @@ void ApplyToSelection() {
     RecordUndo(UNDO_FONT);
     HideSelectionHandles();
     RECT changed = selection->rect;
-    CanvasDC view(ViewIndex);
-    bool any = false;
-    for (KcgListCursor_KcgObjectP cursor(*selection); cursor.IsValid();
-         cursor = cursor.GetNext()) {
-        if (DrawingObject* object = selection->ElementAt(cursor)) {
-            RECT r{};
-            any = ApplyTextStyle(*object, r, working, view, CanvasDrawSettings()) || any;
-            UnionRectSkipEmpty(changed, changed, r);
-        }
-    }
-    const RECT now = selection->ComputeRect();
-    UnionRectSkipEmpty(changed, changed, now);
-    if (any) {
+    AttributeValue value;
+    value.textStyle = &working;
+    RECT applied = changed;
+    if (ApplyAttributeToSelection(applied, ATTR_FONT, value)) {
         SetModified();
     }
+    UnionRectSkipEmpty(changed, changed, applied);
+    const RECT now = selection->ComputeRect();
+    UnionRectSkipEmpty(changed, changed, now);
     InvalidateLogicalRect(Wnd->canvasWindow, changed);
 }
 

@@ -246,9 +246,7 @@ void DeleteSymbol(HWND dialog) {
     }
     KceObject* next = NextRecord(record);
     if (symbol->parent) {
-        if (ObjectList* members = symbol->parent->Members()) {
-            UnlinkObject(*members, symbol);
-        }
+        RemoveFromGroup(*symbol->parent, *symbol);
         SetModified();
     } else {
         RECT covered;

@@ -43,7 +43,8 @@ BOOL KRV_REPORT_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 // width of its default font; 0 when there is no printer, no driver or no width.
 int ReportPageWidth();
 // Characters across a paper of the size code (or of a width in tenths of a millimetre, when
-// nonzero) at `dpi` dots per inch, in the DC's font. 0 for an unknown size.
+// nonzero) at `dpi` dots per inch, in the DC's font, and at most what the printable width
+// (`horizontalRes` dots, when nonzero) holds. 0 for an unknown size.
 int PaperWidthInCharacters(HDC dc, int paperSize, int paperWidth, int dpi, int horizontalRes);
 // The left part of the foot line: the long date or 8 blanks, 10 blanks, the time or 8 blanks,
 // padded with blanks to 70 characters.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <kcalc/datetime.h>
 
@@ -66,11 +67,20 @@ class ReportPrinter {
     HDC dc_{};
 };
 
-// An underlined copy of a font.
-HFONT UnderlinedCopy(HGDIOBJ font) {
+// The font a report is printed in: the device's default font, or, when that is smaller than
+// 8 points on the device (a screen-sized font on a printer of high resolution), a fixed-pitch
+// font of 10 points at the device's resolution, so that the report reads as a printed page.
+HFONT MakeReportFont(HDC dc, bool underline) {
     LOGFONT logical{};
-    GetObject(font, sizeof logical, &logical);
-    logical.lfUnderline = 1;
+    GetObject(GetStockObject(DEVICE_DEFAULT_FONT), sizeof logical, &logical);
+    const int dpi = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+    if (std::abs(logical.lfHeight) * 72 < 8 * dpi) {
+        logical = LOGFONT{};
+        logical.lfHeight = std::int16_t(-(10 * dpi + 36) / 72);
+        logical.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        std::strcpy(logical.lfFaceName, "Courier New");
+    }
+    logical.lfUnderline = underline ? 1 : 0;
     return CreateFontIndirect(&logical);
 }
 
@@ -171,15 +181,18 @@ std::string ValueText(const KceObject& record, const ReportColumn& column) {
 
 }  // namespace
 
-int PaperWidthInCharacters(HDC dc, int paperSize, int paperWidth, int dpi, int) {
+int PaperWidthInCharacters(HDC dc, int paperSize, int paperWidth, int dpi, int horizontalRes) {
     TEXTMETRIC metrics{};
     GetTextMetrics(dc, &metrics);
     if (metrics.tmAveCharWidth <= 0) {
         return 0;
     }
-    // A paper width is in tenths of a millimetre: made into dots before it is divided.
+    // A paper width is in tenths of a millimetre: made into dots before it is divided. The
+    // line never holds more than the printable width does.
     const double inches = paperWidth > 0 ? paperWidth / 254.0 : PaperInches(paperSize);
-    return int(dpi * inches / metrics.tmAveCharWidth);
+    const int characters = int(dpi * inches / metrics.tmAveCharWidth);
+    return horizontalRes > 0 ? std::min(characters, horizontalRes / metrics.tmAveCharWidth)
+                             : characters;
 }
 
 int ReportPageWidth() {
@@ -202,7 +215,7 @@ int ReportPageWidth() {
                  nullptr, nullptr, DM_COPY);
         ReportPrinter dc;
         if (dc.get()) {
-            HFONT font = UnderlinedCopy(GetStockObject(DEVICE_DEFAULT_FONT));
+            HFONT font = MakeReportFont(dc.get(), true);
             HGDIOBJ old = SelectObject(dc.get(), font);
             width = PaperWidthInCharacters(dc.get(), mode->dmPaperSize, mode->dmPaperWidth,
                                            GetDeviceCaps(dc.get(), LOGPIXELSX),
@@ -274,13 +287,14 @@ int PrintReport(HWND owner, const KceTable& table, std::vector<ReportColumn>& co
         ShowMessage(owner, MSG_CANNOT_PRINT);
         return 1;
     }
-    HGDIOBJ plainFont = GetStockObject(DEVICE_DEFAULT_FONT);
-    HFONT underlined = UnderlinedCopy(plainFont);
+    HFONT plainFont = MakeReportFont(dc, false);
+    HFONT underlined = MakeReportFont(dc, true);
     HGDIOBJ oldFont = SelectObject(dc, plainFont);
     const char* job = "Report";
     if (Escape(dc, STARTDOC, 6, job, nullptr) <= 0) {
         SelectObject(dc, oldFont);
         DeleteObject(underlined);
+        DeleteObject(plainFont);
         ShowMessage(owner, MSG_CANNOT_PRINT);
         return 1;
     }
@@ -399,6 +413,7 @@ int PrintReport(HWND owner, const KceTable& table, std::vector<ReportColumn>& co
     }
     SelectObject(dc, oldFont);
     DeleteObject(underlined);
+    DeleteObject(plainFont);
     if (failed) {
         Escape(dc, ABORTDOC, 0, nullptr, nullptr);
         ShowMessage(owner, MSG_CANNOT_PRINT);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <kbase/testing.h>
 #include <win16/kernel_testing.h>
 #include "app/frame.h"
 #include "app/objects.h"
@@ -566,6 +567,48 @@ Bytes SmallFile() {
     f.Record(OLD_TAG_RECORD_LINK, Bytes().Padded("Valves", 20, '\0').Padded("V1", 20).Byte('C'));
     f.Append(ObjectRecord(Rectangle(0, 0, 3, 3))).Byte(3).Text("ID").Byte(0);
     return f.Record(OLD_TAG_END, 0);
+}
+
+TEST_F(OldFileTest, ObjectsReadAsideGiveBackEveryBlockWholeOrCut) {
+    // An object whose flags in the file say its id text is borrowed, and a record symbol of no
+    // table with members of its own, each with an id text.
+    Object borrowed = Rectangle(0, 0, 5, 5);
+    borrowed.flags = OBJECT_BORROWED_ID;
+    borrowed.idText = true;
+    Object symbol = Shape(KIND_RECORD_SYMBOL, 10);
+    symbol.AreaWord(4, 2);
+    Object member = Rectangle(0, 0, 3, 3);
+    member.idText = true;
+    Bytes f = FileHead(4);
+    f.Record(OLD_TAG_OBJECTS, 0).Record(OLD_TAG_OBJECT_COUNT, 2);
+    f.Append(ObjectRecord(borrowed)).Byte(3).Text("B1").Byte(0);
+    f.Append(ObjectRecord(symbol));
+    f.Record(OLD_TAG_RECORD_LINK, Bytes().Padded("None", 20, '\0').Padded("N1", 20).Byte('C'));
+    for (int i = 0; i < 2; ++i) {
+        f.Append(ObjectRecord(member)).Byte(3).Text("M1").Byte(0);
+    }
+    const Bytes whole = f.Record(OLD_TAG_END, 0);
+
+    for (std::size_t size = whole.size(); size > 0; --size) {
+        SCOPED_TRACE(size);
+        const auto blocks = win16::testing::LiveGlobalBlocks();
+        const auto objects = kbase::testing::LiveObjects();
+        {
+            OlderDrawing aside;
+            OldFileFault fault;
+            const bool read =
+                ParseOlderDrawing({whole.data.data(), size}, OldFileSettings{}, aside, fault);
+            EXPECT_EQ(read, size == whole.size());
+            if (read) {
+                ASSERT_EQ(aside.objects.count, 2);
+                EXPECT_EQ(aside.objects.first->flags & OBJECT_BORROWED_ID, 0)
+                    << "the id text read is the object's own";
+                EXPECT_EQ(BlockText(aside.objects.first->idText), "B1");
+            }
+        }
+        EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
+        EXPECT_EQ(kbase::testing::LiveObjects(), objects);
+    }
 }
 
 TEST_F(OldFileTest, ATruncatedFileIsRefusedAtEveryByteAndKeepsTheDrawing) {

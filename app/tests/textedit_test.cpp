@@ -129,9 +129,15 @@ TEST_F(TextEditTest, TypingANewTextPutsTheCaretAfterEachCharacterAndLine) {
 
     Press(VK_BACK);
     EXPECT_EQ(TypedText(), "Hi\ry");
-    // Left over the line's start goes to the end of the line above.
+    // Left over the line's start goes to the end of the line above; the arrows move the caret,
+    // not the pointer.
+    POINT pointer{};
+    GetCursorPos(&pointer);
     Press(VK_LEFT);
     Press(VK_LEFT);
+    POINT after{};
+    GetCursorPos(&after);
+    EXPECT_EQ(after, pointer);
     EXPECT_EQ(TextEditor().index, 2);
     EXPECT_EQ(Caret().y, 80);
     EXPECT_EQ(Caret().x, 100 + DeviceWidth("Hi"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,12 +82,45 @@ TEST_F(ReportTest, CellsFitTheirColumnOrShowAsterisks) {
     EXPECT_EQ(ReportHeaderLine(0), std::string(70, ' '));
 }
 
+// The characters across a paper by its size code or its width, never more than the printable
+// width holds, in a font 30 dots wide at 300 dots an inch.
+TEST_F(ReportTest, PaperWidthsInCharacters) {
+    HDC dc = CreateDC("KORVAPDF", "Korva PDF", "LPT1:", nullptr);
+    ASSERT_TRUE(dc);
+    LOGFONT font{};
+    font.lfHeight = -50;
+    font.lfWidth = 30;
+    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    std::strcpy(font.lfFaceName, "Courier New");
+    HFONT made = CreateFontIndirect(&font);
+    HGDIOBJ old = SelectObject(dc, made);
+    TEXTMETRIC metrics{};
+    GetTextMetrics(dc, &metrics);
+    const int w = metrics.tmAveCharWidth;
+    ASSERT_GT(w, 0);
+    struct Case {
+        int size, width, res, expected;
+    };
+    for (const Case& c :
+         {Case{1, 0, 0, 300 * 8 / w}, Case{3, 0, 0, 300 * 11 / w},
+          Case{6, 0, 0, int(300 * 5.5 / w)}, Case{99, 0, 0, 0},
+          Case{9, 2100, 0, int(300 * (2100 / 254.0) / w)}, Case{3, 0, 2400, 2400 / w}}) {
+        EXPECT_EQ(PaperWidthInCharacters(dc, c.size, c.width, 300, c.res), c.expected)
+            << c.size << " " << c.width << " " << c.res;
+    }
+    SelectObject(dc, old);
+    DeleteObject(made);
+    DeleteDC(dc);
+}
+
 // The page width comes from the printer: letter paper, 8 inches at the printer's resolution, in
 // its default font; the columns and their separators share it.
 TEST_F(ReportTest, ColumnsShareThePageWidth) {
     AddRecord(table, "North", "valve     2.50");
     const int page = ReportPageWidth();
-    ASSERT_GT(page, 40);
+    // Letter paper's 8 inches in a 10-point fixed-pitch font: some 96 characters.
+    ASSERT_GE(page, 80);
+    ASSERT_LE(page, 110);
     HWND dialog = OpenDialog("REPORT", KRV_REPORT_DLGPROC);
     EXPECT_EQ(Text(dialog, IDC_REPORT_TABLE_NAME), "Table Name: Pumps");
     EXPECT_EQ(Entries(dialog, IDC_ATTRIBUTE_LIST),

@@ -37,7 +37,8 @@ class SymbolsTest : public ProgramTest {
         Select({box});
         ObjectList members{};
         CollectSelection(members, true);
-        // A new record symbol stands at (0, 0), as a table's template does: put it where the box was.
+        // A new record symbol stands at (0, 0), as a table's template does: put it where the box
+        // was.
         DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members);
         OffsetObject(*symbol, rect.left, rect.top);
         CreateRecord(table, nullptr, RECORD_SHOWN, {}, symbol, true);
