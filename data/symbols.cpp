@@ -7,6 +7,7 @@
 #include "app/frame.h"
 #include "app/memory.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "draw/geometry.h"
 #include "draw/groups.h"
 #include "draw/selection.h"
@@ -139,6 +140,12 @@ int GetSymbolData(const DrawingObject& symbol, SymbolData& data) {
     return 0;
 }
 
+double SymbolExtentInUnits(const DrawingObject& symbol, bool alongX) {
+    const int length =
+        alongX ? symbol.rect.right - symbol.rect.left : symbol.rect.bottom - symbol.rect.top;
+    return DeviceToUnits(Wnd ? Wnd->canvasWindow : HWND{}, length, alongX);
+}
+
 int GetSymbolPseudoColumn(const DrawingObject& symbol, int which, std::string& text) {
     text.clear();
     const KceObject* record =
@@ -150,13 +157,9 @@ int GetSymbolPseudoColumn(const DrawingObject& symbol, int which, std::string& t
         text = record->name;
         return 0;
     }
-    const KceDocument* document = record->table ? record->table->document : nullptr;
-    const double size = !document     ? 0.0
-                        : which == -2 ? document->GetObjectHeight(record)
-                                      : document->GetObjectWidth(record);
+    const double size = SymbolExtentInUnits(symbol, which != -2);
     char printed[64];
     std::snprintf(printed, sizeof printed, "%.2f %s", size, Dimensions.unitName);
     text = printed;
     return 0;
 }
-
