@@ -3,11 +3,13 @@
 #include <kstore/kstore.h>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/objects.h"
 #include "app/shell.h"
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
 #include "draw/groups.h"
+#include "draw/text.h"
 
 WORD OpaqueChoice = 1;
 
@@ -199,6 +201,12 @@ bool ApplyAttribute(DrawingObject* object, RECT& changed, WORD code, const Attri
         return false;
     }
     DrawingObject& o = *object;
+    if (code == ATTR_FONT) {
+        // Texts are measured again in their new font, on the canvas.
+        const CanvasDC view(ViewIndex);
+        return value.textStyle &&
+               ApplyTextStyle(o, changed, *value.textStyle, view, CanvasDrawSettings());
+    }
     if (HoldsAttributeMembers(o.kind)) {
         return ApplyAttributeToMembers(o, changed, code, value);
     }
@@ -236,7 +244,6 @@ bool ApplyAttribute(DrawingObject* object, RECT& changed, WORD code, const Attri
             }
             break;
         default:
-            // A font (99) is fitted to its text by the text objects' own code.
             break;
     }
     if (touched) {

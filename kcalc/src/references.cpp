@@ -328,6 +328,33 @@ KcfUnit* KcfAttrRef::evaluate(KceObject* record) {
     }
 }
 
+const KcfAttrRef::Resolved& KcfAttrRef::ResolveFor(const KceTable* table) {
+    const unsigned long pass = kcalc::EvaluationPass();
+    if (resolved_.pass != pass || resolved_.table != table) {
+        resolved_.pass = pass;
+        resolved_.table = table;
+        resolved_.attribute = kcalc::engine::FindAttribute(table, member_);
+        resolved_.ours =
+            table_ == kcalc::kAllTables || kcalc::engine::SameTableName(table, table_);
+    }
+    return resolved_;
+}
+
+bool KcfAttrRef::NumberFor(KceObject* record, double& value) {
+    if (record == nullptr || special_ != kcalc::kAttribute) {
+        return false;
+    }
+    const Resolved& resolved = ResolveFor(record->table);
+    const TableAttribute* attribute = resolved.attribute;
+    if (attribute == nullptr || !resolved.ours ||
+        kcalc::engine::ClassOf(attribute) != kcalc::engine::kNumberClass ||
+        !kcalc::RecordInArea(record, GetArea())) {
+        return false;
+    }
+    value = kcalc::engine::NumberValue(record, attribute);
+    return true;
+}
+
 // Marks the owner when a change can alter what the reference yields.
 void KcfAttrRef::OnChange(const KcgChangeIds& change, void* context, void*) {
     const auto* self = static_cast<const KcfAttrRef*>(context);
