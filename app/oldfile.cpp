@@ -24,6 +24,7 @@
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
 #include "draw/printer.h"
+#include "draw/rotate.h"
 
 namespace {
 
@@ -654,16 +655,7 @@ void DecodeObject(DrawingObject& o, std::span<const BYTE> r) {
             break;
     }
     if (o.centerX == 0 && o.centerY == 0) {
-        int x = (o.rect.right + o.stretchX - o.rect.left) / 2;
-        int y = (o.rect.bottom + o.stretchY - o.rect.top) / 2;
-        if (o.originX != o.rect.left) {
-            x = -x;
-        }
-        if (o.originY != o.rect.top) {
-            y = -y;
-        }
-        o.centerX = std::int16_t(x);
-        o.centerY = std::int16_t(y);
+        ResetCenterOffsets(o);
     }
 }
 

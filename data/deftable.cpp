@@ -91,6 +91,8 @@ int FindDisplayEntry(HWND dialog, std::string_view name) {
 void SelectNone(HWND dialog) {
     SendDlgItemMessage(dialog, IDC_ATTR_DISPLAY, LB_SETCURSEL,
                        WPARAM(FindDisplayEntry(dialog, NONE_ENTRY)), 0);
+    // The free places stay in view from the first: choosing "None" scrolled them away.
+    SendDlgItemMessage(dialog, IDC_ATTR_DISPLAY, LB_SETTOPINDEX, 0, 0);
 }
 
 void RemoveDisplayEntry(HWND dialog, char letter) {

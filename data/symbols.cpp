@@ -7,7 +7,9 @@
 #include "app/frame.h"
 #include "app/memory.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "draw/geometry.h"
+#include "draw/groups.h"
 #include "draw/selection.h"
 #include "draw/transform.h"
 
@@ -82,23 +84,11 @@ bool ContainsSymbolKind(const DrawingObject* object, bool tables, bool formulas,
     return found;
 }
 
-RECT RotatedObjectBounds(const DrawingObject& object) {
-    RECT r;
-    GetObjectRect(object, r);
-    for (const DrawingObject* p = object.parent; p; p = p->parent) {
-        if (p->angle != 0) {
-            RECT outer;
-            GetObjectRect(*p, outer);
-            TurnRect(r, r, (outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2,
-                     p->angle);
-        }
-    }
-    return r;
-}
-
 void CollectSymbolRects(const DrawingObject& object, std::vector<RECT>& rects) {
     if (object.kind == KIND_RECORD_SYMBOL) {
-        rects.push_back(RotatedObjectBounds(object));
+        RECT r;
+        RotatedObjectBounds(object, r);
+        rects.push_back(r);
     } else if (IsGroupLike(object.kind)) {
         ForEachMember(object,
                       [&](const DrawingObject& member) { CollectSymbolRects(member, rects); });
@@ -150,6 +140,12 @@ int GetSymbolData(const DrawingObject& symbol, SymbolData& data) {
     return 0;
 }
 
+double SymbolExtentInUnits(const DrawingObject& symbol, bool alongX) {
+    const int length =
+        alongX ? symbol.rect.right - symbol.rect.left : symbol.rect.bottom - symbol.rect.top;
+    return DeviceToUnits(Wnd ? Wnd->canvasWindow : HWND{}, length, alongX);
+}
+
 int GetSymbolPseudoColumn(const DrawingObject& symbol, int which, std::string& text) {
     text.clear();
     const KceObject* record =
@@ -161,13 +157,9 @@ int GetSymbolPseudoColumn(const DrawingObject& symbol, int which, std::string& t
         text = record->name;
         return 0;
     }
-    const KceDocument* document = record->table ? record->table->document : nullptr;
-    const double size = !document     ? 0.0
-                        : which == -2 ? document->GetObjectHeight(record)
-                                      : document->GetObjectWidth(record);
+    const double size = SymbolExtentInUnits(symbol, which != -2);
     char printed[64];
     std::snprintf(printed, sizeof printed, "%.2f %s", size, Dimensions.unitName);
     text = printed;
     return 0;
 }
-

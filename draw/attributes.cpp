@@ -6,6 +6,7 @@
 #include "app/canvas.h"
 #include "app/objects.h"
 #include "app/shell.h"
+#include "app/textedit.h"
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
 #include "draw/groups.h"
@@ -50,8 +51,14 @@ void ApplyToDefaults(WORD code, const AttributeValue& value) {
         case ATTR_FILL_COLOR:
             Wnd->newFillColor = value.color;
             break;
+        case ATTR_TEXT_COLOR:
+            DefaultTextStyle.textColor = value.color;
+            break;
+        case ATTR_TEXT_BACKGROUND:
+            DefaultTextStyle.background = value.color;
+            break;
         default:
-            // The default text style's colours and font are the font palette's to keep.
+            // The default text style's font is the font dialog's to keep.
             break;
     }
 }

@@ -1,5 +1,6 @@
 #include "draw/text.h"
 
+#include "app/objects.h"
 #include "draw/attributes.h"
 #include "draw/geometry.h"
 
@@ -356,7 +357,6 @@ bool TextObjectExtent(DrawingObject& object, RECT& rect, const TextStyle& style,
     UnionRectSkipEmpty(rect, rect, object.rect);
     return refitted;
 }
-
 
 bool ApplyTextStyle(DrawingObject& object, RECT& rect, const TextStyle& style, HDC dc,
                     const DrawSettings& settings) {

@@ -79,7 +79,9 @@ TEST_F(SymbolsTest, AGroupOfSymbolsSendsOneNoticePerSymbol) {
     EXPECT_EQ(heard[0].previous, (RECT{100, 100, 150, 140}));
     EXPECT_EQ(heard[1].record, second->area.record.record);
     EXPECT_EQ(heard[1].previous, (RECT{200, 100, 260, 150}));
-    EXPECT_EQ(RotatedObjectBounds(*second), (RECT{230, 110, 290, 160})) << "now";
+    RECT now;
+    RotatedObjectBounds(*second, now);
+    EXPECT_EQ(now, (RECT{230, 110, 290, 160}));
 
     heard.clear();
     std::size_t index = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/display.h"
+#include "data/symbols.h"
 #include "data/tests/fixture.h"
 #include "draw/tests/shapes.h"
 #include "draw/values.h"
@@ -173,8 +174,9 @@ TEST_F(ValuesTest, FieldTextsArePseudoColumnsOrTrimmedFieldsWithinTheBuffer) {
     EXPECT_EQ(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 0),
               std::string(record->name));
     char height[32], width[32];
-    std::snprintf(height, sizeof height, "%.2f in", document->GetObjectHeight(record));
-    std::snprintf(width, sizeof width, "%.2f in", document->GetObjectWidth(record));
+    // In the drawing's dimension units as the canvas measures them.
+    std::snprintf(height, sizeof height, "%.2f in", SymbolExtentInUnits(*symbol, false));
+    std::snprintf(width, sizeof width, "%.2f in", SymbolExtentInUnits(*symbol, true));
     EXPECT_EQ(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 1), height);
     EXPECT_EQ(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 2), width);
     EXPECT_LE(FormatValueField(*symbol, table->displayRecord, record->fieldBuffer, 3).size(), 3u);
@@ -241,8 +243,8 @@ TEST(FormulaValues, TheThreeLinesPaintAtTheirPositions) {
     }
     DrawSettings settings;
     settings.fonts = &shapes.Fonts(canvas.dc());
-    ASSERT_TRUE(DrawFormulaText(canvas.dc(), symbol, formula, VALUES_OWN, 0, 0, 0, nullptr,
-                                settings));
+    ASSERT_TRUE(
+        DrawFormulaText(canvas.dc(), symbol, formula, VALUES_OWN, 0, 0, 0, nullptr, settings));
     const RECT above{kSymbol.left - 40, 0, kSymbol.right + 40, kSymbol.top};
     const RECT below{kSymbol.left - 40, kSymbol.bottom, kSymbol.right + 40, 480};
     const RECT regions[FORMULA_LINES] = {above, below, kSymbol};
@@ -265,8 +267,8 @@ TEST(FormulaValues, TheThreeLinesPaintAtTheirPositions) {
     EXPECT_EQ(symbol.area.formula.valueArea.top, 0);
     EXPECT_GT(symbol.area.formula.valueArea.bottom, kSymbol.bottom - kSymbol.top);
     DrawingObject& other = shapes.Make(KIND_RECORD_SYMBOL, kSymbol);
-    EXPECT_FALSE(DrawFormulaText(canvas.dc(), other, formula, VALUES_OWN, 0, 0, 0, nullptr,
-                                 settings));
+    EXPECT_FALSE(
+        DrawFormulaText(canvas.dc(), other, formula, VALUES_OWN, 0, 0, 0, nullptr, settings));
 }
 
 }  // namespace
