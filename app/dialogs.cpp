@@ -269,3 +269,24 @@ bool EndOkOrCancel(HWND dialog, int id, int okId, bool (*accept)(HWND dialog)) {
     }
     return false;
 }
+
+void OpenOrFocusPalette(HWND frame, WORD flag, HWND& window, LPCSTR templateName,
+                        DLGPROC procedure) {
+    if ((windowFlags & flag) && window) {
+        SetFocus(window);
+        return;
+    }
+    window = CreateDialog(App->instance, templateName, frame, procedure);
+    if (window) {
+        ShowWindow(window, SW_SHOW);
+    }
+}
+
+void ClosePalette(WORD flag, HWND& window) {
+    windowFlags &= ~flag;
+    const HWND closing = window;
+    window = HWND{};
+    if (closing) {
+        DestroyWindow(closing);
+    }
+}

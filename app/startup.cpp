@@ -10,9 +10,11 @@
 #include "app/frame.h"
 #include "app/grid.h"
 #include "app/help.h"
+#include "app/iconedit.h"
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/palettes.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/status.h"
@@ -160,6 +162,8 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     GetClientRect(Wnd->frameWindow, &frameClientRect);
 
     if (!previous) {
+        RegisterPaletteClasses(instance);
+        RegisterIconEditClasses(instance);
         RegisterProgramClass(0, KRV_RULER_WNDPROC, instance, HICON{},
                              LoadCursor(HINSTANCE{}, IDC_CROSS), Wnd->whiteBrush, nullptr,
                              "KRV_Ruler");

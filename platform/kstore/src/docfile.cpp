@@ -31,21 +31,11 @@ void FreeFontSizeLists(FontTable& fonts) {
 }
 
 // The document's classes, entered in the factory table when the library is loaded.
-template <class T>
-KcgPersistent* Make() {
-    return new T;
-}
-
 struct Registration {
     Registration() {
-        KfgRegister(DrawingObject::GetType(), &Make<DrawingObject>);
-        KfgRegister(KceTable::GetType(), &Make<KceTable>);
-        KfgRegister(KceObject::GetType(), &Make<KceObject>);
-        KfgRegister(CharAttribute::GetType(), &Make<CharAttribute>);
-        KfgRegister(NumberAttribute::GetType(), &Make<NumberAttribute>);
-        KfgRegister(DateAttribute::GetType(), &Make<DateAttribute>);
-        KfgRegister(LogicalAttribute::GetType(), &Make<LogicalAttribute>);
-        KfgRegister(TimeAttribute::GetType(), &Make<TimeAttribute>);
+        for (const EngineClass& engineClass : kEngineClasses) {
+            KfgRegister(engineClass.name(), engineClass.make);
+        }
     }
 };
 const Registration registration;

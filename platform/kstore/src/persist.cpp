@@ -1,6 +1,8 @@
 // Reading and writing the engine's classes in its document format.
 #include "persist.h"
 
+#include <cstring>
+
 namespace kstore {
 
 namespace {
@@ -77,6 +79,15 @@ void LoadContext::Discard() {
     }
     made.clear();
     claimed.clear();
+}
+
+Boolean DocumentReader::MakesClass(const char* className) const {
+    for (const EngineClass& ours : kEngineClasses) {
+        if (std::strcmp(className, ours.name()) == 0) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 bool IsSavedKind(BYTE kind) {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include <gtest/gtest.h>
+#include <kbase/testing.h>
 #include <win16/kernel_testing.h>
 
 #include "fixture.h"
@@ -347,6 +348,56 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedLeavingTheDocumentAsItWas) {
     newer[8] = 2;
     EXPECT_EQ(target.document->OpenBytes(newer), KCE_OPEN_FAILED);
     expectUntouched();
+}
+
+// A document whose object stream holds, after empty settings, `tables` tables and then
+// whatever `body` writes.
+template <class Body>
+std::vector<BYTE> DocumentStream(DWORD tables, Body&& body) {
+    KcgStream stream;
+    stream.Write("KSTORE\x1a", 8);
+    stream.Write(WORD(1));
+    KcgObjectWriter writer(&stream);
+    for (int i = 0; i < 4; ++i) {
+        stream.Write(BYTE(0));  // no dimensions, rulers, views or fonts
+    }
+    stream.Write(tables);
+    body(writer, stream);
+    const std::span<const BYTE> bytes = stream.GetBytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(DocumentFileTest, ObjectsOfOtherClassesWhereOursBelongAreRefusedWithoutLeaks) {
+    // The class library's own persistent classes stand where a table, the current table and a
+    // drawing object belong; the list holds one of our objects.
+    KcgPersistent stranger;
+    KcgList_KcgObjectP list;
+    DrawingObject line;
+    line.kind = KIND_LINE;
+    KcgObject* element = &line;
+    list.Append(element);
+    const std::vector<std::vector<BYTE>> files = {
+        DocumentStream(1, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&stranger, 1); }),
+        DocumentStream(1, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&list, 1); }),
+        DocumentStream(0, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&stranger, 1); }),
+        DocumentStream(0,
+                       [&](KcgObjectWriter& w, KcgStream& s) {
+                           w.WriteObj(nullptr, 1);
+                           s.Write(DWORD(2));
+                           w.WriteObj(&line, 1);
+                           w.WriteObj(&list, 1);
+                       }),
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Drawing target;
+        const std::size_t blocks = win16::testing::LiveGlobalBlocks();
+        const std::size_t objects = kbase::testing::LiveObjects();
+        EXPECT_EQ(target.document->OpenBytes(files[i]), KCE_OPEN_FAILED) << i;
+        EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks) << i;
+        EXPECT_EQ(kbase::testing::LiveObjects(), objects) << i;
+        EXPECT_EQ(target.objects.count, 0);
+    }
+    list.Empty();
 }
 
 TEST_F(DocumentFileTest, SaveMakesItsNewFileSafelyAndKeepsALinkALink) {
