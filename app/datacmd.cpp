@@ -6,6 +6,8 @@
 #include "app/replace.h"
 #include "app/shell.h"
 #include "data/modobject.h"
+#include "data/report.h"
+#include "data/sort.h"
 #include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/selection.h"
@@ -36,6 +38,14 @@ int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
             break;
         case IDM_DEFINE_ATTRIBUTES:
             DefineAttributes(hwnd);
+            break;
+        case IDM_SORT_TABLE:
+            RunModalDialog(hwnd, App->instance, KRV_SORT_DLGPROC, "SORTFORM");
+            break;
+        case IDM_REPORTS:
+            if (App->firstTable) {
+                RunModalDialog(hwnd, App->instance, KRV_REPORT_DLGPROC, "REPORT");
+            }
             break;
         case IDM_RENAME_TABLE:
             RenameCurrentTable(hwnd);

@@ -43,6 +43,9 @@ namespace {
 
 HOOKPROC nextHook = nullptr;
 bool hookInstalled = false;
+// An end of the program asked for while a command's box or dialog was up: it waits until the
+// frame is enabled again, so that the command finds the program still there.
+bool closePending = false;
 HWND spaceTarget{};
 CommandCallback commandCallback = nullptr;
 NewFileCallback newFileCallback = nullptr;
@@ -246,6 +249,13 @@ HWND WindowUnderCursor() {
 }
 
 LRESULT OnClose(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindowEnabled(hwnd)) {
+        closePending = true;  // and the session goes on until the box is answered
+        return 0;
+    }
+    if (Wnd->canvasWindow && !IsWindowEnabled(Wnd->canvasWindow)) {
+        return 0;  // a box of the canvas is up: the user ends the program again after it
+    }
     if (CloseDocument(nullptr) == 2) {
         return 0;  // the user keeps the drawing: the program goes on
     }
@@ -1089,6 +1099,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             Wnd->cursorSizeNWSE = LoadCursor(HINSTANCE{}, IDC_SIZENWSE);
             Wnd->cursorSizeNESW = LoadCursor(HINSTANCE{}, IDC_SIZENESW);
             Wnd->cursorIBeam = LoadCursor(HINSTANCE{}, IDC_IBEAM);
+            closePending = false;
             return 0;
         case WM_DESTROY:
             CloseHelp(hwnd);
@@ -1114,6 +1125,12 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_CLOSE:
         case WM_QUERYENDSESSION:
             return OnClose(hwnd, message, wParam, lParam);
+        case WM_ENABLE:
+            if (wParam && closePending) {
+                closePending = false;
+                PostMessage(hwnd, WM_CLOSE, 0, 0);
+            }
+            return 0;
         case WM_ACTIVATEAPP:
             if (wParam && !hookInstalled) {
                 nextHook = SetWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);

@@ -47,7 +47,9 @@ bool CanResize(WORD kind) {
 
 void UpdateHotHandle(HWND canvas, POINT device) {
     WORD hot = NO_HOT_HANDLE;
-    if (!IsHelpMode()) {
+    const SelectionList* selection = GetSelection();
+    const bool handlesShown = selection && selection->GetLength() > 0 && selection->handlesShown;
+    if (!IsHelpMode() && handlesShown && Wnd->gesture.currentTool == TOOL_SELECTOR) {
         for (WORD i = 0; i < 8; ++i) {
             if (PtInRect(&Wnd->handleRects[i], device)) {
                 hot = i;

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-// The handle under the cursor: "none" in help mode and when no handle rectangle holds the
-// device point. Sets Wnd->hotHandle and the canvas cursor.
+// The handle under the cursor: "none" in help mode, without the Selector or shown handles, and
+// when no handle rectangle holds the device point. Sets Wnd->hotHandle and the canvas cursor.
 void UpdateHotHandle(HWND canvas, POINT device);
 // While a handle lies under the cursor, sets its size cursor (WM_SETCURSOR); false otherwise.
 bool SetHotHandleCursor();

@@ -24,6 +24,7 @@
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
 #include "draw/printer.h"
+#include "draw/rotate.h"
 
 namespace {
 
@@ -388,10 +389,12 @@ bool Reader::TableRecord() {
 }
 
 bool Reader::DisplayRecord(WORD length) {
+    // Read by its declared length: a body longer than its layout is skipped past, a shorter
+    // one refused, and never is the next record read as part of it.
     const std::size_t size =
         length == DRAWING_DISPLAY_BODY ? DRAWING_DISPLAY_BODY : DRAWING_OLD_DISPLAY_BODY;
     std::span<const BYTE> body;
-    if (!in_.Take(size, body) || ReadDisplayRecord(document_, body) != 0) {
+    if (length < size || !Body(length, size, body) || ReadDisplayRecord(document_, body) != 0) {
         return false;
     }
     if (rawFonts_.empty()) {
@@ -578,7 +581,7 @@ bool Reader::ReadMembers(ObjectList& list, WORD count, DrawingObject* parent, in
 // area of each kind (pointers and handles of the file are only tested for zero).
 void DecodeObject(DrawingObject& o, std::span<const BYTE> r) {
     o.kind = r[0];
-    o.flags = r[1];
+    o.flags = r[1] & ~OBJECT_BORROWED_ID;  // the id text read is the object's own
     o.originX = S16(r, 2);
     o.originY = S16(r, 4);
     o.rect = {S16(r, 6), S16(r, 8), S16(r, 10), S16(r, 12)};
@@ -652,16 +655,7 @@ void DecodeObject(DrawingObject& o, std::span<const BYTE> r) {
             break;
     }
     if (o.centerX == 0 && o.centerY == 0) {
-        int x = (o.rect.right + o.stretchX - o.rect.left) / 2;
-        int y = (o.rect.bottom + o.stretchY - o.rect.top) / 2;
-        if (o.originX != o.rect.left) {
-            x = -x;
-        }
-        if (o.originY != o.rect.top) {
-            y = -y;
-        }
-        o.centerX = std::int16_t(x);
-        o.centerY = std::int16_t(y);
+        ResetCenterOffsets(o);
     }
 }
 
@@ -814,7 +808,13 @@ bool Reader::RecordSymbol(DrawingObject& object, std::span<const BYTE> area, int
     }
     symbol.look = HGLOBAL{};
     if (link[40] == 'C') {
-        if (!ReadMembers(symbol.members, U16(area, 4), &object, depth + 1)) {
+        const bool read = ReadMembers(symbol.members, U16(area, 4), &object, depth + 1);
+        if (!read && !symbol.record) {
+            // A symbol without a record counts as sharing its members: freeing it would not
+            // free the ones read so far.
+            FreeObjectList(symbol.members);
+        }
+        if (!read) {
             return false;
         }
         if (!symbol.record && !(readingTemplate_ && depth == 0)) {

@@ -11,36 +11,39 @@
 
 namespace korva_bench {
 
-// Handed to the timed callables: Stop() ends the timed part of a call early (what follows, such
-// as giving back what the call made, is not counted).
+// Handed to the timed callables: Pause() and Resume() leave out what lies between them (such as
+// making or giving back what the call works on); the time after a last Pause() is not counted.
 class Stopwatch {
   public:
     using Clock = std::chrono::steady_clock;
 
-    void Start() {
-        start_ = Clock::now();
-        stopped_ = false;
-    }
-    void Stop() {
-        if (!stopped_) {
-            seconds_ = std::chrono::duration<double>(Clock::now() - start_).count();
-            stopped_ = true;
+    void Resume() {
+        if (!running_) {
+            start_ = Clock::now();
+            running_ = true;
         }
     }
+    void Pause() {
+        if (running_) {
+            seconds_ += std::chrono::duration<double>(Clock::now() - start_).count();
+            running_ = false;
+        }
+    }
+    void Stop() { Pause(); }
     double seconds() const { return seconds_; }
 
   private:
     Clock::time_point start_{};
     double seconds_ = 0;
-    bool stopped_ = true;
+    bool running_ = false;
 };
 
 template <class Work>
 double TimeOnce(Work& work) {
     Stopwatch watch;
-    watch.Start();
+    watch.Resume();
     work(watch);
-    watch.Stop();
+    watch.Pause();
     return watch.seconds();
 }
 

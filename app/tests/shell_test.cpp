@@ -233,9 +233,15 @@ TEST_F(ShellTest, CommandLineDrawingIsOpenedAtStartUp) {
         DestroyWindow(frame);
         win16::testing::RunUntilIdle();
     }
-    HWND frame = Start(path.c_str());
+    // Named on the Linux command line, the drawing comes by its DOS name, as File > Open
+    // names it.
+    MapDriveD();
+    const char* argv[] = {"korva", path.c_str()};
+    const std::string line = win16::ProgramCommandLine(2, argv);
+    EXPECT_EQ(line, "D:\\start.krv");
+    HWND frame = Start(line.c_str());
     ASSERT_TRUE(frame);
-    EXPECT_EQ(Title(), "Korva - " + path);
+    EXPECT_EQ(Title(), "Korva - d:\\start.krv");
     ASSERT_EQ(Wnd->objects.count, 1);
     EXPECT_TRUE(messages.Shown().empty());
 }
@@ -690,6 +696,73 @@ TEST_F(ShellTest, AFailedOpenKeepsTheCurrentDrawing) {
     EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
     EXPECT_EQ(Wnd->objects.count, 3);
     EXPECT_EQ(messages.Shown().size(), 1u);
+}
+
+// The file dialogs start in the current drawing's folder, or without one in the current
+// directory.
+TEST_F(ShellTest, FileDialogsStartInTheDrawingsFolder) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    MapDriveD();
+    std::filesystem::create_directories(dir / "sub");
+    ASSERT_TRUE(win16::SetCurrentDrive('D'));
+    ASSERT_TRUE(win16::SetDosCurrentDirectory("D:\\"));
+    std::vector<std::string> starts;
+    auto cancelNoting = [&] {
+        win16::testing::OnNextDialog([&](HWND dialog) {
+            char text[80] = {};
+            GetDlgItemText(dialog, stc1, text, sizeof text);
+            starts.push_back(text);
+            win16::testing::PressEscape();
+        });
+    };
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    cancelNoting();
+    EXPECT_EQ(SaveDrawing(nullptr), 2);
+    ASSERT_EQ(SaveDrawing("D:\\SUB\\PLAN.KRV"), 6);
+    ASSERT_TRUE(win16::SetDosCurrentDirectory("D:\\"));
+    cancelNoting();
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+    ASSERT_EQ(SaveDrawing("D:\\TOP.KRV"), 6);
+    cancelNoting();
+    SendMessage(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    EXPECT_EQ(starts, (std::vector<std::string>{"d:\\", "d:\\sub", "d:\\"}));
+}
+
+TEST_F(ShellTest, EndingTheProgramUnderABoxOfOpenWaitsForTheAnswer) {
+    // The window closed, or the session ended, while Open shows that the file is not ours:
+    // the command finds the program still there when the box is answered, and the program
+    // ends after it.
+    std::ofstream(PathOf("junk.krv")) << "not a drawing";
+    for (const bool session : {false, true}) {
+        SCOPED_TRACE(session ? "session" : "window");
+        messages.Clear();
+        HWND frame = Start();
+        ASSERT_TRUE(frame);
+        ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+        ClearModified();
+        MapDriveD();
+        // The end is asked while the file dialog is up, before the name is typed into it; the
+        // box after it is answered by a click queued behind the end asked again.
+        win16::testing::OnNextDialog([session, frame](HWND dialog) {
+            if (session) {
+                EXPECT_FALSE(ExitWindows(0, 0)) << "refused while the dialog is up";
+            } else {
+                PostMessage(frame, WM_CLOSE, 0, 0);
+            }
+            win16::testing::TypeInto(dialog, edt1, "D:\\JUNK.KRV");
+            win16::testing::PressEnter();
+        });
+        messages.Answer();
+        EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+        EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
+        ASSERT_TRUE(IsWindow(frame)) << "still there when the box returned";
+        ASSERT_NE(Wnd, nullptr);
+        EXPECT_EQ(Wnd->objects.count, 1);
+        win16::testing::RunUntilIdle();
+        EXPECT_FALSE(IsWindow(frame)) << "the program ends once the box is answered";
+        EXPECT_EQ(Wnd, nullptr);
+    }
 }
 
 TEST_F(ShellTest, SaveAsTakesTheAskedNameOnlyWhenSaved) {

@@ -133,6 +133,10 @@ class KcgObjectWriter : public KcgObject {
     kcgClassRegistry classes_;
     kcgObjectRegistry objects_;
     DWORD nesting_ = 0;
+    // The class last written, by its type text (each class's text has one address): a graph of
+    // many objects of one class finds its number without comparing names.
+    const char* lastClassName_ = nullptr;
+    DWORD lastClassIndex_ = 0;
 };
 
 class KcgObjectReader : public KcgObject {
@@ -149,6 +153,10 @@ class KcgObjectReader : public KcgObject {
     // back reference read into `into`, or a failed body Read (a factory-made object is then
     // destroyed and its id forgotten).
     virtual KcgPersistent* ReadObj(KcgPersistent* into);
+    // Whether ReadObj may make an object of the class named in the stream; a class refused
+    // reads as an unknown one (null, nothing made). The library's reader makes every class that
+    // has a factory; a reader that frees only objects of its own classes refuses the others.
+    virtual Boolean MakesClass(const char* className) const;
 
     KcgStream* GetStream() const { return stream_; }
     DWORD GetHeader() const { return header_; }
@@ -170,4 +178,8 @@ class KcgObjectReader : public KcgObject {
     kcgClassRegistry classes_;
     kcgObjectRegistry objects_;
     DWORD nesting_ = 0;
+    // The class last written, by its type text (each class's text has one address): a graph of
+    // many objects of one class finds its number without comparing names.
+    const char* lastClassName_ = nullptr;
+    DWORD lastClassIndex_ = 0;
 };

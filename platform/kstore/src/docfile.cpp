@@ -3,8 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <string>
 
 #include "persist.h"
@@ -30,21 +31,11 @@ void FreeFontSizeLists(FontTable& fonts) {
 }
 
 // The document's classes, entered in the factory table when the library is loaded.
-template <class T>
-KcgPersistent* Make() {
-    return new T;
-}
-
 struct Registration {
     Registration() {
-        KfgRegister(DrawingObject::GetType(), &Make<DrawingObject>);
-        KfgRegister(KceTable::GetType(), &Make<KceTable>);
-        KfgRegister(KceObject::GetType(), &Make<KceObject>);
-        KfgRegister(CharAttribute::GetType(), &Make<CharAttribute>);
-        KfgRegister(NumberAttribute::GetType(), &Make<NumberAttribute>);
-        KfgRegister(DateAttribute::GetType(), &Make<DateAttribute>);
-        KfgRegister(LogicalAttribute::GetType(), &Make<LogicalAttribute>);
-        KfgRegister(TimeAttribute::GetType(), &Make<TimeAttribute>);
+        for (const EngineClass& engineClass : kEngineClasses) {
+            KfgRegister(engineClass.name(), engineClass.make);
+        }
     }
 };
 const Registration registration;
@@ -182,48 +173,27 @@ bool ReadSettings(In& in, Settings& settings) {
     return in.ok();
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-// Writes the bytes into a new file beside `hostPath` and renames it into its place. A file
-// that is there already must be a writable file (a read-only one stays, as DOS keeps it); the
-// new one takes its permissions.
+// A file that is there already must be a writable file: a read-only one stays, as DOS keeps it.
 bool ReplaceFile(const std::string& hostPath, std::span<const BYTE> bytes) {
-    mode_t mode = 0666;
     struct stat existing {};
-    if (::stat(hostPath.c_str(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode) || !(existing.st_mode & S_IWUSR)) {
-            return false;
-        }
-        mode = existing.st_mode & 07777;
-    }
-    const std::string temporary = hostPath + ".kstore-new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    if (::stat(hostPath.c_str(), &existing) == 0 &&
+        (!S_ISREG(existing.st_mode) || !(existing.st_mode & S_IWUSR))) {
         return false;
     }
-    bool ok = ::fchmod(fd, mode & ~CurrentUmask()) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            done += static_cast<std::size_t>(n);
-        }
+    return win16::ReplaceHostFile(hostPath, bytes);
+}
+
+// About what the document's file takes: each record's fields and name with their framing, each
+// drawing object's body. Memory reserved beyond what is written is never touched.
+DWORD ExpectedFileSize(const KceDocument& document) {
+    std::uint64_t bytes = 4096;
+    for (const KceTable* t = document.GetFirstTable(); t; t = t->next) {
+        bytes += std::uint64_t{t->recordCount} * (t->recordLength + 2 * KCE_NAME_SIZE + 16);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), hostPath.c_str()) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
+    if (const ObjectList* drawing = document.GetDrawing()) {
+        bytes += std::uint64_t{drawing->count} * 96;
     }
-    return ok;
+    return static_cast<DWORD>(std::min<std::uint64_t>(bytes, 1u << 30));
 }
 
 // The bytes of a file, read in as few calls as its size allows.
@@ -269,6 +239,7 @@ int KceDocument::Save(const char* fileName) {
         return KCE_SAVE_FAILED;
     }
     KcgStream stream;  // in memory: the file is written only when the document is complete
+    stream.Reserve(ExpectedFileSize(*this));  // only to spare regrowing: without it, as before
     if (stream.Write(kSignature, sizeof kSignature) != 0 || stream.Write(kFormatVersion) != 0) {
         return KCE_SAVE_FAILED;
     }

@@ -124,9 +124,16 @@ HFILE OpenFileAs(LPCSTR fileName, OFSTRUCT* of, UINT style, mode_t createMode) {
 
 }  // namespace
 
+// A program file is a program by its extension in DOS: one made here can be run.
+static mode_t CreateModeOf(LPCSTR fileName) {
+    const std::string file = win16::kernel::UpperFileName(fileName != nullptr ? fileName : "");
+    const bool program = file.ends_with(".EXE") || file.ends_with(".COM");
+    return program ? 0777 : 0666;
+}
+
 HFILE OpenFile(LPCSTR fileName, OFSTRUCT* of, UINT style) {
     OFSTRUCT scratch;
-    return OpenFileAs(fileName, of != nullptr ? of : &scratch, style, 0666);
+    return OpenFileAs(fileName, of != nullptr ? of : &scratch, style, CreateModeOf(fileName));
 }
 
 HFILE _lopen(LPCSTR pathName, int readWrite) {
@@ -138,7 +145,7 @@ HFILE _lopen(LPCSTR pathName, int readWrite) {
 
 HFILE _lcreat(LPCSTR pathName, int attribute) {
     OFSTRUCT of;
-    return OpenFileAs(pathName, &of, OF_CREATE, (attribute & 1) ? 0444 : 0666);
+    return OpenFileAs(pathName, &of, OF_CREATE, (attribute & 1) ? 0444 : CreateModeOf(pathName));
 }
 
 UINT _lread(HFILE file, void* buffer, UINT bytes) {

@@ -4,6 +4,7 @@
 #include <win16/kernel_files.h>
 #include <win16/kernel_modules.h>
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <vector>
@@ -126,11 +128,54 @@ std::optional<std::string> SearchHostPath(const std::string& name) {
     return std::nullopt;
 }
 
-// The host executable of a program name, or a DOS error code.
+// The host executable of a program name, or a DOS error code; for a PIF file, the title that
+// the program's window takes.
 struct Found {
     std::string host;
     WORD error = 0;
+    std::string title = {};
 };
+
+Found FindProgram(const std::string& name);
+
+// A PIF file of ours: the line "KORVA PIF 1", then "program=" the program's DOS name and
+// "title=" its window's title, each line at most 127 characters. The program is looked for
+// beside the PIF first, then as WinExec looks for programs.
+Found FindPifProgram(const std::string& pifHost) {
+    std::ifstream in(pifHost, std::ios::binary);
+    std::string line, program, title;
+    constexpr std::size_t kMaxLine = 127;
+    if (!std::getline(in, line) || line != "KORVA PIF 1") {
+        return {{}, MODERR_INVALID_FORMAT};
+    }
+    for (int lines = 0; std::getline(in, line); ++lines) {
+        if (lines >= 16 || line.size() > kMaxLine) {
+            return {{}, MODERR_INVALID_FORMAT};
+        }
+        if (line.starts_with("program=")) {
+            program = line.substr(8);
+        } else if (line.starts_with("title=")) {
+            title = line.substr(6);
+        }
+    }
+    if (program.empty() || win16::kernel::UpperFileName(program).ends_with(".PIF")) {
+        return {{}, MODERR_INVALID_FORMAT};
+    }
+    Found found;
+    if (program.find_first_of("\\/:") == std::string::npos) {
+        const std::string beside = pifHost.substr(0, pifHost.rfind('/') + 1) + program;
+        for (const std::string& host : win16::kernel::SearchHostFiles(win16::HostToDos(beside))) {
+            if (IsExecutableFile(host)) {
+                found.host = host;
+            }
+        }
+    }
+    if (found.host.empty()) {
+        found = FindProgram(program);
+    }
+    found.title = title;
+    return found;
+}
 
 Found FindProgram(const std::string& name) {
     const std::string file = win16::kernel::UpperFileName(name);
@@ -153,6 +198,9 @@ Found FindProgram(const std::string& name) {
         }
         for (const std::string& host : win16::kernel::SearchHostFiles(candidate)) {
             foundAny = true;
+            if (file.ends_with(".PIF")) {
+                return FindPifProgram(host);
+            }
             if (IsExecutableFile(host)) {
                 return {host};
             }
@@ -164,6 +212,17 @@ Found FindProgram(const std::string& name) {
         }
     }
     return {{}, foundAny ? MODERR_INVALID_FORMAT : MODERR_FILE_NOT_FOUND};
+}
+
+// The directory of the layer's own library.
+std::string LayerDirectory() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&WinExec), &info) == 0 || info.dli_fname == nullptr) {
+        return {};
+    }
+    const std::string library = info.dli_fname;
+    const auto slash = library.rfind('/');
+    return slash == std::string::npos ? std::string() : library.substr(0, slash);
 }
 
 HINSTANCE Start(const Found& found, const std::vector<std::string>& arguments, UINT cmdShow) {
@@ -178,13 +237,30 @@ HINSTANCE Start(const Found& found, const std::vector<std::string>& arguments, U
     }
     argv.push_back(nullptr);
 
+    // The started program gets the show mode, the title of its PIF file, and finds the same
+    // libraries of our layer as this program, as every Windows program shares the system's.
+    const std::string layerDirectory = LayerDirectory();
+    std::string libraryPath = layerDirectory;
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "KORVA_CMDSHOW=", 14) != 0) {
+        if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) == 0) {
+            if ((*e)[16] != '\0') {
+                libraryPath += (libraryPath.empty() ? "" : ":") + std::string(*e + 16);
+            }
+        } else if (std::strncmp(*e, "KORVA_CMDSHOW=", 14) != 0 &&
+                   std::strncmp(*e, "KORVA_WINDOW_TITLE=", 19) != 0 &&
+                   std::strncmp(*e, "KORVA_DRIVES=", 13) != 0) {
             envStrings.emplace_back(*e);
         }
     }
     envStrings.push_back("KORVA_CMDSHOW=" + std::to_string(cmdShow));
+    envStrings.push_back("KORVA_DRIVES=" + win16::kernel::InheritedPaths());
+    if (!found.title.empty()) {
+        envStrings.push_back("KORVA_WINDOW_TITLE=" + found.title);
+    }
+    if (!libraryPath.empty()) {
+        envStrings.push_back("LD_LIBRARY_PATH=" + libraryPath);
+    }
     std::vector<char*> envp;
     for (std::string& e : envStrings) {
         envp.push_back(e.data());
@@ -287,12 +363,24 @@ void RegisterProgram(std::string_view fileName, std::string_view hostExecutable)
 std::string ProgramCommandLine(int argc, const char* const* argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg(argv[i]);
+        // A file or directory of the host, named as a person names it in a Linux shell, comes
+        // to the program by its DOS name, as every other name does in a Windows program.
+        std::string dos;
+        struct stat st {};
+        if (*argv[i] != 0 && stat(argv[i], &st) == 0) {
+            dos = HostToDos(argv[i]);
+        }
+        const std::string_view arg = dos.empty() ? std::string_view(argv[i]) : dos;
         const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string_view::npos;
         line += (i > 1 ? " " : "");
         line += quote ? "\"" + std::string(arg) + "\"" : std::string(arg);
     }
     return line;
+}
+
+std::string ProgramWindowTitle(std::string_view fallback) {
+    const char* title = std::getenv("KORVA_WINDOW_TITLE");
+    return title != nullptr && *title != '\0' ? std::string(title) : std::string(fallback);
 }
 
 int ProgramShowCommand() {

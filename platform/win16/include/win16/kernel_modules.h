@@ -76,7 +76,12 @@ struct LOADPARMS {
 // program registered with win16::RegisterProgram, else by its DOS name (for a name without a
 // directory: in the current directory, the program's directory, the Windows directory, then the
 // host's PATH; a missing ".EXE" or ".COM" extension is also tried left off). The show mode
-// reaches the program in its environment as KORVA_CMDSHOW. Returns the program's instance, or
+// reaches the program in its environment as KORVA_CMDSHOW; the program has this program's
+// drives and Windows directory (KORVA_DRIVES) and finds the libraries of our layer that this
+// program uses (LD_LIBRARY_PATH). A PIF file of ours runs the program it
+// names: its text is the line "KORVA PIF 1", then "program=NAME" (looked for beside the PIF,
+// then as above) and "title=TEXT", the title the program's window takes (ProgramWindowTitle).
+// Returns the program's instance, or
 // an error code below 32.
 HINSTANCE WinExec(LPCSTR cmdLine, UINT cmdShow);
 // As WinExec, with the program's name apart and the parameter block.
@@ -93,11 +98,14 @@ HINSTANCE RegisterModule(std::string_view fileName, std::span<const ModuleExport
 HINSTANCE ProgramInstance();
 
 // What WinMain receives, from the process's start: the command line is argv[1..] joined by
-// blanks (an argument holding a blank in double quotes, as WinExec splits it again); the show
+// blanks (an argument holding a blank in double quotes, as WinExec splits it again), each one
+// that names an existing host file or directory given by its DOS name (HostToDos); the show
 // mode is the one WinExec or LoadModule passed (KORVA_CMDSHOW), else 1 (SW_SHOWNORMAL). There
 // is never a previous instance: every program runs in its own process.
 std::string ProgramCommandLine(int argc, const char* const* argv);
 int ProgramShowCommand();
+// The window title the PIF file that started the program names, else `fallback`.
+std::string ProgramWindowTitle(std::string_view fallback);
 
 // Makes WinExec and LoadModule run `hostExecutable` for the program file name `fileName`
 // ("PKUNZIP.PIF", "EXCEL.EXE") in whatever directory it is asked for. An empty host executable

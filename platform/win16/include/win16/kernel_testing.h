@@ -3,6 +3,9 @@
 
 #include <win16/types.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstddef>
 #include <ctime>
 #include <optional>
@@ -50,6 +53,25 @@ int SweepAllocationFailures(AllocationFailure mode, Run&& run, Check&& check);
 std::size_t LiveGlobalBlocks();
 // Makes GetFreeSpace answer `bytes`; nullopt returns it to the machine's figure.
 void SetFreeSpace(std::optional<DWORD> bytes);
+
+// Runs `step` as on a full disk: no file the process writes grows beyond `bytes` (the signal of
+// a write past the limit ignored, so the write fails). Returns what `step` returned.
+template <class Step>
+auto WithFileSizeLimit(rlim_t bytes, Step&& step) {
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit limit{}, saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto result = step();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    return result;
+}
 
 template <class Run, class Check>
 int SweepAllocationFailures(AllocationFailure mode, Run&& run, Check&& check) {
