@@ -50,9 +50,17 @@ void Add(ObjectList& list, DrawingObject* object) {
         ObjectListAppend(list, object);
 }
 
+// Drawings are laid out in fifths of their logical units, so that they show at a useful size.
+constexpr int kScale = 5;
+
 RECT Box(int x, int y, int w, int h) {
-    return RECT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                static_cast<std::int16_t>(x + w), static_cast<std::int16_t>(y + h)};
+    return RECT{static_cast<std::int16_t>(x * kScale), static_cast<std::int16_t>(y * kScale),
+                static_cast<std::int16_t>((x + w) * kScale),
+                static_cast<std::int16_t>((y + h) * kScale)};
+}
+
+DrawingObject* Line(int x1, int y1, int x2, int y2) {
+    return NewLineObject(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale);
 }
 
 }  // namespace
@@ -67,12 +75,13 @@ int main(int argc, char** argv) {
         // A floor plan: the walls, two rooms and a door.
         Add(d, Looked(NewRectObject(KIND_RECTANGLE, Box(40, 40, 400, 260), 0, 0), RGB(0, 0, 0), 0,
                       RGB(255, 255, 255)));
-        Add(d, Looked(NewLineObject(240, 40, 240, 300), RGB(0, 0, 0), 0, 0));
+        Add(d, Looked(Line(240, 40, 240, 300), RGB(0, 0, 0), 0, 0));
         Add(d, Looked(NewRectObject(KIND_RECTANGLE, Box(60, 60, 160, 100), 0, 0), RGB(0, 0, 128), 0,
                       RGB(192, 192, 255)));
-        Add(d, Looked(NewRectObject(KIND_ROUND_RECTANGLE, Box(260, 60, 160, 100), 20, 20),
+        Add(d, Looked(NewRectObject(KIND_ROUND_RECTANGLE, Box(260, 60, 160, 100), 20 * kScale,
+                                    20 * kScale),
                       RGB(0, 128, 0), 0, RGB(192, 255, 192)));
-        Add(d, Looked(NewLineObject(120, 300, 160, 280), RGB(128, 0, 0), 0, 0));
+        Add(d, Looked(Line(120, 300, 160, 280), RGB(128, 0, 0), 0, 0));
     });
     ok = Write(samples + "/shapes.krv",
                [](ObjectList& d) {
@@ -84,9 +93,11 @@ int main(int argc, char** argv) {
          ok;
     ok = Write(art + "/frame.krv",
                [](ObjectList& d) {
-                   Add(d, Looked(NewRectObject(KIND_ROUND_RECTANGLE, Box(20, 20, 300, 200), 30, 30),
+                   Add(d, Looked(NewRectObject(KIND_ROUND_RECTANGLE, Box(20, 20, 300, 200),
+                                               30 * kScale, 30 * kScale),
                                  RGB(128, 0, 128), 0, RGB(255, 255, 255)));
-                   Add(d, Looked(NewRectObject(KIND_ROUND_RECTANGLE, Box(35, 35, 270, 170), 20, 20),
+                   Add(d, Looked(NewRectObject(KIND_ROUND_RECTANGLE, Box(35, 35, 270, 170),
+                                               20 * kScale, 20 * kScale),
                                  RGB(128, 0, 128), 0, RGB(255, 240, 255)));
                }) &&
          ok;
