@@ -4,6 +4,7 @@
 #include "app/document.h"
 #include "app/frame.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "app/view.h"
 #include "draw/render.h"
 #include "draw/selection.h"
@@ -189,6 +190,18 @@ DWORD GetSelectionCount() {
     return ListLength(GetSelection());
 }
 
+std::vector<DrawingObject*> SelectedObjects() {
+    std::vector<DrawingObject*> objects;
+    if (const SelectionList* selection = GetSelection()) {
+        for (KcgListCursor_KcgObjectP c(*selection); c.IsValid(); c = c.GetNext()) {
+            if (DrawingObject* object = selection->ElementAt(c)) {
+                objects.push_back(object);
+            }
+        }
+    }
+    return objects;
+}
+
 DrawingObject* GetFirstSelected() {
     const SelectionList* selection = GetSelection();
     return selection ? selection->GetFirst() : nullptr;
@@ -279,15 +292,24 @@ void NotifyTableChanged(KceTable* table) {
     table->document->GetNotifier()->Send(change);
 }
 
-void HookRepainter(KceDocument* document) {
-    delete repainter;
-    repainter = nullptr;
+bool HookRepainter(KceDocument* document) {
+    RepaintListener* next = nullptr;
     if (document) {
-        repainter = new RepaintListener(document->GetNotifier(), KftRepainter);
+        next = new RepaintListener(document->GetNotifier(), KftRepainter);
+        if (!next) {
+            return false;
+        }
     }
+    delete repainter;
+    repainter = next;
+    return true;
 }
 
 void KftRepainter(const KcgChangeIds& change, void* /*context*/, void* /*second*/) {
+    if (change.changeClass == CHANGE_SELECTION) {
+        StatusBarShowSelection(GetSelectionRect());
+        return;
+    }
     if (change.changeClass != CHANGE_RECORD || !change.record || !CurrentDocument) {
         return;
     }

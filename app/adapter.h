@@ -10,6 +10,8 @@
 #include <kstore/kstore.h>
 #include <windows.h>
 
+#include <vector>
+
 // Lists ----------------------------------------------------------------------------------------
 
 // A new empty list (the caller deletes it), null when memory runs out.
@@ -67,6 +69,8 @@ WORD GetSelectionKind();
 DWORD GetSelectionCount();
 // Null when nothing is selected.
 DrawingObject* GetFirstSelected();
+// The selected objects in selection order (none while there is no document).
+std::vector<DrawingObject*> SelectedObjects();
 void AddToSelection(DrawingObject* object);
 Boolean IsObjectSelected(const DrawingObject* object);
 // Takes the object out of the selection; an object that is not selected changes nothing.
@@ -90,9 +94,10 @@ SelectionList* CopySelection(const SelectionList* selection);
 
 // Tells the listeners of the table's document that its definition was edited.
 void NotifyTableChanged(KceTable* table);
-// Ends the repaint listener registered last and registers KftRepainter on the document's
-// notifier (none for a null document). Called at start-up and for each new document.
-void HookRepainter(KceDocument* document);
+// Registers KftRepainter on the document's notifier (none for a null document) and ends the
+// repaint listener registered last. Called at start-up and for each new document. False when
+// memory ran out for the new listener: the last one then stays.
+bool HookRepainter(KceDocument* document);
 // The repaint listener. A record whose values changed has its symbol's area repainted (the union
 // of its bounds before and after); the symbol of a record just added is drawn on the canvas at
 // once. Records without a symbol, and every other change, paint nothing.

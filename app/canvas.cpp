@@ -7,16 +7,21 @@
 
 #include "app/adapter.h"
 #include "app/document.h"
+#include "app/fontdialog.h"
 #include "app/frame.h"
 #include "app/grid.h"
+#include "app/handles.h"
 #include "app/help.h"
 #include "app/messages.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/status.h"
+#include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
+#include "draw/printer.h"
 #include "draw/render.h"
 #include "draw/selection.h"
 #include "draw/toolbox.h"
@@ -64,6 +69,14 @@ void ClearSelectionShown() {
     ClearSelection();
 }
 
+// What the last band step measured goes to the status bar.
+void ShowGestureStatus() {
+    if (gesture.status.field != 0) {
+        StatusBarUpdate(gesture.status.field, gesture.status.a, gesture.status.b, 0);
+        gesture.status = ToolStatus{};
+    }
+}
+
 // The window block keeps the gesture's device geometry too.
 void MirrorGesture() {
     Wnd->anchorPoint = gesture.anchorPoint;
@@ -99,7 +112,8 @@ void StoreToolWords() {
     Wnd->currentToolButton = tools.currentToolButton;
     Wnd->gesture.currentTool = tools.currentTool;
     Wnd->gesture.previousTool = tools.previousTool;
-    Wnd->gesture.textOpen = tools.textOpen;
+    // The switch only ever closes a text (the editor closes it first), never opens one.
+    Wnd->gesture.textOpen = tools.textOpen && Wnd->gesture.textOpen;
     Wnd->gesture.moveActive = tools.moveActive;
     Wnd->canvasCursor = tools.canvasCursor;
 }
@@ -185,7 +199,9 @@ void FinishShape(int tool) {
                        LookOfNewObjects(), CanvasDrawSettings());
     if (object) {
         SetModified();
-        RecordUndo(5);
+        UndoData undo;
+        undo.object = object;
+        RecordUndo(UNDO_NEW_OBJECT, undo);
     }
 }
 
@@ -319,6 +335,11 @@ void EndSelectorGesture() {
     GestureWords& words = Wnd->gesture;
     SelectionList* selection = GetSelection();
     const bool selected = selection && selection->GetLength() > 0;
+    if (words.handleDrag) {
+        SetModified();
+        EndResize(Canvas());
+        return;
+    }
     if (words.dragStarted && !words.pasteMode && (!words.moveActive || !selected)) {
         EndBlockSelect();
         return;
@@ -468,6 +489,34 @@ void FinishGesture() {
     }
 }
 
+// A press with a text tool: a new text where nothing is selected, editing of the selected text
+// when the press lies inside it.
+void TextToolPress(POINT point) {
+    const WORD kind = CurrentSelectionKind();
+    if (KeepsHandlesHidden(kind)) {
+        if (Wnd->gesture.textOpen) {
+            SwitchTool(TOOL_SELECTOR);  // which ends the text
+        } else {
+            StartNewText(point);
+        }
+        return;
+    }
+    SelectionList* selection = GetSelection();
+    DrawingObject* first = selection ? selection->GetFirst() : nullptr;
+    bool inside = false;
+    if (kind != SELECTION_SEVERAL && first &&
+        (first->kind == KIND_TEXT || first->kind == KIND_TEXT_BLOCK)) {
+        CanvasDC view(ViewIndex);
+        const RECT device = DeviceRect(view, first->rect);
+        inside = point.x > device.left && point.x < device.right && point.y > device.top &&
+                 point.y < device.bottom;
+    }
+    ClearSelectionShown();
+    if (inside) {
+        EditTextObject(*first, point);
+    }
+}
+
 void OnButtonDown(HWND hwnd, POINT point) {
     GestureWords& words = Wnd->gesture;
     words.moveActive = 0;
@@ -485,10 +534,14 @@ void OnButtonDown(HWND hwnd, POINT point) {
     }
     MirrorGesture();
     if (IsTextTool(tool)) {
-        return;  // typing texts comes with the text tools
+        TextToolPress(point);
+        return;
     }
     if (CurrentSelectionKind() == SELECTION_TABLE && !words.pasteMode) {
         StartTimer(hwnd);  // table mode: holding the button places the template
+        return;
+    }
+    if (tool == TOOL_SELECTOR && Wnd->hotHandle != NO_HOT_HANDLE && BeginHandleDrag(hwnd)) {
         return;
     }
     words.buttonDown = 1;
@@ -529,8 +582,16 @@ void OnMouseMove(HWND hwnd, POINT point) {
     if ((RulerGrid.flags & VIEW_SHOW_POSITION) && (RulerGrid.flags & RULERS_SHOWN)) {
         MoveRulerMarkers(hwnd, point, true);
     }
+    StatusBarUpdate(STATUS_POSITION, point.x, point.y, 0);
     if (CrosshairShown) {
         DrawCrosshair(hwnd, HDC{}, CrosshairPoint, point.y, point.x, true);
+    }
+    if (words.handleDrag) {
+        TrackHandleDrag(hwnd, point);
+        return;
+    }
+    if (!words.moveActive) {
+        UpdateHotHandle(hwnd, point);
     }
     if (!words.buttonDown) {
         return;
@@ -574,6 +635,7 @@ void OnMouseMove(HWND hwnd, POINT point) {
         XorMoveOutline(device, gesture, point, false);
         gesture.lastPoint = point;
     }
+    ShowGestureStatus();
     MirrorGesture();
 }
 
@@ -600,6 +662,7 @@ void OnButtonUp(HWND hwnd, WPARAM keys, POINT point) {
         DrawCrosshair(hwnd, HDC{}, POINT{}, CrosshairPoint.y, CrosshairPoint.x, true);
     }
     words.moveActive = 0;
+    StatusBarShowSelection(GetSelectionRect());
     words.shiftMarking = 0;
     MirrorGesture();
 }
@@ -649,7 +712,12 @@ void OnCanvasCreate(HWND hwnd) {
     Wnd->pageColor = RGB(255, 255, 255);
     Wnd->newBackground = RGB(255, 255, 255);
     Wnd->penChoice.color = 0;
+    Wnd->hotHandle = NO_HOT_HANDLE;
     ViewReset(false);
+    // The faces of the screen, and the size of new text from the System font.
+    RefreshFontTable();
+    FontEnumBlock system;
+    EnumFontsForView(hwnd, ENUMSIZES, "System", -1, LPARAM(&system));
     // The rounded-rectangle corners and the page (8 x 10.5 inches in the drawing's units),
     // measured under the base view.
     HDC dc = GetDC(hwnd);
@@ -788,6 +856,8 @@ DrawSettings CanvasDrawSettings() {
     DrawSettings settings;
     settings.preferences = preferenceFlags;
     settings.fonts = &Fonts;
+    settings.viewZoomed = IsViewZoomed() != 0;
+    settings.printerChosen = printerChosen != 0;
     return settings;
 }
 
@@ -844,6 +914,9 @@ int EndGesture(HWND, POINT, bool) {
             FinishShape(tool);
         }
         result = 0;
+    } else if (words.handleDrag) {
+        CancelHandleDrag(canvas);
+        result = 0;
     } else if (words.moveActive) {
         CanvasDC device;
         XorMoveOutline(device, gesture, gesture.lastPoint, true);
@@ -885,8 +958,18 @@ void SwitchToSavedTool() {
     SwitchTool(tools.savedTool);
 }
 
+void SetCanvasCornerSize(int width, int height) {
+    const CanvasDC dc(0);
+    SetRectRoundSize(gesture, dc.get(), width, height);
+}
+
 WORD SavedTool() {
     return tools.savedTool;
+}
+
+void SwitchToSelectorOnClose() {
+    SwitchTool(TOOL_SELECTOR);
+    tools.savedTool = TOOL_SELECTOR;
 }
 
 BOOL CreateProgramToolButtons(HINSTANCE instance) {
@@ -937,8 +1020,9 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_DESTROY:
             KillTimer(hwnd, CANVAS_TIMER);
-            // A shape left half made goes with the window.
+            // A shape left half made, or a text being typed, goes with the window.
             FreePointBuffer(gesture.buffer);
+            DiscardTextEdit();
             gesture.trackState = 0;
             PostQuitMessage(0);
             return 0;
@@ -949,6 +1033,9 @@ LRESULT KRV_CLIENT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             }
             if (IsTextTool(CurrentTool())) {
                 SetCursor(Wnd->cursorIBeam);
+                return TRUE;
+            }
+            if (SetHotHandleCursor()) {
                 return TRUE;
             }
             return DefWindowProc(hwnd, message, wParam, lParam);

@@ -53,8 +53,14 @@ void DrawCrosshair(HWND canvas, HDC dc, POINT last, int y, int x, bool draw);
 // current tool to `tool`, and back to the tool Esc returns to.
 void SwitchTool(int tool);
 void SwitchToSavedTool();
+// The corner size (device pixels) of new rounded rectangles, kept in logical units too under
+// the base view.
+void SetCanvasCornerSize(int width, int height);
 // The tool Esc, F2 and a right-button release go back to.
 WORD SavedTool();
+// A drawing closed: the Selector becomes the tool (its button and menu item with it) and the
+// tool Esc goes back to.
+void SwitchToSelectorOnClose();
 
 // Start-up: the eighteen tool buttons as children of the frame (hidden, laid out by the frame),
 // wired to the program's tool switch. 0 when one cannot be made.

@@ -1,8 +1,13 @@
 #include "app/datacmd.h"
 
 #include "app/adapter.h"
+#include "app/dialogs.h"
 #include "app/messages.h"
 #include "app/shell.h"
+#include "data/modobject.h"
+#include "data/report.h"
+#include "data/sort.h"
+#include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/selection.h"
 #include "resources/korva_ids.h"
@@ -23,11 +28,32 @@ bool IsTableOrRecordKind(WORD kind) {
 
 int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
     switch (command) {
-        case IDM_MODIFY_OBJECT:
-            // The Modify Object and Create Object dialogs come with the data tools' dialogs;
-            // the check before Modify Object already reports what stands in its way.
+        case IDM_DEFINE_TABLE:
             if (IsTableOrRecordKind(GetSelectionKind())) {
-                CheckTableData(hwnd, true);
+                DefineAttributes(hwnd);
+            } else {
+                DefineNewTable(hwnd);
+            }
+            break;
+        case IDM_DEFINE_ATTRIBUTES:
+            DefineAttributes(hwnd);
+            break;
+        case IDM_SORT_TABLE:
+            RunModalDialog(hwnd, App->instance, KRV_SORT_DLGPROC, "SORTFORM");
+            break;
+        case IDM_REPORTS:
+            if (App->firstTable) {
+                RunModalDialog(hwnd, App->instance, KRV_REPORT_DLGPROC, "REPORT");
+            }
+            break;
+        case IDM_RENAME_TABLE:
+            RenameCurrentTable(hwnd);
+            break;
+        case IDM_MODIFY_OBJECT:
+            if (!IsTableOrRecordKind(GetSelectionKind())) {
+                RunModalDialog(hwnd, App->instance, KRV_CREATEOBJECT_DLGPROC, "CREATEOBJECT");
+            } else if (CheckTableData(hwnd, true)) {
+                RunModalDialog(hwnd, App->instance, KRV_EDITOBJECT_DLGPROC, "MODOBJECT");
             }
             break;
         case IDM_ATTACH_AREA:

@@ -238,3 +238,55 @@ UINT KRV_FILEDELETEHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     // The pattern in the name field lists the files again without the deleted one.
     return 0;
 }
+
+void ShowFlagBoxes(HWND dialog, std::span<const FlagBox> boxes, BYTE flags) {
+    for (const FlagBox& box : boxes) {
+        CheckDlgButton(dialog, box.id, (flags & box.bit) ? 1 : 0);
+    }
+}
+
+bool ToggleFlagBox(HWND dialog, int id, std::span<const FlagBox> boxes, BYTE& flags) {
+    for (const FlagBox& box : boxes) {
+        if (box.id == id) {
+            flags ^= box.bit;
+            CheckDlgButton(dialog, box.id, (flags & box.bit) ? 1 : 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EndOkOrCancel(HWND dialog, int id, int okId, bool (*accept)(HWND dialog)) {
+    if (id == okId) {
+        if (accept(dialog)) {
+            EndDialog(dialog, IDOK);
+        }
+        return true;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return true;
+    }
+    return false;
+}
+
+void OpenOrFocusPalette(HWND frame, WORD flag, HWND& window, LPCSTR templateName,
+                        DLGPROC procedure) {
+    if ((windowFlags & flag) && window) {
+        SetFocus(window);
+        return;
+    }
+    window = CreateDialog(App->instance, templateName, frame, procedure);
+    if (window) {
+        ShowWindow(window, SW_SHOW);
+    }
+}
+
+void ClosePalette(WORD flag, HWND& window) {
+    windowFlags &= ~flag;
+    const HWND closing = window;
+    window = HWND{};
+    if (closing) {
+        DestroyWindow(closing);
+    }
+}

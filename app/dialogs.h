@@ -5,6 +5,7 @@
 #include <kstore/drawing.h>
 #include <windows.h>
 
+#include <span>
 #include <string>
 
 // Disables (0) or enables again the modeless tool windows: the pen, colour and font palettes.
@@ -31,3 +32,23 @@ bool SetObjectIdText(DrawingObject& object, const std::string& text);
 // The hook of the Delete File dialog (template "FILEDELETE"): its Delete button deletes the file
 // chosen in the list after asking, and the dialog stays open for more.
 UINT KRV_FILEDELETEHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A check box that stands for one bit of a flag byte.
+struct FlagBox {
+    int id;
+    BYTE bit;
+};
+// Checks each box as `flags` says.
+void ShowFlagBoxes(HWND dialog, std::span<const FlagBox> boxes, BYTE flags);
+// When `id` is one of the boxes: its bit of `flags` flips, the box shows it, and true.
+bool ToggleFlagBox(HWND dialog, int id, std::span<const FlagBox> boxes, BYTE& flags);
+// OK (`okId`) ends the dialog with IDOK when `accept` takes the dialog's values (a refusal has
+// told the user and keeps it open); Cancel ends it with IDCANCEL. True when `id` was either.
+bool EndOkOrCancel(HWND dialog, int id, int okId, bool (*accept)(HWND dialog));
+
+// A modeless palette of the frame: focused when it is open (its bit of windowFlags set and
+// `window` known), else made from its template and shown; `window` keeps it.
+void OpenOrFocusPalette(HWND frame, WORD flag, HWND& window, LPCSTR templateName,
+                        DLGPROC procedure);
+// Destroys the palette and forgets it: its bit cleared and `window` 0.
+void ClosePalette(WORD flag, HWND& window);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int MSG_INVALID_VALUE = 23;
 constexpr int FIELD_TEXT_LIMIT = 19;
 
 NumericField ParseField(const std::string& text) {
@@ -68,4 +67,15 @@ NumericField SpinNumericField(HWND dialog, int code, HWND scrollBar, int fieldIt
     std::snprintf(text, sizeof text, "%.*f", decimals, field.value);
     SetDlgItemText(dialog, fieldItem, text);
     return field;
+}
+
+int ScrollBarItem(HWND dialog, LPARAM lParam, std::initializer_list<int> items) {
+    const WORD bar = HIWORD(static_cast<DWORD>(lParam));
+    for (int item : items) {
+        HWND control = GetDlgItem(dialog, item);
+        if (control && static_cast<WORD>(control.value) == bar) {
+            return item;
+        }
+    }
+    return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 // States of a field that was read. Below FIELD_LETTER the value is good; from FIELD_LETTER on
 // message 23 "Invalid Value." has been shown to the dialog.
 inline constexpr int FIELD_OK = 0;
@@ -31,3 +33,7 @@ NumericField ReadNumericField(HWND dialog, int item);
 // {0, FIELD_UNCHANGED}.
 NumericField SpinNumericField(HWND dialog, int code, HWND scrollBar, int fieldItem, int scrollItem,
                               double minimum, double maximum, double step, int decimals);
+
+// The item among `items` whose scroll bar a dialog's WM_VSCROLL or WM_HSCROLL names (the bar's
+// handle in the high word of lParam), or 0 when none does.
+int ScrollBarItem(HWND dialog, LPARAM lParam, std::initializer_list<int> items);

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include <strings.h>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/dialogs.h"
 #include "app/document.h"
 #include "app/frame.h"
@@ -18,12 +20,23 @@
 #include "app/objects.h"
 #include "app/oldfile.h"
 #include "app/shell.h"
+#include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
+#include "draw/fonts.h"
 
 namespace {
 
 WindowHolder frameHolder;
+
+// Drawings are opened and named by their lower-case names.
+std::string LowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
 WindowHolder canvasHolder;
 
 void FreeTable(KceTable* table) {
@@ -140,10 +153,25 @@ int CloseDocument(std::string* oldName) {
     if (answer == ANSWER_CANCEL) {
         return 2;
     }
+    // The next engine document and its listener first: when memory runs out for them
+    // (message 2), the drawing stays as it was.
+    KceDocument* next = CreateDocumentObject();
+    if (next && !HookRepainter(next)) {
+        ShowMessage(Wnd->frameWindow, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
+        DestroyDocument(next);
+        next = nullptr;
+    }
+    if (!next) {
+        return 2;
+    }
     HideObjectPalette();
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
+    if (Wnd->frameWindow) {
+        SwitchToSelectorOnClose();
+    }
     Wnd->gesture.currentTool = TOOL_SELECTOR;
     CurrentDocument->GetSelection()->Clear();
+    RecordUndo(0);  // what the record holds goes before the drawing and tables it belongs to
     FreeObjectList(Wnd->objects);
     FreeTables();
     SetWindowText(Wnd->frameWindow, "Korva");
@@ -153,8 +181,7 @@ int CloseDocument(std::string* oldName) {
     ClearModified();
     SetCursor(previous);
     DestroyDocument(CurrentDocument);
-    CurrentDocument = CreateDocumentObject();
-    HookRepainter(CurrentDocument);
+    CurrentDocument = next;
     return answer;
 }
 
@@ -189,36 +216,129 @@ bool AskFileName(const char* title, FileDialogType type) {
     return App->currentPath[0] != 0;
 }
 
-// Whether the engine can open the file: it is read into a document of its own, which is then
-// thrown away, so that a file that cannot be opened never costs the current drawing.
-bool EngineCanOpen(const char* path) {
-    KceTable* firstTable = nullptr;
-    KceTable* currentTable = nullptr;
-    ObjectList objects;
-    DimensionRecord dimensions;
-    RulerGridSettings rulers;
-    ViewHistory views;
-    WORD viewIndex = 0;
-    FontTable fonts;
-    auto* scratch = new KceDocument(&firstTable, &currentTable, &objects, &dimensions, &rulers);
-    if (!scratch) {
-        ShowMessage(Wnd->frameWindow, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
+// A drawing of ours read into an engine document of its own, so that a file that cannot be
+// read (damaged, or memory running out) never costs the current drawing. What is not handed
+// over to the current drawing is freed with it.
+class EngineDrawing {
+  public:
+    EngineDrawing()
+        : dimensions_(Dimensions), rulers_(RulerGrid), views_(Views), viewIndex_(ViewIndex) {}
+    ~EngineDrawing() {
+        const WORD state = DocumentState;  // freeing what was read is no edit of ours
+        FreeObjectList(objects_);
+        FreeTableChain(firstTable_);
+        DocumentState = state;
+        FreeFontTable(fonts_);
+        delete document_;
+    }
+    EngineDrawing(const EngineDrawing&) = delete;
+    EngineDrawing& operator=(const EngineDrawing&) = delete;
+
+    // The engine's answer for the file (KCE_OPEN_OK when it was read whole); KCE_OPEN_NO_MEMORY
+    // also when there was no memory for the document to read it into.
+    int Read(const char* path) {
+        document_ =
+            new KceDocument(&firstTable_, &currentTable_, &objects_, &dimensions_, &rulers_);
+        if (!document_) {
+            return KCE_OPEN_NO_MEMORY;
+        }
+        document_->SetViewHistory(&views_, &viewIndex_);
+        document_->SetFontTable(&fonts_);
+        return document_->Open(LowerCase(path).c_str());
+    }
+
+    // Whether a table read has the name of something in the current drawing.
+    bool ClashesWithCurrent() const {
+        for (const KceTable* table = firstTable_; table; table = table->next) {
+            if (FindNameOwner(CurrentDocument, table->name)) {
+                return true;
+            }
+        }
         return false;
     }
-    scratch->SetViewHistory(&views, &viewIndex);
-    scratch->SetFontTable(&fonts);
-    std::string name = path;
-    for (char& c : name) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+    // Moves what was read into the current drawing, which tells its listeners once.
+    void Install() {
+        CurrentDocument->BeginLoad();
+        while (KceTable* table = firstTable_) {
+            UnlinkTable(firstTable_, table);
+            CurrentDocument->AddTable(table, 1);
+        }
+        App->currentTable = currentTable_;
+        currentTable_ = nullptr;
+        while (DrawingObject* object = objects_.first) {
+            UnlinkObject(objects_, object);
+            LinkObjectAtEnd(Wnd->objects, object);
+        }
+        Dimensions = dimensions_;
+        RulerGrid = rulers_;
+        Views = views_;
+        ViewIndex = viewIndex_;
+        if (fonts_.entries) {
+            FreeFontTable(Fonts);
+            Fonts = fonts_;
+            fonts_ = FontTable{};
+        }
+        CurrentDocument->EndLoad();
     }
-    const bool opened = scratch->Open(name.c_str()) == 0;
-    const WORD state = DocumentState;  // freeing the scratch drawing is no edit of ours
-    FreeObjectList(objects);
-    FreeTableChain(firstTable);
-    DocumentState = state;
-    MemFree(fonts.entries);
-    delete scratch;
-    return opened;
+
+  private:
+    KceTable* firstTable_ = nullptr;
+    KceTable* currentTable_ = nullptr;
+    ObjectList objects_;
+    // The current settings, so that a record the file does not hold stays as it was.
+    DimensionRecord dimensions_;
+    RulerGridSettings rulers_;
+    ViewHistory views_;
+    WORD viewIndex_ = 0;
+    FontTable fonts_;
+    KceDocument* document_ = nullptr;
+};
+
+// A file read aside: a drawing of ours or an older drawing file; neither when it could not be
+// read, the message shown.
+struct DrawingRead {
+    std::unique_ptr<EngineDrawing> ours;
+    std::unique_ptr<OlderDrawing> older;
+    explicit operator bool() const { return ours || older; }
+};
+
+DrawingRead ReadDrawingAside(HWND window, const char* path) {
+    DrawingRead read;
+    auto ours = std::make_unique<EngineDrawing>();
+    switch (ours->Read(path)) {
+        case KCE_OPEN_OK:
+            read.ours = std::move(ours);
+            return read;
+        case KCE_OPEN_NO_MEMORY:
+            ShowMessage(window, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
+            return read;
+        case KCE_OPEN_NOT_OURS: {
+            ours.reset();
+            HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
+            read.older = ReadOlderDrawingFile(window, path);
+            SetCursor(previous);
+            return read;
+        }
+        default:
+            ShowMessage(window, MSG_NOT_KORVA_FILE);
+            return read;
+    }
+}
+
+// Puts the drawing read into the current one: 0, or 1 when its names clash with what the
+// current drawing holds (message 15) or it cannot be taken in.
+int InstallDrawing(HWND window, DrawingRead& read, const char* path) {
+    if (read.older) {
+        return InstallOlderDrawing(window, *read.older, path);
+    }
+    if (read.ours->ClashesWithCurrent()) {
+        ShowMessage(window, MSG_BAD_NAME);
+        return 1;
+    }
+    read.ours->Install();
+    SetFileName(LowerCase(path).c_str());
+    return 0;
 }
 
 }  // namespace
@@ -276,7 +396,16 @@ bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* p
             extension = split.pattern.substr(2);
             ofn.lpstrDefExt = extension.c_str();
         }
-    } else if (type == FileDialogType::Delete) {
+    } else if (const std::string current = GetFileName(); !current.empty()) {
+        // The other dialogs start in the current drawing's folder; without a drawing, in the
+        // current directory.
+        const std::size_t cut = current.find_last_of("\\/");
+        if (cut != std::string::npos) {
+            directory = current.substr(0, cut > 0 && current[cut - 1] == ':' ? cut + 1 : cut);
+            ofn.lpstrInitialDir = directory.c_str();
+        }
+    }
+    if (type == FileDialogType::Delete) {
         ofn.lpTemplateName = "FILEDELETE";
         ofn.lpfnHook = KRV_FILEDELETEHOOK;
         ofn.Flags |= OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
@@ -316,32 +445,16 @@ int BrowsePaletteFile(HWND window) {
 }
 
 int OpenDrawingCommand(HWND window, bool withDialog) {
-    std::unique_ptr<OlderDrawing> older;
-    if (withDialog) {
-        if (!AskFileName("Korva - Open File", FileDialogType::Open)) {
-            return 0;
-        }
-        // A file that cannot be opened is refused before the current drawing is closed; one
-        // that is not the engine's is read aside as an older drawing file first.
-        if (!EngineCanOpen(App->currentPath)) {
-            HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
-            older = ReadOlderDrawingFile(window, App->currentPath);
-            SetCursor(previous);
-            if (!older) {
-                return 0;
-            }
-        }
-        if (CloseDocument(nullptr) == 2) {
-            return 0;
-        }
+    if (withDialog && !AskFileName("Korva - Open File", FileDialogType::Open)) {
+        return 0;
     }
-    int result = older ? InstallOlderDrawing(window, *older, App->currentPath)
-                       : OpenDocument(App->currentPath);
-    if (!older && result == 1) {
-        HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
-        result = ReadDrawingFile(window, App->currentPath);
-        SetCursor(previous);
+    // The file is read aside first: one that cannot be opened is refused with its message
+    // before the current drawing is closed.
+    DrawingRead read = ReadDrawingAside(window, App->currentPath);
+    if (withDialog && (!read || CloseDocument(nullptr) == 2)) {
+        return 0;
     }
+    const int result = read ? InstallDrawing(window, read, App->currentPath) : 1;
     if (result != 0) {
         ClearFileName();
         App->currentPath[0] = 0;

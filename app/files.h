@@ -60,12 +60,16 @@ void SetWindowTitle(HWND window);
 // or was cancelled answers ANSWER_CANCEL, so the caller keeps the drawing.
 int AskSaveChanges(HWND window);
 // Closes the drawing (asking first when it is modified) and starts an empty one: 2 when
-// cancelled (nothing changed), else ANSWER_YES, ANSWER_NO, or 1 when there was nothing to ask.
-// `oldName` receives the file name of the closed drawing.
+// cancelled or when memory ran out for the new engine document (message 2); nothing changed
+// then. Else ANSWER_YES, ANSWER_NO, or 1 when there was nothing to ask. `oldName` receives the
+// file name of the closed drawing.
 int CloseDocument(std::string* oldName);
-// Opens the drawing named by currentPath. With the dialog the name is asked for first, and a
-// file the engine cannot open is refused (message 21) before the current drawing is closed:
-// 0 then, and when cancelled. Else 1; a failure leaves an untitled drawing.
+// Opens the drawing named by currentPath (with the dialog the name is asked for first). The
+// file is read aside before anything else: one that cannot be read is refused with its message
+// (2 when memory ran out, 21 for a damaged or foreign file, the older reader's own) and the
+// current drawing stays as it was; only then is the current drawing closed (with the dialog)
+// and the one read put in its place. With the dialog 0 when cancelled or refused, else 1;
+// without it always 1, a refused file leaving the drawing untitled.
 int OpenDrawingCommand(HWND window, bool withDialog);
 // 0 opened by the engine (the name becomes current), 1 not the engine's file, 2 failed.
 int OpenDocument(char* fileName);

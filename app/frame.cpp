@@ -12,17 +12,27 @@
 #include "app/datacmd.h"
 #include "app/dialogs.h"
 #include "app/document.h"
+#include "app/editing.h"
 #include "app/files.h"
 #include "app/grid.h"
 #include "app/help.h"
+#include "app/iconedit.h"
 #include "app/objects.h"
+#include "app/palettes.h"
+#include "app/print.h"
 #include "app/settings.h"
+#include "app/fontdialog.h"
 #include "app/shell.h"
+#include "app/status.h"
+#include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
+#include "draw/flip.h"
 #include "draw/geometry.h"
+#include "draw/groups.h"
+#include "draw/rotate.h"
 #include "draw/selection.h"
 #include "resources/korva_ids.h"
 
@@ -33,6 +43,9 @@ namespace {
 
 HOOKPROC nextHook = nullptr;
 bool hookInstalled = false;
+// An end of the program asked for while a command's box or dialog was up: it waits until the
+// frame is enabled again, so that the command finds the program still there.
+bool closePending = false;
 HWND spaceTarget{};
 CommandCallback commandCallback = nullptr;
 NewFileCallback newFileCallback = nullptr;
@@ -65,34 +78,8 @@ void HideHandles() {
     HideSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
 }
 
-// Tells the document that the symbols of an object tree leave the drawing: each record
-// symbol's record is reported deleted, and each formula symbol leaves the formula list.
-void ForgetSymbols(DrawingObject& object) {
-    switch (object.kind) {
-        case KIND_RECORD_SYMBOL:
-            if (object.area.record.record) {
-                CurrentDocument->ObjectDeleted(object.area.record.record);
-            }
-            break;
-        case KIND_FORMULA_SYMBOL:
-            CurrentDocument->GetFormulaList()->Remove(&object);
-            break;
-        default:
-            break;
-    }
-    if (object.kind == KIND_RECORD_SYMBOL || object.kind == KIND_LINK_SYMBOL) {
-        return;  // their members are graphics only
-    }
-    if (ObjectList* members = object.Members()) {
-        DrawingObject* member = members->first;
-        for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-            ForgetSymbols(*member);
-        }
-    }
-}
-
-// Edit > Clear: the selected objects leave the drawing and are freed, and the area they covered
-// is repainted.
+// Edit > Clear: the selected objects leave the drawing (kept by the undo record, or freed when it
+// could not be made), and the area they covered is repainted.
 void ClearSelectionObjects() {
     SelectionList& selection = *CurrentDocument->GetSelection();
     if (NoObjectsSelected(selection.kind)) {
@@ -105,10 +92,14 @@ void ClearSelectionObjects() {
     HideHandles();
     RECT area{};
     CurrentDocument->BeginChange();
+    RecordUndo(UNDO_CLEAR);
+    std::vector<DrawingObject*> freed;
     for (DrawingObject* object : removed) {
         RECT& covered = Wnd->removedRect;
         RemoveObject(Wnd->objects, object, covered);
-        ForgetSymbols(*object);
+        if (!HandOverClearedObject(*object)) {
+            freed.push_back(object);
+        }
         // An object without area still counts: a strip one unit wide.
         if (covered.left == covered.right) {
             ++covered.right;
@@ -119,7 +110,7 @@ void ClearSelectionObjects() {
     }
     selection.Clear();
     CurrentDocument->EndChange();
-    for (DrawingObject* object : removed) {
+    for (DrawingObject* object : freed) {
         FreeDrawingObject(object);
     }
     InvalidateLogicalRect(Wnd->canvasWindow, area);
@@ -258,6 +249,13 @@ HWND WindowUnderCursor() {
 }
 
 LRESULT OnClose(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindowEnabled(hwnd)) {
+        closePending = true;  // and the session goes on until the box is answered
+        return 0;
+    }
+    if (Wnd->canvasWindow && !IsWindowEnabled(Wnd->canvasWindow)) {
+        return 0;  // a box of the canvas is up: the user ends the program again after it
+    }
     if (CloseDocument(nullptr) == 2) {
         return 0;  // the user keeps the drawing: the program goes on
     }
@@ -393,6 +391,9 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
         case CommandRoute::About:
             RunModalDialog(hwnd, App->instance, KRV_ABOUT_DLGPROC, "ABOUTBOX");
             break;
+        case CommandRoute::Undo:
+            PerformUndo();
+            break;
         case CommandRoute::CutClear:
             // Cut copies to the clipboard first, which comes with the interchange; until then
             // only Clear runs.
@@ -462,9 +463,11 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ToggleGrid(hwnd);
             break;
         case CommandRoute::Snap:
-            statusFlags ^= 0x20;
-            ChangeMenu(FrameMenu(), IDM_SNAP, (statusFlags & 0x20) ? "&Snap Off" : "&Snap On",
-                       IDM_SNAP, MF_CHANGE | MF_BYCOMMAND);
+            statusFlags ^= STATUS_SNAP_ON;
+            UpdateSnapMenu(Wnd->frameWindow);
+            break;
+        case CommandRoute::Preferences:
+            RunModalDialog(hwnd, App->instance, KRV_PREFERENCES_DLGPROC, "PREFERENCES");
             break;
         case CommandRoute::Help:
             ShowHelp(hwnd, command);
@@ -486,8 +489,8 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             SetFocus(Wnd->canvasWindow);
             break;
         default:
-            // Copy, Paste, Clip Format, Paste Link, the palettes, Preferences and Set
-            // Based On come with the parts of the program they call.
+            // Copy, Paste, Clip Format, Paste Link and Set Based On come with the parts of
+            // the program they call.
             break;
     }
     return route;
@@ -539,8 +542,17 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_BROWSE_PALETTE:
             BrowsePaletteFile(hwnd);
             break;
+        case IDM_PAGE_SETUP:
+            PageSetupCommand(hwnd);
+            break;
+        case IDM_PRINT:
+            PrintDrawing(Wnd->canvasWindow);
+            break;
+        case IDM_PRINTER_SETUP:
+            PrinterSetupCommand(hwnd);
+            break;
         default:
-            // Import, Export and printing come with the interchange and the printing.
+            // Import and Export come with the interchange.
             break;
     }
     return 0;
@@ -583,14 +595,42 @@ void MoveSelection(bool toFront) {
 
 int GraphicsCommand(HWND, UINT, int command, LPARAM) {
     switch (command) {
+        case IDM_GRAPHICS_TEXT:
+            ShowFontPalette(Wnd->frameWindow);
+            break;
+        case IDM_PEN:
+            ShowPenPalette(Wnd->frameWindow);
+            break;
+        case IDM_COLOR:
+            ShowColorPalette(Wnd->frameWindow);
+            break;
         case IDM_MOVE_TO_FRONT:
             MoveSelection(true);
             break;
         case IDM_MOVE_TO_BACK:
             MoveSelection(false);
             break;
+        case IDM_ROTATE:
+            SetModified();
+            RotateSelection();
+            break;
+        case IDM_FLIP_HORIZ:
+        case IDM_FLIP_VERT:
+            SetModified();
+            FlipSelection(command == IDM_FLIP_HORIZ);
+            break;
+        case IDM_GROUP:
+            GroupSelection();
+            break;
+        case IDM_UNGROUP:
+            UngroupSelection();
+            break;
+        case IDM_CONNECT_OPEN:
+        case IDM_CONNECT_CLOSED:
+            SetModified();
+            ConnectSelection(command);
+            break;
         default:
-            // The palettes, rotation, flips, groups and connections come with the editor.
             break;
     }
     return 0;
@@ -619,8 +659,13 @@ int ViewCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_ZOOM:
             RunModalDialog(hwnd, App->instance, KRV_ZOOMFIX_DLGPROC, "ZOOMFIX");
             break;
+        case IDM_DIMENSIONS:
+            RunModalDialog(hwnd, App->instance, KRV_DIMSELECT_DLGPROC, "DIMENSION");
+            break;
+        case IDM_STATUS:
+            RunModalDialog(hwnd, App->instance, KRV_VIEWSTATUS_DLGPROC, "ViewStatus");
+            break;
         default:
-            // The Dimensions and Status dialogs come with the status bar.
             break;
     }
     return 0;
@@ -879,6 +924,7 @@ void LayoutFrame() {
         }
     }
     if (statusShown) {
+        PlaceStatusBar(status);
         InvalidateRect(status, nullptr, TRUE);
     }
 }
@@ -908,7 +954,23 @@ int OnKeyDown(HWND canvas, int key) {
         return 0;
     }
     if (IsTextTool() && Wnd->gesture.textOpen) {
-        return 0;  // the keys of the text being typed come with the text tools
+        switch (key) {
+            case VK_PRIOR:
+            case VK_NEXT:
+            case VK_END:
+            case VK_HOME:
+            case VK_LEFT:
+            case VK_UP:
+            case VK_RIGHT:
+            case VK_DOWN:
+            case VK_INSERT:
+            case VK_DELETE:
+                EditTextKey(key);
+                break;
+            default:
+                break;
+        }
+        return 0;
     }
     if (key == VK_SHIFT) {
         Wnd->gesture.shiftMarking = 1;
@@ -954,8 +1016,10 @@ void OnKeyUp(HWND, int key) {
     }
 }
 
-void OnChar(int) {
-    // Typed characters reach the text being typed once the text tools exist.
+void OnChar(int character) {
+    if (Wnd && Wnd->gesture.textOpen && IsTextTool()) {
+        EditTextChar(character);
+    }
 }
 
 void CycleFocus() {
@@ -1035,6 +1099,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             Wnd->cursorSizeNWSE = LoadCursor(HINSTANCE{}, IDC_SIZENWSE);
             Wnd->cursorSizeNESW = LoadCursor(HINSTANCE{}, IDC_SIZENESW);
             Wnd->cursorIBeam = LoadCursor(HINSTANCE{}, IDC_IBEAM);
+            closePending = false;
             return 0;
         case WM_DESTROY:
             CloseHelp(hwnd);
@@ -1060,6 +1125,12 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_CLOSE:
         case WM_QUERYENDSESSION:
             return OnClose(hwnd, message, wParam, lParam);
+        case WM_ENABLE:
+            if (wParam && closePending) {
+                closePending = false;
+                PostMessage(hwnd, WM_CLOSE, 0, 0);
+            }
+            return 0;
         case WM_ACTIVATEAPP:
             if (wParam && !hookInstalled) {
                 nextHook = SetWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);
@@ -1114,6 +1185,8 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 OnChar(27);
             }
             return 0;
+        case WM_USER + 3:  // the object palette asks for a table's icon editor
+            return OpenIconEditor(hwnd, reinterpret_cast<KceTable*>(lParam));
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

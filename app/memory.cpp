@@ -1,6 +1,7 @@
 #include "app/memory.h"
 
 #include "app/messages.h"
+#include "app/status.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ void SetMemoryMessageOwner(HWND owner) {
     messageOwner = owner;
 }
 
-// The status bar's free-memory field is refreshed here once the status bar exists.
-
 HGLOBAL MemAlloc(UINT flags, DWORD size) {
     EnsureReserve();
     HGLOBAL block = GlobalAlloc(flags, size);
@@ -45,6 +44,7 @@ HGLOBAL MemAlloc(UINT flags, DWORD size) {
             ShowMessage(messageOwner, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
         }
     }
+    StatusBarUpdate(STATUS_FREE_MEMORY, 0, 0, 0);
     return block;
 }
 
@@ -88,6 +88,7 @@ HGLOBAL MemFree(HGLOBAL handle) {
     if (left) {
         ShowMessage(messageOwner, MSG_INTERNAL_ERROR, CONTEXT_FREE);
     }
+    StatusBarUpdate(STATUS_FREE_MEMORY, 0, 0, 0);
     return left;
 }
 

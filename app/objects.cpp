@@ -23,6 +23,20 @@ DrawingObject* ObjectListAppend(ObjectList& list, DrawingObject* object) {
     return object;
 }
 
+void ObjectListInsertBefore(ObjectList& list, DrawingObject* object, DrawingObject* next) {
+    if (!next || !list.first) {
+        LinkObjectAtEnd(list, object);
+        return;
+    }
+    // Linking at the end of a ring that starts at `next` puts the object just before it.
+    ObjectList ring{next, list.count};
+    LinkObjectAtEnd(ring, object);
+    list.count = ring.count;
+    if (list.first == next) {
+        list.first = object;
+    }
+}
+
 void UnlinkObject(ObjectList& list, DrawingObject* object) {
     UnlinkObjectFromList(list, object);
 }

@@ -15,6 +15,10 @@ DrawingObject* NewDrawingObject();
 // was read from an older drawing file and not saved since.
 DrawingObject* ObjectListAppend(ObjectList& list, DrawingObject* object);
 
+// Links the object just before `next` (null: at the end, on top) without marking the document
+// modified: how an undo puts an object back where it stood.
+void ObjectListInsertBefore(ObjectList& list, DrawingObject* object, DrawingObject* next);
+
 // Takes the object out of the list; the object's own links are left as they were.
 void UnlinkObject(ObjectList& list, DrawingObject* object);
 

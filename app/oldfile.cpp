@@ -1,3 +1,4 @@
+#include "app/fontdialog.h"
 #include "app/oldfile.h"
 
 #include <kstore/dib.h>
@@ -20,6 +21,7 @@
 #include "data/oldrecords.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
+#include "draw/fontuse.h"
 #include "draw/geometry.h"
 #include "draw/printer.h"
 
@@ -386,10 +388,12 @@ bool Reader::TableRecord() {
 }
 
 bool Reader::DisplayRecord(WORD length) {
+    // Read by its declared length: a body longer than its layout is skipped past, a shorter
+    // one refused, and never is the next record read as part of it.
     const std::size_t size =
         length == DRAWING_DISPLAY_BODY ? DRAWING_DISPLAY_BODY : DRAWING_OLD_DISPLAY_BODY;
     std::span<const BYTE> body;
-    if (!in_.Take(size, body) || ReadDisplayRecord(document_, body) != 0) {
+    if (length < size || !Body(length, size, body) || ReadDisplayRecord(document_, body) != 0) {
         return false;
     }
     if (rawFonts_.empty()) {
@@ -576,7 +580,7 @@ bool Reader::ReadMembers(ObjectList& list, WORD count, DrawingObject* parent, in
 // area of each kind (pointers and handles of the file are only tested for zero).
 void DecodeObject(DrawingObject& o, std::span<const BYTE> r) {
     o.kind = r[0];
-    o.flags = r[1];
+    o.flags = r[1] & ~OBJECT_BORROWED_ID;  // the id text read is the object's own
     o.originX = S16(r, 2);
     o.originY = S16(r, 4);
     o.rect = {S16(r, 6), S16(r, 8), S16(r, 10), S16(r, 12)};
@@ -812,7 +816,13 @@ bool Reader::RecordSymbol(DrawingObject& object, std::span<const BYTE> area, int
     }
     symbol.look = HGLOBAL{};
     if (link[40] == 'C') {
-        if (!ReadMembers(symbol.members, U16(area, 4), &object, depth + 1)) {
+        const bool read = ReadMembers(symbol.members, U16(area, 4), &object, depth + 1);
+        if (!read && !symbol.record) {
+            // A symbol without a record counts as sharing its members: freeing it would not
+            // free the ones read so far.
+            FreeObjectList(symbol.members);
+        }
+        if (!read) {
             return false;
         }
         if (!symbol.record && !(readingTemplate_ && depth == 0)) {
@@ -931,76 +941,6 @@ bool Reader::IdText(DrawingObject& object) {
     return object.idText != HGLOBAL{};
 }
 
-// Font indexes of what was read, mapped from the file's font records onto a new font table.
-class FontMapper {
-  public:
-    FontMapper(const std::vector<OldFileFont>& fileFonts, FontTable& table)
-        : fileFonts_(fileFonts), table_(table) {}
-
-    BYTE Map(BYTE index) {
-        for (const OldFileFont& font : fileFonts_) {
-            if (font.index != index) {
-                continue;
-            }
-            int position = 0;
-            if (FindFontByFace(table_, font.logFont.lfFaceName, position)) {
-                return BYTE(position);
-            }
-            position = AddFontEntry(table_, font.logFont, 1, 0, false, 0);
-            return position >= 0 ? BYTE(position) : index;
-        }
-        return index;
-    }
-
-    void MapList(ObjectList& list, bool withTemplates) {
-        DrawingObject* object = list.first;
-        for (WORD i = 0; object && i < list.count; ++i, object = object->next) {
-            MapObject(*object, withTemplates);
-        }
-    }
-
-    void MapObject(DrawingObject& object, bool withTemplates) {
-        switch (object.kind) {
-            case KIND_TEXT_BLOCK:
-            case KIND_TEXT:
-                object.area.text.fontIndex = Map(object.area.text.fontIndex);
-                break;
-            case KIND_RECORD_SYMBOL:
-                if (withTemplates || !SharesTableGraphic(object)) {
-                    MapList(object.area.record.members, withTemplates);
-                }
-                break;
-            default:
-                if (ObjectList* members = object.Members()) {
-                    MapList(*members, withTemplates);
-                }
-                break;
-        }
-    }
-
-    void MapTables(KceTable* first) {
-        for (KceTable* table = first; table; table = table->next) {
-            if (table->prototype) {
-                MapObject(*table->prototype, true);
-            }
-            AttributeDisplayRecord record;
-            if (!LoadDisplayRecord(table->displayRecord, record)) {
-                continue;
-            }
-            for (DisplaySlot& slot : record.slots) {
-                if (slot.width != 0) {
-                    slot.font = Map(slot.font);
-                }
-            }
-            StoreDisplayRecord(table->displayRecord, record);
-        }
-    }
-
-  private:
-    const std::vector<OldFileFont>& fileFonts_;
-    FontTable& table_;
-};
-
 // The file's whole bytes; false when it cannot be opened or read, or is beyond reason large.
 bool ReadWholeFile(const char* fileName, std::vector<BYTE>& bytes) {
     const HFILE file = _lopen(fileName, OF_READ);
@@ -1034,16 +974,26 @@ ScreenFormat CurrentScreenFormat() {
     return screen;
 }
 
-void RebuildFontTable(OlderDrawing& drawing) {
-    FontTable fresh;
-    HWND canvas = Wnd ? Wnd->canvasWindow : HWND{};
-    if (HDC dc = GetDC(canvas)) {
-        EnumFonts(dc, nullptr, ENUMPROC, LPARAM(&fresh));
-        ReleaseDC(canvas, dc);
+// The file's font records as a table of their own: each entry carries the index the file's
+// objects store, and a face that keeps sizes takes them along when it is added as extra.
+FontTable FileFontTable(const std::vector<OldFileFont>& fileFonts) {
+    FontTable table;
+    for (const OldFileFont& font : fileFonts) {
+        AddFontEntry(table, font.logFont, 0, font.keepsSizes ? RASTER_FONTTYPE : 0, true,
+                     font.index);
     }
-    FontMapper mapper(drawing.fileFonts, fresh);
-    mapper.MapTables(drawing.firstTable);
-    mapper.MapList(drawing.objects, false);
+    return table;
+}
+
+// The screen's faces, and every font index of the drawing moved over from the file's records;
+// faces the screen lacks stay as extra faces with the sizes the drawing uses.
+void RebuildFontTable(OlderDrawing& drawing) {
+    FontTable file = FileFontTable(drawing.fileFonts);
+    FontTable fresh;
+    EnumFontsForView(Wnd ? Wnd->canvasWindow : HWND{}, ENUMPROC, nullptr, 0, LPARAM(&fresh));
+    RemapTableFonts(fresh, drawing.firstTable, file);
+    RemapListFonts(fresh, drawing.objects, file, false);
+    FreeFontTable(file);
     FreeFontTable(Fonts);
     Fonts = fresh;
 }

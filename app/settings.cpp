@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/canvas.h"
 #include "app/frame.h"
 #include "app/shell.h"
 #include "resources/korva_ids.h"
@@ -135,9 +136,9 @@ void LoadPreferences() {
     int width = 0;
     int height = 0;
     if (NumberAt(value, 11, 2, width) && NumberAt(value, 13, 2, height)) {
-        // Handed to the rounded-rectangle tool once it exists.
         Settings.cornerWidth = static_cast<WORD>(width);
         Settings.cornerHeight = static_cast<WORD>(height);
+        SetCanvasCornerSize(width, height);
     }
 }
 

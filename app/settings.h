@@ -29,3 +29,13 @@ inline constexpr BYTE STATUS_PAGES_SHOWN = 0x40;
 void LoadSettings();
 // Writes the seven keys.
 void SaveSettings();
+
+// "PREFERENCES": the preference flags, the export columns, the rotation step and the corner
+// size of new rounded rectangles, for the running program.
+BOOL KRV_PREFERENCES_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The rotation step a typed angle gives: above 270 taken modulo 270 first, then 90 up to 135,
+// 270 above 225, else 180.
+int SnapRotationAngle(int angle);
+// Item 653 reads "&Snap Off" while snapping is on and "&Snap On" while it is off; a visible
+// status bar's Snap box shows the state.
+void UpdateSnapMenu(HWND window);

@@ -25,8 +25,9 @@ inline constexpr int ID_HORIZONTAL_RULER = 4;
 inline constexpr int ID_STATUS_BAR = 600;
 inline constexpr int ID_FIRST_TOOL = 400;
 
-// "No handle under the cursor": the one value every user of hotHandle tests.
-inline constexpr WORD NO_HOT_HANDLE = 0;
+// "No handle under the cursor" (handles are 0 to 7): the one value every user of hotHandle
+// tests.
+inline constexpr WORD NO_HOT_HANDLE = 9;
 
 struct PenRecord {
     BYTE style;
@@ -85,7 +86,7 @@ struct WindowBlock {
     HCURSOR cursorArrow;
     HCURSOR cursorIBeam;
     HCURSOR canvasCursor;
-    WORD hotHandle;  // NO_HOT_HANDLE, or the handle under the cursor
+    WORD hotHandle;  // NO_HOT_HANDLE (set when the canvas is made), or the handle under the cursor
     WORD toolButtonState[2];
     ObjectList replaceObjects;
     GestureWords gesture;
@@ -112,6 +113,9 @@ struct AppBlock {
     DWORD scratch;
     OFSTRUCT openFileInfo;
     WORD colorChoice;
+    char tableName[KCE_NAME_SIZE];    // the name the New Table Name dialog accepted
+    char scratchName[KCE_NAME_SIZE];  // that dialog's text; empty after a cancel
+    std::int16_t savedListIndex;      // a Display entry the Define Table dialog must take back
     KceTable* currentTable;
     WORD recordCounter;
     KceTable* firstTable;

@@ -10,11 +10,16 @@
 #include "app/frame.h"
 #include "app/grid.h"
 #include "app/help.h"
+#include "app/iconedit.h"
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/palettes.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/status.h"
+#include "app/undo.h"
+#include "draw/fonts.h"
 
 AppBlock* App = nullptr;
 WindowBlock* Wnd = nullptr;
@@ -84,8 +89,6 @@ bool CreateChildren(HINSTANCE instance) {
     }
     ShowWindow(Wnd->canvasWindow, SW_SHOW);
     UpdateWindow(Wnd->canvasWindow);
-    // The rulers and the status bar are drawn by their own window procedures, which come with
-    // the grid and status work; until then their windows are plain hidden children.
     Wnd->horizontalRuler =
         CreateChild("KRV_Ruler", ID_HORIZONTAL_RULER, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                     0, 0, instance);
@@ -159,12 +162,13 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     GetClientRect(Wnd->frameWindow, &frameClientRect);
 
     if (!previous) {
+        RegisterPaletteClasses(instance);
+        RegisterIconEditClasses(instance);
         RegisterProgramClass(0, KRV_RULER_WNDPROC, instance, HICON{},
                              LoadCursor(HINSTANCE{}, IDC_CROSS), Wnd->whiteBrush, nullptr,
                              "KRV_Ruler");
-        // A plain class for the status bar until its painter exists.
-        RegisterProgramClass(0, DefWindowProc, instance, HICON{}, Wnd->cursorArrow, Wnd->whiteBrush,
-                             nullptr, "KRV_WNDSTATUS");
+        RegisterProgramClass(0, KRV_STATUS_WNDPROC, instance, HICON{}, Wnd->cursorArrow,
+                             Wnd->whiteBrush, nullptr, "KRV_WNDSTATUS");
     }
     if (!CreateChildren(instance)) {
         return 0;
@@ -247,6 +251,7 @@ BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
 
 void ReleaseBlocks() {
     if (Wnd) {
+        RecordUndo(0);  // what the record holds goes before the drawing and tables
         FreeObjectList(Wnd->objects);
         FreeObjectList(Wnd->replaceObjects);
     }
@@ -268,10 +273,12 @@ void ReleaseBlocks() {
         DeleteObject(StatusFont);
         StatusFont = HFONT{};
     }
-    FreeLockedBlock(appBlockHandle);
-    FreeLockedBlock(windowBlockHandle);
+    FreeFontTable(Fonts);
+    // No one reads the blocks while they go (the memory routines refresh the status bar).
     App = nullptr;
     Wnd = nullptr;
+    FreeLockedBlock(appBlockHandle);
+    FreeLockedBlock(windowBlockHandle);
     MemFree(CurrentFileName);
     CurrentFileName = HGLOBAL{};
     SetMemoryMessageOwner(HWND{});

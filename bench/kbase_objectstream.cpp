@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "figures.h"
+#include "floor.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -116,5 +119,27 @@ void BM_WriteAndReadBack(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_WriteAndReadBack)->Unit(benchmark::kMillisecond);
+
+// The round trip beside its container floor: per object one allocation with a hash-map insert
+// and one more allocation (the read list's node), three finds (the writer's look-up of the
+// object itself and of its two references), and two copies of the stream's bytes.
+void BM_RoundTripVersusFloor(benchmark::State& state) {
+    Graph graph;
+    KcgStream sample;
+    WriteGraph(graph, sample);
+    const std::span<const BYTE> bytes = sample.GetBytes();
+    korva_bench::Ratio(
+        state,
+        [&](korva_bench::Stopwatch&) {
+            KcgStream stream;
+            WriteGraph(graph, stream);
+            ReadAndFreeGraph(stream.GetBytes());
+        },
+        [&](korva_bench::Stopwatch&) {
+            korva_bench::ContainerFloor(kObjects, kObjects, 3 * kObjects, bytes);
+        },
+        2.0);
+}
+BENCHMARK(BM_RoundTripVersusFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace

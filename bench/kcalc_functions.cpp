@@ -3,12 +3,15 @@
 // 60,000 records, and DDB with a period far beyond its step-by-step range.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+
 #include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
 
 #include "document_fixture.h"
+#include "figures.h"
 #include "fn_finance.h"
 #include "fn_operations.h"
 #include "kcalc/formula.h"
@@ -52,11 +55,12 @@ BENCHMARK(MedianOfList)
 
 struct Column {
     explicit Column(int records) {
-        KceTable* table = doc.AddTable("Parts");
+        table = doc.AddTable("Parts");
         doc.AddAttribute(table, "Price", 'N', 8);
         doc.AddNumberRecords(table, records);
     }
     TestDocument doc;
+    KceTable* table = nullptr;
 };
 
 void FormulaOverColumn(benchmark::State& state, const char* text) {
@@ -101,9 +105,64 @@ void SearchAboveAverage(benchmark::State& state) {
 }
 BENCHMARK(SearchAboveAverage)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The baseline of a column reduction: each record's field read where it lies (its buffer
+// locked), its leading blanks skipped and its number taken with std::from_chars.
+double FromCharsSum(KceTable* table) {
+    double total = 0;
+    for (KceObject* record = table->firstRecord; record != nullptr; record = record->next) {
+        const char* field = static_cast<const char*>(GlobalLock(record->fieldBuffer));
+        const char* end = field + table->recordLength;
+        while (field < end && *field == ' ') {
+            ++field;
+        }
+        double value = 0;
+        std::from_chars(field, end, value);
+        total += value;
+        GlobalUnlock(record->fieldBuffer);
+    }
+    return total;
+}
+
+// SUM and AVG over 60,000 records beside the from_chars loop over the same fields.
+void ReductionVersusFromChars(benchmark::State& state, const char* text) {
+    Column column(60000);
+    KceTable* table = column.table;
+    KcfFormula formula(text, column.doc.document, nullptr);
+    korva_bench::Ratio(
+        state,
+        [&](korva_bench::Stopwatch&) {
+            std::unique_ptr<KcfUnit> result(formula.evaluate());
+            benchmark::DoNotOptimize(result->getSize());
+        },
+        [&](korva_bench::Stopwatch&) { benchmark::DoNotOptimize(FromCharsSum(table)); }, 1.5);
+}
+BENCHMARK_CAPTURE(ReductionVersusFromChars, sum, "SUM(Parts.Price)")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReductionVersusFromChars, avg, "AVG(Parts.Price)")
+    ->Unit(benchmark::kMillisecond);
+
+// The search X > AVG(X) over 10,000 records beside the SUM over the same records.
+void SearchVersusSum(benchmark::State& state) {
+    Column column(10000);
+    KcfSearch search("Parts.Price > AVG(Parts.Price)", column.doc.document, nullptr);
+    KcfFormula sum("SUM(Parts.Price)", column.doc.document, nullptr);
+    korva_bench::Ratio(
+        state,
+        [&](korva_bench::Stopwatch&) {
+            std::unique_ptr<KcgList_KcgObjectP> found(search.evaluate());
+            benchmark::DoNotOptimize(found->GetLength());
+        },
+        [&](korva_bench::Stopwatch&) {
+            std::unique_ptr<KcfUnit> result(sum.evaluate());
+            benchmark::DoNotOptimize(result->getSize());
+        },
+        3.0);
+}
+BENCHMARK(SearchVersusSum)->Unit(benchmark::kMillisecond);
+
 void DecliningBalanceHugePeriod(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kcalc::finance::Ddb(1000, 10, 1e300, 2));
+        benchmark::DoNotOptimize(kcalc::finance::Ddb(1000, 0, 1e7, 1e300, 2));
     }
 }
 BENCHMARK(DecliningBalanceHugePeriod)->Unit(benchmark::kMillisecond);

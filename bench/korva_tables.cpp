@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/tables.h"
+#include "figures.h"
 
 namespace {
 
@@ -117,6 +118,33 @@ BENCHMARK(BM_CreateUniquelyNamedRecords)
     ->Arg(50'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Uniquely named records made on a new drawing; only the making is timed.
+void MakeUniquelyNamed(korva_bench::Stopwatch& watch, int count) {
+    watch.Pause();
+    auto* drawing = new Drawing;
+    watch.Resume();
+    for (int r = 0; r < count; ++r) {
+        std::string name = r % 10 == 5 ? "Record0" : "Record" + std::to_string(r);
+        UniqueRecordName(drawing->table, name);
+        CreateRecord(drawing->table, nullptr, RECORD_SHOWN, name, nullptr, true);
+    }
+    watch.Pause();
+    delete drawing;
+}
+
+// The per-record cost of naming and entering 100,000 records beside that of 10,000 (ten runs).
+void BM_UniquelyNamedRecordsLinearity(benchmark::State& state) {
+    korva_bench::Ratio(
+        state, [](korva_bench::Stopwatch& watch) { MakeUniquelyNamed(watch, 100'000); },
+        [](korva_bench::Stopwatch& watch) {
+            for (int i = 0; i < 10; ++i) {
+                MakeUniquelyNamed(watch, 10'000);
+            }
+        },
+        1.3);
+}
+BENCHMARK(BM_UniquelyNamedRecordsLinearity)->Unit(benchmark::kMillisecond);
 
 void BM_WidenAttribute(benchmark::State& state) {
     Drawing drawing;

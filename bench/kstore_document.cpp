@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "../platform/kstore/tests/fixture.h"
+#include "figures.h"
+#include "floor.h"
 
 namespace {
 
@@ -76,7 +79,7 @@ void Fill(kstore_test::Drawing& drawing) {
     }
 }
 
-std::string BenchFile() {
+std::string BenchDir() {
     static const std::string dir = [] {
         auto path =
             std::filesystem::temp_directory_path() / ("kstore-bench-" + std::to_string(::getpid()));
@@ -84,44 +87,78 @@ std::string BenchFile() {
         win16::SetDriveMapping('B', path.string());
         return path.string();
     }();
+    return dir;
+}
+
+std::string BenchFile() {
+    BenchDir();
     return "B:\\BENCH.KRV";
 }
 
-void BM_SaveDocument(benchmark::State& state) {
+std::string BenchHostFile() {
+    return BenchDir() + "/BENCH.KRV";
+}
+
+// What opening the document must at least do: its persistent objects (tables, attributes,
+// records, drawing objects with the tables' prototypes) each made and entered by id, the blocks
+// of their fields and texts made, each record's reference to its table and each symbol's to its
+// record found, the file's bytes copied twice.
+constexpr std::size_t kPersistentObjects =
+    kTables * (1 + 4 + kRecordsPerTable + 2) + kObjects;
+constexpr std::size_t kBlocks = kTables * kRecordsPerTable + kObjects / 2;
+constexpr std::size_t kReferences = kTables * kRecordsPerTable + kObjects / 2;
+
+void SaveBenchDocument() {
+    kstore_test::Drawing drawing;
+    Fill(drawing);
+    if (drawing.document->Save(BenchFile().c_str()) != KCE_SAVE_OK) {
+        std::abort();
+    }
+}
+
+// Open beside the plain read of the file plus the container floor.
+void BM_OpenVersusReadAndFloor(benchmark::State& state) {
+    SaveBenchDocument();
+    const std::string file = BenchFile();
+    const std::string host = BenchHostFile();
+    korva_bench::Ratio(
+        state,
+        [&](korva_bench::Stopwatch& watch) {
+            auto* drawing = new kstore_test::Drawing;
+            const int result = drawing->document->Open(file.c_str());
+            watch.Stop();
+            delete drawing;
+            if (result != KCE_OPEN_OK) {
+                std::abort();
+            }
+        },
+        [&](korva_bench::Stopwatch&) {
+            const std::vector<std::uint8_t> bytes = korva_bench::PlainRead(host);
+            korva_bench::ContainerFloor(kPersistentObjects, kBlocks, kReferences, bytes);
+        },
+        3.0);
+}
+BENCHMARK(BM_OpenVersusReadAndFloor)->Unit(benchmark::kMillisecond);
+
+// Save beside a plain write, fsync and rename of the same bytes.
+void BM_SaveVersusPlainWrite(benchmark::State& state) {
     kstore_test::Drawing drawing;
     Fill(drawing);
     const std::string file = BenchFile();
-    for (auto _ : state) {
-        if (drawing.document->Save(file.c_str()) != KCE_SAVE_OK) {
-            state.SkipWithError("save failed");
-            break;
-        }
+    if (drawing.document->Save(file.c_str()) != KCE_SAVE_OK) {
+        std::abort();
     }
+    const std::vector<std::uint8_t> bytes = korva_bench::PlainRead(BenchHostFile());
+    const std::string plain = BenchDir() + "/PLAIN.KRV";
+    korva_bench::Ratio(
+        state,
+        [&](korva_bench::Stopwatch&) {
+            if (drawing.document->Save(file.c_str()) != KCE_SAVE_OK) {
+                std::abort();
+            }
+        },
+        [&](korva_bench::Stopwatch&) { korva_bench::PlainReplace(plain, bytes); }, 1.5);
 }
-BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
-
-void BM_OpenDocument(benchmark::State& state) {
-    const std::string file = BenchFile();
-    {
-        kstore_test::Drawing drawing;
-        Fill(drawing);
-        if (drawing.document->Save(file.c_str()) != KCE_SAVE_OK) {
-            state.SkipWithError("save failed");
-            return;
-        }
-    }
-    for (auto _ : state) {
-        auto* drawing = new kstore_test::Drawing;
-        const int result = drawing->document->Open(file.c_str());
-        state.PauseTiming();  // giving the document back is not part of opening it
-        delete drawing;
-        state.ResumeTiming();
-        if (result != KCE_OPEN_OK) {
-            state.SkipWithError("open failed");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveVersusPlainWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

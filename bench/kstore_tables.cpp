@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "../platform/kstore/tests/fixture.h"
+#include "figures.h"
 
 namespace {
 
@@ -33,54 +34,118 @@ void Measure(benchmark::State& state, Prepare prepare, Work work) {
 
 void NothingToPrepare(kstore_test::Drawing&, KceTable*, int) {}
 
+// Runs prepare and work on a new drawing as Measure does, timing only the work.
+template <class Prepare, class Work>
+void TimedOnce(korva_bench::Stopwatch& watch, int count, Prepare& prepare, Work& work) {
+    watch.Pause();
+    auto* drawing = new kstore_test::Drawing;
+    KceTable* table = drawing->AddTable("Parts");
+    drawing->AddAttribute(table, "Price", 'N', 8, "1.00", 2);
+    prepare(*drawing, table, count);
+    watch.Resume();
+    work(*drawing, table, count);
+    watch.Pause();
+    delete drawing;
+}
+
+// The per-record cost at 100,000 records beside that at 10,000 (ten runs of 10,000): linear
+// work keeps the ratio near 1.
+template <class Prepare, class Work>
+void Linearity(benchmark::State& state, Prepare prepare, Work work) {
+    korva_bench::Ratio(
+        state, [&](korva_bench::Stopwatch& watch) { TimedOnce(watch, 100'000, prepare, work); },
+        [&](korva_bench::Stopwatch& watch) {
+            for (int i = 0; i < 10; ++i) {
+                TimedOnce(watch, 10'000, prepare, work);
+            }
+        },
+        1.3);
+}
+
+void AppendRecords(kstore_test::Drawing&, KceTable* table, int count) {
+    for (int i = 0; i < count; ++i) {
+        KceObject* record = AllocateRecord();
+        std::snprintf(record->name, sizeof record->name, "Parts%d", i);
+        record->state = RECORD_SHOWN;
+        record->fieldBuffer = kstore_test::TextBlock("    1.00");
+        table->AddObject(record);
+    }
+    benchmark::DoNotOptimize(table->recordCount);
+}
+
 void BM_AppendRecords(benchmark::State& state) {
-    Measure(state, NothingToPrepare, [](kstore_test::Drawing&, KceTable* table, int count) {
-        for (int i = 0; i < count; ++i) {
-            KceObject* record = AllocateRecord();
-            std::snprintf(record->name, sizeof record->name, "Parts%d", i);
-            record->state = RECORD_SHOWN;
-            record->fieldBuffer = kstore_test::TextBlock("    1.00");
-            table->AddObject(record);
-        }
-        benchmark::DoNotOptimize(table->recordCount);
-    });
+    Measure(state, NothingToPrepare, AppendRecords);
 }
 BENCHMARK(BM_AppendRecords)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+void BM_AppendRecordsLinearity(benchmark::State& state) {
+    Linearity(state, NothingToPrepare, AppendRecords);
+}
+BENCHMARK(BM_AppendRecordsLinearity)->Unit(benchmark::kMillisecond);
+
 // Records named by the engine, as the spreadsheet makes them: each name must be one that no
 // other record of the table bears.
+void NewNamedRecords(kstore_test::Drawing&, KceTable* table, int count) {
+    for (int i = 0; i < count; ++i) {
+        table->AddObject(new KceObject(table, nullptr));
+    }
+    benchmark::DoNotOptimize(table->recordCount);
+}
+
 void BM_NewNamedRecords(benchmark::State& state) {
-    Measure(state, NothingToPrepare, [](kstore_test::Drawing&, KceTable* table, int count) {
-        for (int i = 0; i < count; ++i) {
-            table->AddObject(new KceObject(table, nullptr));
-        }
-        benchmark::DoNotOptimize(table->recordCount);
-    });
+    Measure(state, NothingToPrepare, NewNamedRecords);
 }
 BENCHMARK(BM_NewNamedRecords)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
+void BM_NewNamedRecordsLinearity(benchmark::State& state) {
+    Linearity(state, NothingToPrepare, NewNamedRecords);
+}
+BENCHMARK(BM_NewNamedRecordsLinearity)->Unit(benchmark::kMillisecond);
+
 // Symbols for records already in their table (an import's new records): each record is looked
 // for in its table before it gets its symbol.
-void BM_PlaceObjects(benchmark::State& state) {
+// Records already in their table, and the list of them handed to PlaceObjects (which takes it).
+struct Placing {
     KcgList_KcgObjectP* records = nullptr;
+
+    void Prepare(kstore_test::Drawing& drawing, KceTable* table, int count) {
+        auto* prototype = new DrawingObject;
+        prototype->kind = KIND_RECORD_SYMBOL;
+        prototype->rect = RECT{0, 0, 20, 10};
+        table->prototype = prototype;
+        records = new KcgList_KcgObjectP;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Parts%d", i);
+            records->Append(drawing.AddRecord(table, name, "    1.00"));
+        }
+    }
+    void Work(kstore_test::Drawing& drawing, KceTable* table) {
+        benchmark::DoNotOptimize(drawing.document->PlaceObjects(table, records));
+        records = nullptr;
+    }
+};
+
+void BM_PlaceObjects(benchmark::State& state) {
+    Placing placing;
     Measure(
         state,
         [&](kstore_test::Drawing& drawing, KceTable* table, int count) {
-            auto* prototype = new DrawingObject;
-            prototype->kind = KIND_RECORD_SYMBOL;
-            prototype->rect = RECT{0, 0, 20, 10};
-            table->prototype = prototype;
-            records = new KcgList_KcgObjectP;
-            for (int i = 0; i < count; ++i) {
-                char name[32];
-                std::snprintf(name, sizeof name, "Parts%d", i);
-                records->Append(drawing.AddRecord(table, name, "    1.00"));
-            }
+            placing.Prepare(drawing, table, count);
         },
-        [&](kstore_test::Drawing& drawing, KceTable* table, int) {
-            benchmark::DoNotOptimize(drawing.document->PlaceObjects(table, records));
-        });
+        [&](kstore_test::Drawing& drawing, KceTable* table, int) { placing.Work(drawing, table); });
 }
 BENCHMARK(BM_PlaceObjects)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+void BM_PlaceObjectsLinearity(benchmark::State& state) {
+    Placing placing;
+    Linearity(
+        state,
+        [&](kstore_test::Drawing& drawing, KceTable* table, int count) {
+            placing.Prepare(drawing, table, count);
+        },
+        [&](kstore_test::Drawing& drawing, KceTable* table, int) { placing.Work(drawing, table); });
+}
+BENCHMARK(BM_PlaceObjectsLinearity)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -94,6 +94,68 @@ std::vector<POINT> StoredPoints(const DrawingObject& object) {
     return points;
 }
 
+void StorePoints(DrawingObject& object, std::span<const POINT> points) {
+    const PointsArea& area = object.area.points;
+    if (!area.points) {
+        return;
+    }
+    auto* bytes = static_cast<BYTE*>(GlobalLock(area.points));
+    if (!bytes) {
+        return;
+    }
+    const DWORD held = GlobalSize(area.points) / 4;
+    const DWORD count = std::min<DWORD>(DWORD(points.size()), held);
+    for (DWORD i = 0; i < count; ++i) {
+        BYTE* q = bytes + 4 * i;
+        const auto x = WORD(points[i].x), y = WORD(points[i].y);
+        q[0] = BYTE(x), q[1] = BYTE(x >> 8), q[2] = BYTE(y), q[3] = BYTE(y >> 8);
+    }
+    GlobalUnlock(area.points);
+}
+
+bool MapGeometryPoints(DrawingObject& o, const std::function<void(POINT&)>& change) {
+    switch (o.kind) {
+        case KIND_ARC:
+        case KIND_PIE:
+        case KIND_CHORD:
+        case KIND_ARC_REVERSED: {
+            ArcArea& arc = o.area.arc;
+            POINT corners[2] = {{arc.ellipse.left, arc.ellipse.top},
+                                {arc.ellipse.right, arc.ellipse.bottom}};
+            for (POINT* p : {&arc.start, &arc.end, &corners[0], &corners[1]}) {
+                change(*p);
+            }
+            arc.ellipse = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+            return true;
+        }
+        case KIND_POLYGON:
+        case KIND_POLYLINE:
+        case KIND_CLOSED_CURVE:
+        case KIND_CURVE:
+        case KIND_BEZIER:
+        case KIND_CLOSED_BEZIER: {
+            std::vector<POINT> points = StoredPoints(o);
+            for (POINT& p : points) {
+                change(p);
+            }
+            StorePoints(o, points);
+            return true;
+        }
+        case KIND_LINE:
+            change(o.area.line.first);
+            change(o.area.line.second);
+            return true;
+        case KIND_CLOSED_PARABOLA:
+        case KIND_PARABOLA:
+            change(o.area.parabola.start);
+            change(o.area.parabola.apex);
+            change(o.area.parabola.end);
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::vector<POINT> BuildPolylinePoints(const DrawingObject& object) {
     std::vector<POINT> points = StoredPoints(object);
     TransformPoints(object, points);

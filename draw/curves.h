@@ -12,6 +12,7 @@
 #include <kstore/drawing.h>
 #include <windows.h>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,12 @@ int SplinePoints(std::span<const POINT> points, std::span<POINT> out, int steps,
 
 // The object's stored points (relative to its origin), as many as its block really holds.
 std::vector<POINT> StoredPoints(const DrawingObject& object);
+// Writes the points back into the object's block, as many as it holds.
+void StorePoints(DrawingObject& object, std::span<const POINT> points);
+// Changes every point of the object's kind geometry (relative to its origin) in place: the
+// stored points of point arrays, the two ends of a line, the three points of a parabola, and
+// the start, end and ellipse corners of an arc. False for a kind without such points.
+bool MapGeometryPoints(DrawingObject& object, const std::function<void(POINT&)>& change);
 
 // Kinds 1, 8: the stored points in drawing coordinates.
 std::vector<POINT> BuildPolylinePoints(const DrawingObject& object);

@@ -17,11 +17,13 @@
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/symbols.h"
 #include "data/tables.h"
 #include "draw/geometry.h"
 #include "draw/render.h"
 #include "draw/selection.h"
 #include "draw/tools.h"
+#include "draw/values.h"
 
 namespace {
 
@@ -146,9 +148,12 @@ bool NewRecordForCopy(DrawingObject& copy) {
         }
     }
     const std::string_view text(fields);
-    // The Based On looks of the table (ApplyTableConditions) and the layout of the values
-    // (LayoutRecordValues) come with the data tools that make them.
-    return CreateRecord(table, &text, source->state, {}, &copy, true) != nullptr;
+    // The Based On looks of the table (ApplyTableConditions) come with the conditions.
+    if (!CreateRecord(table, &text, source->state, {}, &copy, true)) {
+        return false;
+    }
+    LayoutRecordValues(copy);
+    return true;
 }
 
 // Gives the data links of a placed copy: record symbols their own records, through groups and
@@ -180,18 +185,6 @@ bool ReattachCopiedSymbols(DrawingObject& object) {
 
 HWND CanvasWindow() {
     return Wnd ? Wnd->canvasWindow : HWND{};
-}
-
-std::vector<DrawingObject*> SelectedObjects() {
-    std::vector<DrawingObject*> objects;
-    if (const SelectionList* selection = GetSelection()) {
-        for (KcgListCursor_KcgObjectP c(*selection); c.IsValid(); c = c.GetNext()) {
-            if (DrawingObject* object = selection->ElementAt(c)) {
-                objects.push_back(object);
-            }
-        }
-    }
-    return objects;
 }
 
 void BeginDocumentChange() {
@@ -268,12 +261,14 @@ void DuplicateSelectionAt(ObjectList& target, int dx, int dy) {
 }
 
 void MoveObjectBy(DrawingObject& object, int dx, int dy) {
+    std::vector<RECT> before;
+    CollectSymbolRects(object, before);
     object.originX = std::int16_t(object.originX + dx);
     object.originY = std::int16_t(object.originY + dy);
     OffsetRect(&object.rect, dx, dy);
-    // Telling the data engine where the record symbols went (SyncSymbolRecords with their
-    // rotated bounds from before the move) comes with the symbol synchroniser of the data
-    // tools.
+    // The engine hears where each record symbol was before the move.
+    std::size_t next = 0;
+    SyncSymbolRecords(object, SYMBOL_MOVED, before, next);
 }
 
 int MoveOrDuplicateSelection(HWND canvas, ObjectList& drawing, const RECT& startOutline,
@@ -287,7 +282,9 @@ int MoveOrDuplicateSelection(HWND canvas, ObjectList& drawing, const RECT& start
     const int dx = corners[0].x - corners[1].x;
     const int dy = corners[0].y - corners[1].y;
     if (!duplicate) {
-        RecordUndo(1);
+        UndoData undo;
+        undo.displacement = {std::int16_t(dx), std::int16_t(dy)};
+        RecordUndo(UNDO_MOVE, undo);
         SetModified();
     }
     BeginDocumentChange();
@@ -302,7 +299,7 @@ int MoveOrDuplicateSelection(HWND canvas, ObjectList& drawing, const RECT& start
         ComputeSelectionRect();
         ShowSelectionHandles();
         EndDocumentChange();
-        RecordUndo(15);
+        RecordUndo(UNDO_DUPLICATE);
         return 1;
     }
     RECT area{};
@@ -386,8 +383,9 @@ DrawingObject* DropTableSymbol(HWND canvas) {
     copy->originY = p.y;
     OffsetRect(&copy->rect, p.x, p.y);
     ObjectListAppend(Wnd->objects, copy);
-    if (GetSelectionKind() == SELECTION_TABLE) {
-        CreateRecord(table, nullptr, '1', {}, copy, true);
+    if (GetSelectionKind() == SELECTION_TABLE && CreateRecord(table, nullptr, '1', {}, copy, true)) {
+        CanvasDC base(0);
+        LayoutRecordValues(*copy, base, CanvasDrawSettings());
     }
     RECT bounds;
     GetObjectBounds(bounds, *copy);

@@ -1,5 +1,6 @@
 #include "draw/fonts.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -78,6 +79,40 @@ int HeldEntries(const FontTable& table) {
     const DWORD held = GlobalSize(table.entries) / FONT_ENTRY_SIZE;
     return int(held < table.count ? held : table.count);
 }
+
+HGLOBAL SizeListAt(const FontTable& table, int position) {
+    if (!table.sizeLists || position < 0) {
+        return HGLOBAL{};
+    }
+    if ((DWORD(position) + 1) * sizeof(HGLOBAL) > GlobalSize(table.sizeLists)) {
+        return HGLOBAL{};
+    }
+    const auto* lists = static_cast<const HGLOBAL*>(GlobalLock(table.sizeLists));
+    const HGLOBAL list = lists ? lists[position] : HGLOBAL{};
+    GlobalUnlock(table.sizeLists);
+    return list;
+}
+
+bool SetSizeListAt(FontTable& table, int position, HGLOBAL list) {
+    const DWORD needed = (DWORD(position) + 1) * sizeof(HGLOBAL);
+    if (!table.sizeLists) {
+        table.sizeLists = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, needed);
+    } else if (GlobalSize(table.sizeLists) < needed) {
+        // Zero-filled growth: the new slots hold no list.
+        if (!GlobalReAlloc(table.sizeLists, needed, GMEM_MOVEABLE | GMEM_ZEROINIT)) {
+            return false;
+        }
+    }
+    auto* lists = table.sizeLists ? static_cast<HGLOBAL*>(GlobalLock(table.sizeLists)) : nullptr;
+    if (!lists) {
+        return false;
+    }
+    lists[position] = list;
+    GlobalUnlock(table.sizeLists);
+    return true;
+}
+
+constexpr DWORD kSizeEntry = 5;
 
 }  // namespace
 
@@ -191,7 +226,170 @@ void MakeObjectLogFont(LOGFONT& out, const FontTable& table, BYTE index, BYTE st
     SetLogFontAngle(out, angle);
 }
 
+BOOL CopyFontEntry(FontEntry& out, const FontTable& table, BYTE index) {
+    LOGFONT unused;
+    const int found = GetFontLogFont(table, index, unused);
+    const int position = found < 0 ? 0 : found;
+    if (!ReadFontEntry(table, position, out)) {
+        return FALSE;
+    }
+    out.sizes = SizeListAt(table, position);
+    out.extraFace = 0;
+    return TRUE;
+}
+
+bool IsScalableFace(const FontTable& table, LPCSTR face) {
+    int position = 0;
+    FontEntry entry;
+    return face && FindFontByFace(table, face, position) &&
+           ReadFontEntry(table, position, entry) &&
+           (entry.fontType & (RASTER_FONTTYPE | DEVICE_FONTTYPE)) == 0;
+}
+
+int SetTextStyle(DrawingObject& object, BYTE style) {
+    const BYTE old = object.flags;
+    object.flags = BYTE((old & 0x70) | (style & TEXT_STYLE_BITS) | (style & TEXT_OPAQUE));
+    int changed = 0;
+    if ((old & TEXT_STYLE_BITS) != (object.flags & TEXT_STYLE_BITS)) {
+        changed |= 1;
+    }
+    if ((old & TEXT_OPAQUE) != (object.flags & TEXT_OPAQUE)) {
+        changed |= 2;
+    }
+    return changed;
+}
+
+int SizeListCount(HGLOBAL list) {
+    if (!list) {
+        return 0;
+    }
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(list));
+    if (!bytes) {
+        return 0;
+    }
+    const DWORD size = GlobalSize(list);
+    int count = size >= kSizeEntry ? WORD(Get16(bytes + 3)) : 0;
+    // Never more entries than the block holds.
+    const int held = int(size / kSizeEntry) - 1;
+    GlobalUnlock(list);
+    return count < held ? count : (held > 0 ? held : 0);
+}
+
+BOOL ReadSizeEntry(HGLOBAL list, int number, FontSize& out) {
+    if (number < 1 || number > SizeListCount(list)) {
+        return FALSE;
+    }
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(list));
+    if (!bytes) {
+        return FALSE;
+    }
+    const BYTE* e = bytes + kSizeEntry * DWORD(number);
+    out.pointSize = e[0];
+    out.height = Get16(e + 1);
+    out.width = Get16(e + 3);
+    GlobalUnlock(list);
+    return TRUE;
+}
+
+int FindFontSize(HGLOBAL list, BYTE pointSize) {
+    const int count = SizeListCount(list);
+    for (int k = 1; k <= count; ++k) {
+        FontSize size;
+        if (ReadSizeEntry(list, k, size) && size.pointSize == pointSize) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+HGLOBAL AddSizeEntry(HGLOBAL list, const FontSize& size) {
+    const int count = SizeListCount(list);
+    if (count >= 0xFFFF) {
+        return HGLOBAL{};
+    }
+    const DWORD bytesNeeded = kSizeEntry * DWORD(count + 2);
+    HGLOBAL grown = list ? GlobalReAlloc(list, bytesNeeded, GMEM_MOVEABLE | GMEM_ZEROINIT)
+                         : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytesNeeded);
+    if (!grown) {
+        return HGLOBAL{};
+    }
+    auto* bytes = static_cast<BYTE*>(GlobalLock(grown));
+    if (!bytes) {
+        return grown;
+    }
+    Put16(bytes + 3, count + 1);
+    BYTE* e = bytes + kSizeEntry * DWORD(count + 1);
+    e[0] = size.pointSize;
+    Put16(e + 1, size.height);
+    Put16(e + 3, size.width);
+    GlobalUnlock(grown);
+    return grown;
+}
+
+void AddFontSize(FontTable& table, int position, const FontSize& size) {
+    FontEntry entry;
+    if (!ReadFontEntry(table, position, entry) || entry.fontType == 0) {
+        return;
+    }
+    const HGLOBAL list = SizeListAt(table, position);
+    if (FindFontSize(list, size.pointSize)) {
+        return;
+    }
+    if (const HGLOBAL grown = AddSizeEntry(list, size)) {
+        SetSizeListAt(table, position, grown);
+    }
+}
+
+HGLOBAL FontSizeList(const FontTable& table, int position) {
+    return SizeListAt(table, position);
+}
+
+void FreeFontSizes(FontTable& table) {
+    if (!table.sizeLists) {
+        return;
+    }
+    if (auto* lists = static_cast<HGLOBAL*>(GlobalLock(table.sizeLists))) {
+        const DWORD held = GlobalSize(table.sizeLists) / sizeof(HGLOBAL);
+        for (DWORD i = 0; i < held; ++i) {
+            if (lists[i]) {
+                GlobalFree(lists[i]);
+                lists[i] = HGLOBAL{};
+            }
+        }
+        GlobalUnlock(table.sizeLists);
+    }
+}
+
+void ClearFontUsedMarks(FontTable& table) {
+    auto* bytes = table.entries ? static_cast<BYTE*>(GlobalLock(table.entries)) : nullptr;
+    if (!bytes) {
+        return;
+    }
+    for (int i = 0; i < HeldEntries(table); ++i) {
+        bytes[DWORD(i) * FONT_ENTRY_SIZE + kUsedAt] = 0;
+    }
+    GlobalUnlock(table.entries);
+}
+
+void MarkFontUsed(FontTable& table, BYTE index) {
+    auto* bytes = table.entries ? static_cast<BYTE*>(GlobalLock(table.entries)) : nullptr;
+    if (!bytes) {
+        return;
+    }
+    for (int i = 0; i < HeldEntries(table); ++i) {
+        if (bytes[DWORD(i) * FONT_ENTRY_SIZE] == index) {
+            bytes[DWORD(i) * FONT_ENTRY_SIZE + kUsedAt] = 1;
+            break;
+        }
+    }
+    GlobalUnlock(table.entries);
+}
+
 void FreeFontTable(FontTable& table) {
+    FreeFontSizes(table);
+    if (table.sizeLists) {
+        GlobalFree(table.sizeLists);
+    }
     if (table.entries) {
         GlobalFree(table.entries);
     }
@@ -202,6 +400,35 @@ int ENUMPROC(const LOGFONT* font, const TEXTMETRIC*, int fontType, LPARAM data) 
     auto* table = reinterpret_cast<FontTable*>(data);
     if (table && font) {
         AddFontEntry(*table, *font, 0, BYTE(fontType), false, 0);
+    }
+    return 1;
+}
+
+int ENUMSIZES(const LOGFONT* font, const TEXTMETRIC*, int fontType, LPARAM data) {
+    auto* block = reinterpret_cast<FontEnumBlock*>(data);
+    if (!block || !font || block->count >= ENUM_BLOCK_FONTS) {
+        return 0;
+    }
+    block->fonts[block->count++] = *font;
+    return (fontType & RASTER_FONTTYPE) ? 1 : 0;
+}
+
+int ENUMADDSIZES(const LOGFONT*, const TEXTMETRIC* metrics, int fontType, LPARAM data) {
+    auto* block = reinterpret_cast<FontEnumBlock*>(data);
+    if (!block || !metrics) {
+        return 0;
+    }
+    block->fontType = BYTE(fontType);
+    // Twips: twenty to the point.
+    const int points = (metrics->tmHeight - metrics->tmInternalLeading + 10) / 20;
+    if (!(fontType & RASTER_FONTTYPE)) {
+        block->pointSize = WORD(points);
+        return 0;
+    }
+    if (block->listBox) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", points);
+        SendMessage(block->listBox, LB_ADDSTRING, 0, LPARAM(text));
     }
     return 1;
 }

@@ -87,12 +87,12 @@ HDC CreatePrinterIC() {
 }
 
 int ParsePrinterEntry(const char* device) {
-    const std::string_view name = device ? device : "";
+    const std::string name = device ? device : "";  // it may be PrinterDevice's own field
     if (!Fits(name, PRINTER_NAME_SIZE)) {
         return 1;
     }
     char text[64] = {};
-    GetProfileString("devices", device, "", text, sizeof text);
+    GetProfileString("devices", name.c_str(), "", text, sizeof text);
     std::string_view rest = text;
     const std::string_view driver = NextToken(rest, SEPARATORS);
     const std::string_view port = NextToken(rest, SEPARATORS);

@@ -6,7 +6,9 @@
 #include "draw/fonts.h"
 #include "draw/geometry.h"
 #include "draw/paths.h"
+#include "draw/text.h"
 #include "draw/transform.h"
+#include "draw/values.h"
 
 #include <bit>
 #include <utility>
@@ -126,6 +128,10 @@ void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     if (flipped) {
         RestoreMapping(dc, saved);
     }
+    if (symbol.area.record.record && !(context.settings.preferences & PREF_TEXT_HIDE)) {
+        ResetRopIfChanged(context);
+        DrawRecordValues(dc, symbol, VALUES_OWN, 0, 0, 0, nullptr, context.settings);
+    }
 }
 
 void DrawBitmapObject(DrawContext& context, const DrawingObject& object) {
@@ -150,17 +156,6 @@ void FramedRectangle(HDC dc, const RECT& r, HBRUSH fill, COLORREF outline) {
     }
 }
 
-// The object's text, at most as long as its block holds.
-std::string_view LockedText(const DrawingObject& object) {
-    const TextArea& t = object.area.text;
-    const auto* text = static_cast<const char*>(GlobalLock(t.text));
-    if (!text) {
-        return {};
-    }
-    const DWORD held = GlobalSize(t.text);
-    return {text, t.length < held ? t.length : held};
-}
-
 void DrawTextObject(DrawContext& context, const DrawingObject& object) {
     const TextArea& area = object.area.text;
     if (area.length == 0 || !area.text) {
@@ -179,24 +174,30 @@ void DrawTextObject(DrawContext& context, const DrawingObject& object) {
         DrawTextBar(dc, object.penColor, rect);
         return;
     }
-    const std::string_view text = LockedText(object);
+    const LockedText locked(object);
+    const std::string_view text = locked.get();
     if (text.empty()) {
-        GlobalUnlock(area.text);
         return;
     }
+    // The font is measured on the DC and selected into the output too.
     SaveDC(dc);
+    if (dc != context.dc) {
+        SaveDC(context.dc);
+    }
     LOGFONT logFont;
     MakeTextObjectLogFont(logFont, context.settings.fonts, object);
     SetLogFontAngle(logFont, object.angle);
-    HFONT font = CreateFontIndirect(&logFont);
-    if (font) {
+    HFONT font = SelectScaledFont(context.dc, &object, logFont, text, width, height, false,
+                                  context.settings);
+    if (font && dc != context.dc) {
         SelectObject(dc, font);
+        SetTextCharacterExtra(dc, GetTextCharacterExtra(context.dc));
+        RestoreDC(context.dc, -1);
+    }
+    if (font) {
+        SetTextObjectColors(dc, object.penColor, object.backgroundColor,
+                            (object.flags & OBJECT_OPAQUE) != 0);
         const bool opaque = (object.flags & OBJECT_OPAQUE) != 0;
-        SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
-        if (opaque) {
-            SetBkColor(dc, object.backgroundColor);
-        }
-        SetTextColor(dc, object.penColor);
         if (object.kind == KIND_TEXT_BLOCK && opaque) {
             HBRUSH fill = CreateSolidBrush(object.backgroundColor);
             FramedRectangle(dc, rect, fill, object.penColor);
@@ -211,10 +212,12 @@ void DrawTextObject(DrawContext& context, const DrawingObject& object) {
         RestoreDC(dc, -1);
         DeleteObject(font);
     } else {
+        if (dc != context.dc) {
+            RestoreDC(context.dc, -1);
+        }
         DrawTextBar(dc, object.penColor, display);
         RestoreDC(dc, -1);
     }
-    GlobalUnlock(area.text);
 }
 
 }  // namespace
@@ -535,6 +538,14 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object) {
 
 void DrawGroupChildren(DrawContext& context, DrawingObject& group) {
     ForEachPlacedMember(group, [&context](DrawingObject& member) { DrawObject(context, member); });
+}
+
+void SetTextObjectColors(HDC dc, COLORREF text, COLORREF background, bool opaque) {
+    SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
+    if (opaque) {
+        SetBkColor(dc, background);
+    }
+    SetTextColor(dc, text);
 }
 
 bool TextFitsScale(HDC dc, int width, int height) {

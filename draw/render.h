@@ -8,9 +8,8 @@
 // them back. Drawing never changes an object: fields
 // that a group, a rotation or a stretch shifts for the time of drawing are put back.
 //
-// Not painted yet: the value lines of record and formula
-// symbols, the area outline of formula symbols, and Based On looks; they come with their own
-// routines.
+// Record symbols show their value lines (draw/values.h). Not painted yet: the lines and area
+// outline of formula symbols and Based On looks; they come with their own routines.
 #pragma once
 
 #include "draw/fill.h"
@@ -30,6 +29,9 @@
 struct DrawSettings {
     BYTE preferences = PREF_DRAW_PATTERNS;
     const FontTable* fonts = nullptr;
+    // Text is fitted to its rectangle when a printer is chosen or the view is zoomed.
+    bool printerChosen = false;
+    bool viewZoomed = false;
 };
 
 // The pens and brushes one painting run made, kept for the objects that follow and deleted
@@ -135,6 +137,10 @@ void DrawSplinePolygon(HDC dc, const DrawingObject& object);
 
 // Members of a group, connected path or symbol, each placed by the group's transform.
 void DrawGroupChildren(DrawContext& context, DrawingObject& group);
+
+// The text colour, and the background colour and OPAQUE mode for an opaque text (else
+// TRANSPARENT).
+void SetTextObjectColors(HDC dc, COLORREF text, COLORREF background, bool opaque);
 
 // True when the logical width along x and height along y are both above 4 device pixels.
 bool TextFitsScale(HDC dc, int width, int height);

@@ -223,6 +223,18 @@ void ApplyParentStretch(DrawingObject& member, const DrawingObject& parent) {
                 member.penWidth, parent.rect.top, parent.rect.bottom, parent.stretchY);
 }
 
+void PlaceInParentSpace(DrawingObject& m, const DrawingObject& parent) {
+    const int dx = parent.originX, dy = parent.originY;
+    m.originX = s16(m.originX + dx);
+    m.originY = s16(m.originY + dy);
+    m.rect = {s16(m.rect.left + dx), s16(m.rect.top + dy), s16(m.rect.right + dx),
+              s16(m.rect.bottom + dy)};
+    if (parent.angle != 0) {
+        RotateWithParent(m, parent);
+    }
+    ApplyParentStretch(m, parent);
+}
+
 void TextBoxForAngle(RECT& out, const RECT& rect, int angle) {
     const RECT r = rect;
     switch (angle) {
@@ -262,15 +274,7 @@ PlacedMember::PlacedMember(DrawingObject& m, const DrawingObject& parent)
       centerY_(m.centerY),
       angle_(m.angle),
       rect_(m.rect) {
-    const int dx = parent.originX, dy = parent.originY;
-    m.originX = s16(m.originX + dx);
-    m.originY = s16(m.originY + dy);
-    m.rect = {s16(m.rect.left + dx), s16(m.rect.top + dy), s16(m.rect.right + dx),
-              s16(m.rect.bottom + dy)};
-    if (parent.angle != 0) {
-        RotateWithParent(m, parent);
-    }
-    ApplyParentStretch(m, parent);
+    PlaceInParentSpace(m, parent);
 }
 
 PlacedMember::~PlacedMember() {

@@ -45,6 +45,10 @@ void RotateWithParent(DrawingObject& member, const DrawingObject& parent);
 // A member moved into its parent's space is brought to the parent's displayed size.
 void ApplyParentStretch(DrawingObject& member, const DrawingObject& parent);
 
+// A member of a parent at its drawing origin moved into the drawing's space: shifted by the
+// parent's origin, turned with the parent and stretched with it.
+void PlaceInParentSpace(DrawingObject& member, const DrawingObject& parent);
+
 // The box from whose top-left corner a text turned by `angle` is drawn.
 void TextBoxForAngle(RECT& out, const RECT& rect, int angle);
 

@@ -484,10 +484,18 @@ TEST_F(AdapterTest, ModifyObjectChecksTheTableFirst) {
     SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MODIFY_OBJECT, 0);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{17});
     messages.Clear();
-    // Other kinds do not check (they create a record instead).
+    // Other kinds do not check: they open the Create Object dialog instead.
     ClearSelection();
+    std::string caption;
+    win16::testing::OnNextDialog([&caption](HWND dialog) {
+        char text[64] = {};
+        GetWindowText(dialog, text, sizeof text);
+        caption = text;
+        win16::testing::PressEscape();
+    });
     SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_MODIFY_OBJECT, 0);
     EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(caption, "Korva - Create Object");
 
     SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_ATTACH_AREA, 0);
     EXPECT_EQ(Wnd->gesture.areaMode, 1);

@@ -20,6 +20,7 @@
 #include "app/view.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
+#include "draw/geometry.h"
 #include "draw/selection.h"
 #include "draw/tools.h"
 #include "resources/korva_ids.h"
@@ -299,6 +300,49 @@ TEST_F(CanvasTest, ClickPicksAndAClickBesideDropsWithTheScreenRestored) {
     Run({D(5, 5), U(5, 5)});
     EXPECT_EQ(Selection().GetLength(), 0u);
     EXPECT_EQ(ChangedOutside(plain, Screen()), 0);
+}
+
+// A horizontal or vertical line has a rectangle of no height or width: a click on it, two
+// pixels before it or one after it picks it and shows its handles, a click further off does not;
+// held, it moves.
+TEST_F(CanvasTest, FlatLinesArePickedByAClickOnOrBesideThem) {
+    struct Case {
+        int tool;
+        int dx, dy;  // the drag that draws the line from (100, 100)
+    };
+    for (const Case& c : {Case{TOOL_HORZ_VERT_LINE, 100, 0}, Case{TOOL_HORZ_VERT_LINE, 0, 80},
+                          Case{TOOL_LINE, 100, 0}, Case{TOOL_LINE, 0, 80}}) {
+        SCOPED_TRACE(testing::Message() << c.tool << " " << c.dx << "," << c.dy);
+        FreeObjectList(Wnd->objects);
+        InvalidateRect(canvas, nullptr, TRUE);
+        RunUntilIdle();
+        Choose(c.tool);
+        Run(Drag(100, 100, c.dx, c.dy));
+        ASSERT_EQ(Wnd->objects.count, 1);
+        DrawingObject* line = Wnd->objects.first;
+        Choose(TOOL_SELECTOR);
+        const std::vector<COLORREF> plain = Screen();
+        const bool horizontal = c.dy == 0;
+        for (int off = -3; off <= 2; ++off) {
+            SCOPED_TRACE(off);
+            const int x = horizontal ? 150 : 100 + off, y = horizontal ? 100 + off : 140;
+            Run({D(x, y), U(x, y)});
+            const bool hit = off >= -2 && off <= 1;
+            EXPECT_EQ(Selection().GetLength(), hit ? 1u : 0u);
+            if (hit) {
+                EXPECT_EQ(Selection().GetFirst(), line);
+                EXPECT_TRUE(Selection().handlesShown);
+                EXPECT_GT(ChangedOutside(plain, Screen()), 0) << "the handles";
+            }
+            Run({D(5, 5), U(5, 5)});
+            EXPECT_EQ(ChangedOutside(plain, Screen()), 0);
+        }
+        const RECT before = line->rect;
+        Run({D(horizontal ? 150 : 101, horizontal ? 101 : 140), W(150), M(170, 160), M(190, 180),
+             U(190, 180)});
+        EXPECT_NE(line->rect.left, before.left) << "held and dragged, the line moves";
+        EXPECT_NE(line->rect.top, before.top);
+    }
 }
 
 TEST_F(CanvasTest, HoldingTheButton150MsStartsAMoveOfTheObjectUnderThePress) {
@@ -771,6 +815,37 @@ TEST_F(CanvasTest, ToolsSwitchFromTheButtonsTheMenuAndEscape) {
     EXPECT_EQ(Tool(), TOOL_PIE);
 }
 
+// Closing the drawing (New) goes back to the Selector with its button pressed and its menu
+// item checked, and Esc stays with it.
+TEST_F(CanvasTest, ClosingTheDrawingPressesTheSelectorsButton) {
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_TOOLS, 0);
+    RunUntilIdle();
+    auto pressed = [&] {
+        std::vector<int> tools;
+        for (int i = 0; i <= TOOL_LINE - TOOL_SELECTOR; ++i) {
+            if (ClientPixel(Wnd->toolButtons[i], 12, 4) != RGB(192, 192, 192)) {
+                tools.push_back(TOOL_SELECTOR + i);
+            }
+        }
+        return tools;
+    };
+    Choose(TOOL_LINE);
+    ASSERT_EQ(pressed(), std::vector<int>{TOOL_LINE});
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_NEW, 0);
+    RunUntilIdle();
+    EXPECT_EQ(Tool(), TOOL_SELECTOR);
+    EXPECT_EQ(Wnd->currentToolButton, Wnd->toolButtons[0]);
+    EXPECT_EQ(pressed(), std::vector<int>{TOOL_SELECTOR});
+    EXPECT_TRUE(Checked(TOOL_SELECTOR));
+    EXPECT_FALSE(Checked(TOOL_LINE));
+    Key(VK_ESCAPE);
+    RunUntilIdle();
+    EXPECT_EQ(Tool(), TOOL_SELECTOR);
+    Choose(TOOL_LINE);
+    Choose(TOOL_SELECTOR);
+    EXPECT_EQ(pressed(), std::vector<int>{TOOL_SELECTOR});
+}
+
 TEST_F(CanvasTest, ZoomAreaPushesTheDraggedViewAndReturnsToTheSelector) {
     Choose(TOOL_ZOOM_AREA);
     EXPECT_TRUE(Checked(IDM_ZOOM_AREA));
@@ -827,6 +902,37 @@ TEST_F(CanvasTest, CrosshairFollowsThePointerAndSurvivesARepaintOnce) {
     RunUntilIdle();
     EXPECT_FALSE(CrosshairShown);
     EXPECT_EQ(ChangedOutside(plain, Screen(), DeviceBounds(*Wnd->objects.first)), 0);
+}
+
+// The arrow keys move the pointer one pixel, the one the person sees as well; the canvas
+// hears the move (the crosshair follows). Other keys leave it where it is.
+TEST_F(CanvasTest, ArrowKeysMoveThePointerByAPixel) {
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_CROSSHAIRS, 0);
+    Run({M(100, 80)});
+    const POINT start = ClientPoint(canvas, 100, 80);
+    struct Case {
+        int key;
+        int dx, dy;
+    };
+    POINT expected = start;
+    for (const Case& c :
+         {Case{VK_RIGHT, 1, 0}, Case{VK_RIGHT, 1, 0}, Case{VK_DOWN, 0, 1}, Case{VK_LEFT, -1, 0},
+          Case{VK_UP, 0, -1}, Case{VK_UP, 0, -1}, Case{VK_HOME, 0, 0}}) {
+        SCOPED_TRACE(c.key);
+        Key(c.key);
+        RunUntilIdle();
+        expected.x = std::int16_t(expected.x + c.dx);
+        expected.y = std::int16_t(expected.y + c.dy);
+        POINT read{};
+        GetCursorPos(&read);
+        EXPECT_EQ(read.x, expected.x);
+        EXPECT_EQ(read.y, expected.y);
+        const POINT shown = ShownPointer();
+        EXPECT_EQ(shown.x, expected.x);
+        EXPECT_EQ(shown.y, expected.y);
+    }
+    EXPECT_EQ(CrosshairPoint.x, 101);
+    EXPECT_EQ(CrosshairPoint.y, 79);
 }
 
 // One object of every kind the tools make, one of them selected; the screen goes to the file

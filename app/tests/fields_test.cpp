@@ -12,7 +12,6 @@ namespace {
 constexpr int FIELD = 101;
 constexpr int SPIN = 102;
 constexpr int OTHER_SPIN = 103;
-constexpr int MSG_INVALID_VALUE = 23;
 
 // A window standing in for a dialog: an edit field and two scroll bars.
 class FieldsTest : public ::testing::Test {

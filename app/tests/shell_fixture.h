@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,21 @@ class ShellTest : public ::testing::Test {
         });
     }
 
+    // Sends the frame the menu command of a modal dialog, with `script` run in the dialog; the
+    // dialog's caption joins `dialogCaptions`.
+    void RunCommandDialog(int command, std::function<void(HWND)> script) {
+        win16::testing::OnNextDialog([this, script](HWND dialog) {
+            char caption[64] = {};
+            GetWindowText(dialog, caption, sizeof caption);
+            dialogCaptions.push_back(caption);
+            script(dialog);
+        });
+        SendMessage(Wnd->frameWindow, WM_COMMAND, command, 0);
+        win16::testing::RunUntilIdle();
+    }
+
     HINSTANCE instance{};
+    std::vector<std::string> dialogCaptions;
     std::string wininiPath;
     std::filesystem::path dir;
     MessageBoxes messages;

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
+#include "draw/attributes.h"
 #include "app/view.h"
 #include "resources/korva_ids.h"
 
@@ -185,16 +186,23 @@ TEST_F(ShellTest, NewSaveAndOpenKeepTitleAndState) {
     EXPECT_EQ(Title(), "Korva - " + path);
 }
 
-TEST_F(ShellTest, AGarbageFileIsRefusedAndLeavesAnUntitledDrawing) {
-    const std::string path = PathOf("junk.krv");
-    std::ofstream(path) << "this is not a drawing";
-    messages.Answer();
-    HWND frame = Start(path.c_str());
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
-    EXPECT_EQ(Title(), "Korva");
-    EXPECT_EQ(Wnd->objects.count, 0);
-    EXPECT_EQ(GetFileName(), "");
+TEST_F(ShellTest, AGarbageOrDamagedFileOnTheCommandLineIsRefusedWithMessage21) {
+    // Another program's file, and one of ours cut short after its signature.
+    for (const char* content : {"this is not a drawing", "KSTORE\x1a\x00\x01\x00\x00\x01"}) {
+        SCOPED_TRACE(content);
+        const std::string path = PathOf("junk.krv");
+        std::ofstream(path, std::ios::binary) << content;
+        messages.Clear();
+        messages.Answer();
+        HWND frame = Start(path.c_str());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
+        EXPECT_EQ(Title(), "Korva");
+        EXPECT_EQ(Wnd->objects.count, 0);
+        EXPECT_EQ(GetFileName(), "");
+        DestroyWindow(frame);
+        win16::testing::RunUntilIdle();
+    }
 }
 
 TEST_F(ShellTest, CommandLineFileThatDoesNotExistShowsMessage10Once) {
@@ -225,9 +233,15 @@ TEST_F(ShellTest, CommandLineDrawingIsOpenedAtStartUp) {
         DestroyWindow(frame);
         win16::testing::RunUntilIdle();
     }
-    HWND frame = Start(path.c_str());
+    // Named on the Linux command line, the drawing comes by its DOS name, as File > Open
+    // names it.
+    MapDriveD();
+    const char* argv[] = {"korva", path.c_str()};
+    const std::string line = win16::ProgramCommandLine(2, argv);
+    EXPECT_EQ(line, "D:\\start.krv");
+    HWND frame = Start(line.c_str());
     ASSERT_TRUE(frame);
-    EXPECT_EQ(Title(), "Korva - " + path);
+    EXPECT_EQ(Title(), "Korva - d:\\start.krv");
     ASSERT_EQ(Wnd->objects.count, 1);
     EXPECT_TRUE(messages.Shown().empty());
 }
@@ -235,9 +249,9 @@ TEST_F(ShellTest, CommandLineDrawingIsOpenedAtStartUp) {
 TEST_F(ShellTest, EveryCommandButUndoClearsTheUndoRecord) {
     HWND frame = Start();
     ASSERT_TRUE(frame);
-    RecordUndo(3);
+    RecordAttributeUndo(ATTR_PAGE_COLOR);  // recorded even with nothing selected
     EXPECT_EQ(OnCommand(frame, WM_COMMAND, IDM_UNDO, 0), CommandRoute::Undo);
-    EXPECT_EQ(UndoKind(), 3);
+    EXPECT_EQ(UndoKind(), UNDO_COLOR);
     EXPECT_EQ(OnCommand(frame, WM_COMMAND, 9876, 0), CommandRoute::None);
     EXPECT_EQ(UndoKind(), 0) << "even a command that does nothing";
 }
@@ -684,6 +698,73 @@ TEST_F(ShellTest, AFailedOpenKeepsTheCurrentDrawing) {
     EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
+// The file dialogs start in the current drawing's folder, or without one in the current
+// directory.
+TEST_F(ShellTest, FileDialogsStartInTheDrawingsFolder) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    MapDriveD();
+    std::filesystem::create_directories(dir / "sub");
+    ASSERT_TRUE(win16::SetCurrentDrive('D'));
+    ASSERT_TRUE(win16::SetDosCurrentDirectory("D:\\"));
+    std::vector<std::string> starts;
+    auto cancelNoting = [&] {
+        win16::testing::OnNextDialog([&](HWND dialog) {
+            char text[80] = {};
+            GetDlgItemText(dialog, stc1, text, sizeof text);
+            starts.push_back(text);
+            win16::testing::PressEscape();
+        });
+    };
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    cancelNoting();
+    EXPECT_EQ(SaveDrawing(nullptr), 2);
+    ASSERT_EQ(SaveDrawing("D:\\SUB\\PLAN.KRV"), 6);
+    ASSERT_TRUE(win16::SetDosCurrentDirectory("D:\\"));
+    cancelNoting();
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+    ASSERT_EQ(SaveDrawing("D:\\TOP.KRV"), 6);
+    cancelNoting();
+    SendMessage(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    EXPECT_EQ(starts, (std::vector<std::string>{"d:\\", "d:\\sub", "d:\\"}));
+}
+
+TEST_F(ShellTest, EndingTheProgramUnderABoxOfOpenWaitsForTheAnswer) {
+    // The window closed, or the session ended, while Open shows that the file is not ours:
+    // the command finds the program still there when the box is answered, and the program
+    // ends after it.
+    std::ofstream(PathOf("junk.krv")) << "not a drawing";
+    for (const bool session : {false, true}) {
+        SCOPED_TRACE(session ? "session" : "window");
+        messages.Clear();
+        HWND frame = Start();
+        ASSERT_TRUE(frame);
+        ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+        ClearModified();
+        MapDriveD();
+        // The end is asked while the file dialog is up, before the name is typed into it; the
+        // box after it is answered by a click queued behind the end asked again.
+        win16::testing::OnNextDialog([session, frame](HWND dialog) {
+            if (session) {
+                EXPECT_FALSE(ExitWindows(0, 0)) << "refused while the dialog is up";
+            } else {
+                PostMessage(frame, WM_CLOSE, 0, 0);
+            }
+            win16::testing::TypeInto(dialog, edt1, "D:\\JUNK.KRV");
+            win16::testing::PressEnter();
+        });
+        messages.Answer();
+        EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+        EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NOT_KORVA_FILE});
+        ASSERT_TRUE(IsWindow(frame)) << "still there when the box returned";
+        ASSERT_NE(Wnd, nullptr);
+        EXPECT_EQ(Wnd->objects.count, 1);
+        win16::testing::RunUntilIdle();
+        EXPECT_FALSE(IsWindow(frame)) << "the program ends once the box is answered";
+        EXPECT_EQ(Wnd, nullptr);
+    }
+}
+
 TEST_F(ShellTest, SaveAsTakesTheAskedNameOnlyWhenSaved) {
     HWND frame = Start();
     ASSERT_TRUE(frame);
@@ -782,7 +863,7 @@ TEST_F(CommandTest, ClearRemovesTheSelectionAndRepaintsWhereItWas) {
     EXPECT_EQ(Selection().GetLength(), 0);
     EXPECT_EQ(Selection().kind, SELECTION_NONE);
     EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 0) << "no formula left dangling";
-    EXPECT_EQ(UndoKind(), 0);
+    EXPECT_EQ(UndoKind(), UNDO_CLEAR) << "the cleared objects wait for an undo";
     EXPECT_EQ(GetModified(), DOCUMENT_MODIFIED);
     // The repainted area reaches from the first object to the flat line, on the left of b.
     const RECT update = CanvasUpdate();

@@ -17,6 +17,17 @@
 
 namespace data_test {
 
+// The record's whole field buffer as text.
+inline std::string RecordFields(const KceObject* record) {
+    if (!record->fieldBuffer) {
+        return "<none>";
+    }
+    const char* p = static_cast<const char*>(GlobalLock(record->fieldBuffer));
+    std::string text(p, strnlen(p, GlobalSize(record->fieldBuffer)));
+    GlobalUnlock(record->fieldBuffer);
+    return text;
+}
+
 class TablesTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -59,16 +70,7 @@ class TablesTest : public ::testing::Test {
         ReleaseTable(table);
     }
 
-    // The record's whole field buffer as text.
-    static std::string Fields(const KceObject* record) {
-        if (!record->fieldBuffer) {
-            return "<none>";
-        }
-        const char* p = static_cast<const char*>(GlobalLock(record->fieldBuffer));
-        std::string text(p, strnlen(p, GlobalSize(record->fieldBuffer)));
-        GlobalUnlock(record->fieldBuffer);
-        return text;
-    }
+    static std::string Fields(const KceObject* record) { return RecordFields(record); }
 
     KceTable* MakeTable(const char* name) {
         KceTable* table = NewTable(document, name);

@@ -84,6 +84,8 @@ TEST_F(PrinterEntries, ParsePrinterEntryTakesDriverAndPortOrKeepsThePrevious) {
     EXPECT_STREQ(PrinterDevice.device, "Korva PDF");
     EXPECT_STREQ(PrinterDevice.driver, "KORVAPDF");
     EXPECT_STREQ(PrinterDevice.port, "LPT1:");
+    EXPECT_EQ(ParsePrinterEntry(PrinterDevice.device), 0) << "its own field as the name";
+    EXPECT_STREQ(PrinterDevice.device, "Korva PDF");
     for (const char* refused : {"Bad", "Wide", "Missing", longName.c_str()}) {
         EXPECT_EQ(ParsePrinterEntry(refused), 1) << refused;
         EXPECT_STREQ(PrinterDevice.device, "Korva PDF");

@@ -1,5 +1,6 @@
 #include <kbase/alloc.h>
 #include <kbase/object.h>
+#include <kbase/testing.h>
 
 namespace {
 
@@ -9,6 +10,9 @@ const char kPersistentName[] = "KcgPersistent";
 // Set by KcgObject::operator new once it has a block, consumed by the next KcgObject
 // constructor: the object being built in that block. One thread, so nothing comes between.
 Boolean nextObjectOnHeap = 0;
+
+// The objects made with `new` and not yet deleted.
+std::size_t liveObjects = 0;
 
 }  // namespace
 
@@ -20,6 +24,7 @@ void* KcgObject::operator new(std::size_t size) noexcept {
     // constructor runs to consume the flag.
     if (block != nullptr) {
         nextObjectOnHeap = 1;
+        ++liveObjects;
     }
     return block;
 }
@@ -29,6 +34,9 @@ void* KcgObject::operator new(std::size_t, void* storage) noexcept {
 }
 
 void KcgObject::operator delete(void* block) noexcept {
+    if (block != nullptr) {
+        --liveObjects;
+    }
     KfgFree(block);
 }
 
@@ -90,4 +98,8 @@ Boolean KcgPersistent::Write(KcgObjectWriter&) const {
 
 const char* KcgPersistent::GetType() {
     return kPersistentName;
+}
+
+std::size_t kbase::testing::LiveObjects() {
+    return liveObjects;
 }

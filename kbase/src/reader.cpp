@@ -85,7 +85,7 @@ KcgPersistent* KcgObjectReader::ReadObj(KcgPersistent* into) {
     }
     KcgPersistent* object = into;
     if (into == nullptr) {
-        object = record.factory != nullptr ? record.factory() : nullptr;
+        object = record.factory != nullptr && MakesClass(record.name) ? record.factory() : nullptr;
         if (object == nullptr) {
             return nullptr;
         }
@@ -113,6 +113,10 @@ KcgPersistent* KcgObjectReader::ReadObj(KcgPersistent* into) {
         delete object;
     }
     return nullptr;
+}
+
+Boolean KcgObjectReader::MakesClass(const char*) const {
+    return 1;
 }
 
 const char* KcgObjectReader::GetDynamicType() const {

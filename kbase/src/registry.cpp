@@ -7,7 +7,6 @@
 namespace {
 
 constexpr DWORD kFirstCapacity = 32;
-constexpr DWORD kFirstBucketCapacity = 2;
 
 // A doubled capacity, or 0 when the array would no longer fit the allocator's 32-bit sizes.
 DWORD Doubled(DWORD capacity, DWORD first, std::size_t element_size) {
@@ -42,13 +41,10 @@ kcgObjectRegistry::~kcgObjectRegistry() {
 }
 
 void kcgObjectRegistry::FreeIndex() {
-    if (index_ != nullptr) {
-        for (DWORD i = 0; i < kBuckets; ++i) {
-            KfgFree(index_[i].entries);
-        }
-        KfgFree(index_);
-        index_ = nullptr;
-    }
+    KfgFree(index_);
+    index_ = nullptr;
+    indexCapacity_ = 0;
+    indexUsed_ = 0;
 }
 
 Boolean kcgObjectRegistry::Grow() {
@@ -65,32 +61,47 @@ Boolean kcgObjectRegistry::Grow() {
     return 1;
 }
 
-kcgObjectRegistry::Bucket& kcgObjectRegistry::BucketOf(Bucket* index, const KcgPersistent* object) {
-    return index[reinterpret_cast<std::uintptr_t>(object) % kBuckets];
+// The object's place in the index, or the empty place where it would go. Objects made one after
+// another lie side by side in memory and are mostly written in that order: the hash keeps their
+// places side by side too (so a write walks the index as it walks memory), while folding in the
+// higher address bits spreads objects that lie a page or more apart.
+kcgObjectRegistry::Entry* kcgObjectRegistry::PlaceOf(const KcgPersistent* object) const {
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(object) >> 4;
+    const DWORD mask = indexCapacity_ - 1;
+    DWORD place = static_cast<DWORD>(key ^ (key >> 9) ^ (key >> 18)) & mask;
+    while (index_[place].object != nullptr && index_[place].object != object) {
+        place = (place + 1) & mask;
+    }
+    return &index_[place];
 }
 
 bool kcgObjectRegistry::AddToIndex(const KcgPersistent* object, DWORD id) {
-    Bucket& bucket = BucketOf(index_, object);
-    if (bucket.count == bucket.capacity) {
-        DWORD capacity = Doubled(bucket.capacity, kFirstBucketCapacity, sizeof(Entry));
-        Entry* entries =
-            capacity == 0 ? nullptr : Reallocated(bucket.entries, bucket.count, capacity);
-        if (entries == nullptr) {
+    if (std::uint64_t{indexUsed_ + 1} * 2 > indexCapacity_) {
+        const DWORD capacity = Doubled(indexCapacity_, kFirstCapacity, sizeof(Entry));
+        auto* grown = capacity == 0 ? nullptr : static_cast<Entry*>(KfgAlloc(capacity * sizeof(Entry)));
+        if (grown == nullptr) {
             return false;
         }
-        bucket.entries = entries;
-        bucket.capacity = capacity;
+        Entry* old = index_;
+        const DWORD oldCapacity = indexCapacity_;
+        index_ = grown;
+        indexCapacity_ = capacity;
+        for (DWORD i = 0; i < oldCapacity; ++i) {
+            if (old[i].object != nullptr) {
+                *PlaceOf(old[i].object) = old[i];
+            }
+        }
+        KfgFree(old);
     }
-    bucket.entries[bucket.count++] = {object, id};
+    Entry* place = PlaceOf(object);
+    if (place->object == nullptr) {
+        ++indexUsed_;
+    }
+    *place = {object, id};  // an object registered again is found by its latest id
     return true;
 }
 
 bool kcgObjectRegistry::BuildIndex() {
-    index_ = static_cast<Bucket*>(KfgAlloc(kBuckets * sizeof(Bucket)));
-    if (index_ == nullptr) {
-        indexFailed_ = true;
-        return false;
-    }
     for (DWORD id = 0; id < count_; ++id) {
         if (objects_[id] != nullptr && !AddToIndex(objects_[id], id)) {
             // A partial index would miss objects: fall back to scanning the array.
@@ -122,13 +133,8 @@ DWORD kcgObjectRegistry::LookupID(const KcgPersistent* object) {
         BuildIndex();
     }
     if (index_ != nullptr) {
-        const Bucket& bucket = BucketOf(index_, object);
-        for (DWORD i = 0; i < bucket.count; ++i) {
-            if (bucket.entries[i].object == object) {
-                return bucket.entries[i].id;
-            }
-        }
-        return kNoId;
+        const Entry* place = PlaceOf(object);
+        return place->object != nullptr ? place->id : kNoId;
     }
     for (DWORD id = 0; id < count_; ++id) {
         if (objects_[id] == object) {
@@ -143,12 +149,10 @@ void kcgObjectRegistry::Forget(DWORD id) {
         return;
     }
     if (index_ != nullptr) {
-        Bucket& bucket = BucketOf(index_, objects_[id]);
-        for (DWORD i = 0; i < bucket.count; ++i) {
-            if (bucket.entries[i].id == id) {
-                bucket.entries[i] = bucket.entries[--bucket.count];
-                break;
-            }
+        // The place stays taken, so that the probe sequences through it still hold.
+        Entry* place = PlaceOf(objects_[id]);
+        if (place->object != nullptr && place->id == id) {
+            place->id = kNoId;
         }
     }
     objects_[id] = nullptr;

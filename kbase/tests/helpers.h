@@ -2,6 +2,7 @@
 #pragma once
 
 #include <kbase/kbase.h>
+#include <kbase/testing.h>
 #include <win16/kernel_testing.h>
 
 #include <gtest/gtest.h>

@@ -30,24 +30,30 @@ TEST_F(Objects, HeapFlagRecordsHowTheObjectWasMade) {
 TEST_F(Objects, GivenStorageAllocatesNothingAndFlagsZeroFreeNothing) {
     alignas(KcgList_KcgObjectP) unsigned char storage[sizeof(KcgList_KcgObjectP)];
     std::size_t before = win16::testing::LiveGlobalBlocks();
+    const std::size_t objects = kbase::testing::LiveObjects();
     auto* list = new (storage) KcgList_KcgObjectP;
     EXPECT_EQ(static_cast<void*>(list), storage);
     EXPECT_EQ(list->IsOnHeap(), 0);
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), before);
+    EXPECT_EQ(kbase::testing::LiveObjects(), objects) << "only objects made with new count";
     list->~KcgList_KcgObjectP();  // flags 0: destroyed, storage kept
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), before);
 
     auto* heap_list = new KcgList_KcgObjectP;  // storage null: from the library's allocator
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), before + 1);
+    EXPECT_EQ(kbase::testing::LiveObjects(), objects + 1);
     KcgObject* as_root = heap_list;
     delete as_root;  // flags 1: the virtual destructor, then the block goes back
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), before);
+    EXPECT_EQ(kbase::testing::LiveObjects(), objects);
 }
 
 TEST_F(Objects, NewYieldsNullWhenMemoryRunsOutAndTheFlagIsNotLeftSet) {
+    const std::size_t objects = kbase::testing::LiveObjects();
     win16::testing::FailNextAllocations(1);
     auto* failed = new KcgPersistent;
     EXPECT_EQ(failed, nullptr);
+    EXPECT_EQ(kbase::testing::LiveObjects(), objects) << "a failed new makes no object";
     KcgObject after;
     EXPECT_EQ(after.IsOnHeap(), 0);
 }

@@ -40,10 +40,14 @@ void ForEachRecord(const KceObjectList* records, Visit&& visit) {
     }
 }
 
+// The table's records in order: its record chain, as the record cursor walks it.
 template <class Visit>
 void ForEachRecord(KceTable* table, Visit&& visit) {
-    if (table != nullptr) {
-        ForEachRecord(&table->GetObjectList(), visit);
+    if (table == nullptr) {
+        return;
+    }
+    for (KceObject* record = table->firstRecord; record != nullptr; record = record->next) {
+        visit(record);
     }
 }
 

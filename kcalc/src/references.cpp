@@ -72,6 +72,12 @@ class ValueCollector {
         }
     }
 
+    void Reserve(std::size_t count) {
+        if (kind_ == engine::kNumberClass) {
+            numbers_.reserve(count);
+        }
+    }
+
     KcfUnit* Make() {
         switch (kind_) {
             case engine::kNumberClass:
@@ -177,6 +183,7 @@ KcfUnit* KcfAttrRef::ValuesOverTable(KceTable* table) {
         return nullptr;
     }
     kcalc::ValueCollector values(kind, member_);
+    values.Reserve(table->recordCount);
     kcalc::engine::ForEachRecord(table, [&](KceObject* record) {
         if (kcalc::RecordInArea(record, GetArea())) {
             values.Add(record, attribute);
@@ -319,6 +326,33 @@ KcfUnit* KcfAttrRef::evaluate(KceObject* record) {
         default:
             Raise(KcfUnknownAttribute);
     }
+}
+
+const KcfAttrRef::Resolved& KcfAttrRef::ResolveFor(const KceTable* table) {
+    const unsigned long pass = kcalc::EvaluationPass();
+    if (resolved_.pass != pass || resolved_.table != table) {
+        resolved_.pass = pass;
+        resolved_.table = table;
+        resolved_.attribute = kcalc::engine::FindAttribute(table, member_);
+        resolved_.ours =
+            table_ == kcalc::kAllTables || kcalc::engine::SameTableName(table, table_);
+    }
+    return resolved_;
+}
+
+bool KcfAttrRef::NumberFor(KceObject* record, double& value) {
+    if (record == nullptr || special_ != kcalc::kAttribute) {
+        return false;
+    }
+    const Resolved& resolved = ResolveFor(record->table);
+    const TableAttribute* attribute = resolved.attribute;
+    if (attribute == nullptr || !resolved.ours ||
+        kcalc::engine::ClassOf(attribute) != kcalc::engine::kNumberClass ||
+        !kcalc::RecordInArea(record, GetArea())) {
+        return false;
+    }
+    value = kcalc::engine::NumberValue(record, attribute);
+    return true;
 }
 
 // Marks the owner when a change can alter what the reference yields.

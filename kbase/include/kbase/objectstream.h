@@ -56,30 +56,25 @@ class kcgObjectRegistry {
     DWORD GetCount() const { return count_; }
     Boolean Grow();
 
-    static constexpr DWORD kBuckets = 4093;
-
   private:
     struct Entry {
-        const KcgPersistent* object;
+        const KcgPersistent* object;  // null in an empty place
         DWORD id;
     };
-    struct Bucket {
-        DWORD count;
-        DWORD capacity;
-        Entry* entries;
-    };
 
-    // The hash index is built on the first LookupID, so readers, which never look objects up
-    // by pointer, do not pay for it.
+    // The hash index (open addressing, kept at most half full) is built on the first LookupID,
+    // so readers, which never look objects up by pointer, do not pay for it.
     bool BuildIndex();
     void FreeIndex();
     bool AddToIndex(const KcgPersistent* object, DWORD id);
-    static Bucket& BucketOf(Bucket* index, const KcgPersistent* object);
+    Entry* PlaceOf(const KcgPersistent* object) const;
 
     DWORD count_ = 0;
     DWORD capacity_ = 0;
     KcgPersistent** objects_ = nullptr;
-    Bucket* index_ = nullptr;
+    Entry* index_ = nullptr;
+    DWORD indexCapacity_ = 0;  // a power of 2
+    DWORD indexUsed_ = 0;
     bool indexFailed_ = false;  // the index could not be allocated: lookups scan the array
 };
 
@@ -138,6 +133,10 @@ class KcgObjectWriter : public KcgObject {
     kcgClassRegistry classes_;
     kcgObjectRegistry objects_;
     DWORD nesting_ = 0;
+    // The class last written, by its type text (each class's text has one address): a graph of
+    // many objects of one class finds its number without comparing names.
+    const char* lastClassName_ = nullptr;
+    DWORD lastClassIndex_ = 0;
 };
 
 class KcgObjectReader : public KcgObject {
@@ -154,6 +153,10 @@ class KcgObjectReader : public KcgObject {
     // back reference read into `into`, or a failed body Read (a factory-made object is then
     // destroyed and its id forgotten).
     virtual KcgPersistent* ReadObj(KcgPersistent* into);
+    // Whether ReadObj may make an object of the class named in the stream; a class refused
+    // reads as an unknown one (null, nothing made). The library's reader makes every class that
+    // has a factory; a reader that frees only objects of its own classes refuses the others.
+    virtual Boolean MakesClass(const char* className) const;
 
     KcgStream* GetStream() const { return stream_; }
     DWORD GetHeader() const { return header_; }
@@ -175,4 +178,8 @@ class KcgObjectReader : public KcgObject {
     kcgClassRegistry classes_;
     kcgObjectRegistry objects_;
     DWORD nesting_ = 0;
+    // The class last written, by its type text (each class's text has one address): a graph of
+    // many objects of one class finds its number without comparing names.
+    const char* lastClassName_ = nullptr;
+    DWORD lastClassIndex_ = 0;
 };

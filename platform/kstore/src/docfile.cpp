@@ -3,10 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <string>
 
 #include "persist.h"
@@ -15,22 +14,28 @@ using namespace kstore;
 
 namespace {
 
-// The document's classes, entered in the factory table when the library is loaded.
-template <class T>
-KcgPersistent* Make() {
-    return new T;
+// The size lists the program keeps beside a font table's entries: one handle an entry.
+void FreeFontSizeLists(FontTable& fonts) {
+    if (!fonts.sizeLists) {
+        return;
+    }
+    if (const auto* lists = static_cast<const HGLOBAL*>(GlobalLock(fonts.sizeLists))) {
+        const DWORD held = GlobalSize(fonts.sizeLists) / sizeof(HGLOBAL);
+        for (DWORD i = 0; i < held; ++i) {
+            FreeBlock(lists[i]);
+        }
+        GlobalUnlock(fonts.sizeLists);
+    }
+    FreeBlock(fonts.sizeLists);
+    fonts.sizeLists = HGLOBAL{};
 }
 
+// The document's classes, entered in the factory table when the library is loaded.
 struct Registration {
     Registration() {
-        KfgRegister(DrawingObject::GetType(), &Make<DrawingObject>);
-        KfgRegister(KceTable::GetType(), &Make<KceTable>);
-        KfgRegister(KceObject::GetType(), &Make<KceObject>);
-        KfgRegister(CharAttribute::GetType(), &Make<CharAttribute>);
-        KfgRegister(NumberAttribute::GetType(), &Make<NumberAttribute>);
-        KfgRegister(DateAttribute::GetType(), &Make<DateAttribute>);
-        KfgRegister(LogicalAttribute::GetType(), &Make<LogicalAttribute>);
-        KfgRegister(TimeAttribute::GetType(), &Make<TimeAttribute>);
+        for (const EngineClass& engineClass : kEngineClasses) {
+            KfgRegister(engineClass.name(), engineClass.make);
+        }
     }
 };
 const Registration registration;
@@ -168,47 +173,58 @@ bool ReadSettings(In& in, Settings& settings) {
     return in.ok();
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// A file that is there already must be a writable file: a read-only one stays, as DOS keeps it.
+bool ReplaceFile(const std::string& hostPath, std::span<const BYTE> bytes) {
+    struct stat existing {};
+    if (::stat(hostPath.c_str(), &existing) == 0 &&
+        (!S_ISREG(existing.st_mode) || !(existing.st_mode & S_IWUSR))) {
+        return false;
+    }
+    return win16::ReplaceHostFile(hostPath, bytes);
 }
 
-// Writes the bytes into a new file beside `hostPath` and renames it into its place. A file
-// that is there already must be a writable file (a read-only one stays, as DOS keeps it); the
-// new one takes its permissions.
-bool ReplaceFile(const std::string& hostPath, std::span<const BYTE> bytes) {
-    mode_t mode = 0666;
-    struct stat existing {};
-    if (::stat(hostPath.c_str(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode) || !(existing.st_mode & S_IWUSR)) {
-            return false;
-        }
-        mode = existing.st_mode & 07777;
+// About what the document's file takes: each record's fields and name with their framing, each
+// drawing object's body. Memory reserved beyond what is written is never touched.
+DWORD ExpectedFileSize(const KceDocument& document) {
+    std::uint64_t bytes = 4096;
+    for (const KceTable* t = document.GetFirstTable(); t; t = t->next) {
+        bytes += std::uint64_t{t->recordCount} * (t->recordLength + 2 * KCE_NAME_SIZE + 16);
     }
-    const std::string temporary = hostPath + ".kstore-new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (const ObjectList* drawing = document.GetDrawing()) {
+        bytes += std::uint64_t{drawing->count} * 96;
+    }
+    return static_cast<DWORD>(std::min<std::uint64_t>(bytes, 1u << 30));
+}
+
+// The bytes of a file, read in as few calls as its size allows.
+bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>& bytes) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    bool ok = ::fchmod(fd, mode & ~CurrentUmask()) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok) {
+        // A file that grows while it is read is read to its end all the same.
+        bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t done = 0;
+        for (;;) {
+            if (done == bytes.size()) {
+                bytes.resize(bytes.size() * 2);
+            }
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
             done += static_cast<std::size_t>(n);
         }
+        bytes.resize(done);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), hostPath.c_str()) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
-    }
+    ::close(fd);
     return ok;
 }
 
@@ -223,6 +239,7 @@ int KceDocument::Save(const char* fileName) {
         return KCE_SAVE_FAILED;
     }
     KcgStream stream;  // in memory: the file is written only when the document is complete
+    stream.Reserve(ExpectedFileSize(*this));  // only to spare regrowing: without it, as before
     if (stream.Write(kSignature, sizeof kSignature) != 0 || stream.Write(kFormatVersion) != 0) {
         return KCE_SAVE_FAILED;
     }
@@ -245,19 +262,25 @@ int KceDocument::Open(const char* fileName) {
     if (!source.ok) {
         return KCE_OPEN_FAILED;
     }
-    std::ifstream file(source.hostPath, std::ios::binary);
-    if (!file) {
-        return KCE_OPEN_FAILED;
-    }
-    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(source.hostPath, bytes)) {
         return KCE_OPEN_FAILED;
     }
     return OpenBytes(bytes);
 }
 
 int KceDocument::OpenBytes(std::span<const BYTE> bytes) {
+    // A read that fails while an allocation failed was refused for want of memory, not for
+    // what the file holds.
+    const DWORD failedBefore = win16::FailedAllocations();
+    const int result = ReadDocumentBytes(bytes);
+    if (result == KCE_OPEN_FAILED && win16::FailedAllocations() != failedBefore) {
+        return KCE_OPEN_NO_MEMORY;
+    }
+    return result;
+}
+
+int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
     constexpr std::size_t kHead = sizeof kSignature + 2;
     if (bytes.size() < kHead ||
         !std::equal(kSignature, kSignature + sizeof kSignature, bytes.begin())) {
@@ -344,6 +367,7 @@ int KceDocument::OpenBytes(std::span<const BYTE> bytes) {
         }
     }
     if (settings.hasFonts && fonts_) {
+        FreeFontSizeLists(*fonts_);
         FreeBlock(fonts_->entries);
         *fonts_ = settings.fonts;
     } else {

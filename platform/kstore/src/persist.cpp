@@ -1,6 +1,8 @@
 // Reading and writing the engine's classes in its document format.
 #include "persist.h"
 
+#include <cstring>
+
 namespace kstore {
 
 namespace {
@@ -77,6 +79,15 @@ void LoadContext::Discard() {
     }
     made.clear();
     claimed.clear();
+}
+
+Boolean DocumentReader::MakesClass(const char* className) const {
+    for (const EngineClass& ours : kEngineClasses) {
+        if (std::strcmp(className, ours.name()) == 0) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 bool IsSavedKind(BYTE kind) {
@@ -536,6 +547,9 @@ Boolean KceTable::Write(KcgObjectWriter& writer) const {
     }
     out.U32(count);
     auto* document = dynamic_cast<DocumentWriter*>(&writer);
+    if (document) {
+        document->records.reserve(document->records.size() + count);
+    }
     for (const KceObject* r = firstRecord; r && out.ok(); r = r->next) {
         if (!writer.WriteObj(r, 1)) {
             out.Fail();

@@ -128,9 +128,33 @@ class DocumentWriter : public KcgObjectWriter {
     std::unordered_set<const KceObject*> records;  // records written with their tables
 };
 
+// The engine's persistent classes: the name of each and the factory that makes a new object.
+template <class T>
+KcgPersistent* MakeEngineObject() {
+    return new T;
+}
+struct EngineClass {
+    const char* (*name)();
+    KcgFactory make;
+};
+inline constexpr EngineClass kEngineClasses[] = {
+    {&DrawingObject::GetType, &MakeEngineObject<DrawingObject>},
+    {&KceTable::GetType, &MakeEngineObject<KceTable>},
+    {&KceObject::GetType, &MakeEngineObject<KceObject>},
+    {&CharAttribute::GetType, &MakeEngineObject<CharAttribute>},
+    {&NumberAttribute::GetType, &MakeEngineObject<NumberAttribute>},
+    {&DateAttribute::GetType, &MakeEngineObject<DateAttribute>},
+    {&LogicalAttribute::GetType, &MakeEngineObject<LogicalAttribute>},
+    {&TimeAttribute::GetType, &MakeEngineObject<TimeAttribute>},
+};
+
+// Makes only objects of the engine's own classes, which the load context frees when the read
+// fails: a file naming another class (the class library's own persistent classes are known to
+// every reader) reads it as an unknown class.
 class DocumentReader : public KcgObjectReader {
   public:
     using KcgObjectReader::KcgObjectReader;
+    Boolean MakesClass(const char* className) const override;
     LoadContext context;
 };
 

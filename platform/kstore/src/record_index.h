@@ -11,8 +11,8 @@
 
 #include <kstore/tables.h>
 
-#include <string>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 namespace kstore {
 
@@ -26,7 +26,7 @@ class RecordIndex {
     static RecordIndex* Current(const KceTable& table);
     static void Drop(KceTable& table) { table.index_.reset(); }
 
-    bool Contains(const KceObject* record) const { return names_.contains(record); }
+    bool Contains(const KceObject* record) const;
     // Whether a record other than `self` bears the name.
     bool NameTaken(const char* name, const KceObject* self) const;
     // The first record of the chain that bears the name, or null.
@@ -47,8 +47,13 @@ class RecordIndex {
         first_ = table.firstRecord;
         count_ = table.recordCount;
     }
-    void Count(const std::string& key, const KceObject* record);
-    void Uncount(const std::string& key, const KceObject* record);
+    // A name as names compare: ASCII letters in capitals, trailing blanks left off.
+    struct Key {
+        char text[KCE_NAME_SIZE] = {};
+        std::uint8_t length = 0;
+        bool operator==(const Key& other) const;
+    };
+    static Key KeyOf(const char* name);
 
     // The records that bear a name: how many, and one of them (null when the one remembered
     // left while others still bear it; the chain is walked for those).
@@ -56,8 +61,39 @@ class RecordIndex {
         DWORD count = 0;
         const KceObject* one = nullptr;
     };
-    std::unordered_map<const KceObject*, std::string> names_;  // record -> its name's key
-    std::unordered_map<std::string, Bearers> bearers_;         // name's key -> its bearers
+
+    // A hash table that keeps its entries in one array (open addressing, at most half full),
+    // so that a look-up in a large table costs one or two cache misses rather than a walk of
+    // separately allocated nodes.
+    template <class K, class V>
+    class FlatMap {
+      public:
+        void Reserve(std::size_t count);
+        V* Find(const K& key);
+        const V* Find(const K& key) const { return const_cast<FlatMap*>(this)->Find(key); }
+        // The key's value, made (value-initialised) when the key is new; `added` tells which.
+        V& Emplace(const K& key, bool& added);
+        void Erase(const K& key);
+
+      private:
+        struct Slot {
+            K key{};
+            V value{};
+            bool used = false;
+        };
+        std::size_t Home(const K& key) const;
+        std::size_t PlaceOf(const K& key) const;
+        void Rehash(std::size_t capacity);
+
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
+    };
+
+    void Count(const Key& key, const KceObject* record);
+    void Uncount(const Key& key, const KceObject* record);
+
+    FlatMap<const KceObject*, Key> names_;  // record -> its name's key
+    FlatMap<Key, Bearers> bearers_;         // name's key -> its bearers
     const KceObject* first_ = nullptr;
     DWORD count_ = 0;
 };

@@ -67,15 +67,17 @@ void SelectionList::Clear() {
 
 namespace {
 
-bool IsEmptyRect(const RECT& r) {
-    return r.left >= r.right || r.top >= r.bottom;
+bool IsAllZero(const RECT& r) {
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
 }
 
+// Only an all-zero rectangle counts as absent: a horizontal or vertical line has a rectangle
+// of no height or width and still takes part, so that its selection shows handles.
 void UniteInto(RECT& into, const RECT& r) {
-    if (IsEmptyRect(r)) {
+    if (IsAllZero(r)) {
         return;
     }
-    if (IsEmptyRect(into)) {
+    if (IsAllZero(into)) {
         into = r;
         return;
     }

@@ -602,10 +602,39 @@ char* KceObject::GetValueText(const char* attributeName) const {
     return copy;
 }
 
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
 double KceObject::GetValueNumber(const TableAttribute* attribute) const {
+    if (!table || !fieldBuffer || !attribute) {
+        return 0.0;
+    }
+    const int offset = table->FieldOffset(attribute);
+    BlockLock lock(fieldBuffer);
+    if (!lock || offset < 0 || DWORD(offset) + attribute->width > lock.size()) {
+        return 0.0;
+    }
+    // The common field, blanks and a plain decimal number, is read where it lies: the number
+    // ends before any blank or terminator, so cutting the field at its terminator and trimming
+    // it changes nothing. Every other field takes the general path.
+    const char* field = lock.text() + offset;
+    const char* end = field + attribute->width;
+    const char* first = field;
+    while (first < end && (*first == ' ' || (!IsDigit(*first) &&
+                                              std::isspace(static_cast<unsigned char>(*first))))) {
+        ++first;
+    }
     double value = 0.0;
-    VisitField(*this, attribute, [&](std::string_view text) { value = LeadingNumber(text); });
-    return value;
+    const auto [stop, error] = std::from_chars(first, end, value);
+    if (error == std::errc() && (stop == end || (*stop != 'x' && *stop != 'X'))) {
+        return value;
+    }
+    return LeadingNumber(TrimBlanks(std::string_view(field, strnlen(field, attribute->width))));
 }
 
 Boolean KceObject::GetValueLogical(const TableAttribute* attribute) const {

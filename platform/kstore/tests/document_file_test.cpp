@@ -1,6 +1,4 @@
 // Saving and opening documents: round trips, refusals, damaged files and failed saves.
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +6,8 @@
 #include <iterator>
 
 #include <gtest/gtest.h>
+#include <kbase/testing.h>
+#include <win16/kernel_testing.h>
 
 #include "fixture.h"
 
@@ -350,6 +350,85 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedLeavingTheDocumentAsItWas) {
     expectUntouched();
 }
 
+// A document whose object stream holds, after empty settings, `tables` tables and then
+// whatever `body` writes.
+template <class Body>
+std::vector<BYTE> DocumentStream(DWORD tables, Body&& body) {
+    KcgStream stream;
+    stream.Write("KSTORE\x1a", 8);
+    stream.Write(WORD(1));
+    KcgObjectWriter writer(&stream);
+    for (int i = 0; i < 4; ++i) {
+        stream.Write(BYTE(0));  // no dimensions, rulers, views or fonts
+    }
+    stream.Write(tables);
+    body(writer, stream);
+    const std::span<const BYTE> bytes = stream.GetBytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(DocumentFileTest, ObjectsOfOtherClassesWhereOursBelongAreRefusedWithoutLeaks) {
+    // The class library's own persistent classes stand where a table, the current table and a
+    // drawing object belong; the list holds one of our objects.
+    KcgPersistent stranger;
+    KcgList_KcgObjectP list;
+    DrawingObject line;
+    line.kind = KIND_LINE;
+    KcgObject* element = &line;
+    list.Append(element);
+    const std::vector<std::vector<BYTE>> files = {
+        DocumentStream(1, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&stranger, 1); }),
+        DocumentStream(1, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&list, 1); }),
+        DocumentStream(0, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&stranger, 1); }),
+        DocumentStream(0,
+                       [&](KcgObjectWriter& w, KcgStream& s) {
+                           w.WriteObj(nullptr, 1);
+                           s.Write(DWORD(2));
+                           w.WriteObj(&line, 1);
+                           w.WriteObj(&list, 1);
+                       }),
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Drawing target;
+        const std::size_t blocks = win16::testing::LiveGlobalBlocks();
+        const std::size_t objects = kbase::testing::LiveObjects();
+        EXPECT_EQ(target.document->OpenBytes(files[i]), KCE_OPEN_FAILED) << i;
+        EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks) << i;
+        EXPECT_EQ(kbase::testing::LiveObjects(), objects) << i;
+        EXPECT_EQ(target.objects.count, 0);
+    }
+    list.Empty();
+}
+
+TEST_F(DocumentFileTest, SaveMakesItsNewFileSafelyAndKeepsALinkALink) {
+    Drawing d;
+    Fill(d);
+    // A link planted where a fixed temporary name would be: the save must not write through it.
+    const std::vector<BYTE> victim = {'k', 'e', 'e', 'p'};
+    WriteHostFile(dir / "VICTIM", victim);
+    fs::create_symlink(dir / "VICTIM", dir / "PLAN.KRV.kstore-new");
+    ASSERT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_OK);
+    EXPECT_EQ(ReadHostFile(dir / "VICTIM"), victim);
+    EXPECT_TRUE(fs::is_symlink(dir / "PLAN.KRV.kstore-new")) << "the planted link is left alone";
+    const std::vector<BYTE> saved = ReadHostFile(dir / "PLAN.KRV");
+
+    // A drawing that is a link to a file elsewhere: the file behind it gets the new content
+    // and the link stays a link; no temporary file is left in either directory.
+    fs::create_directory(dir / "real");
+    WriteHostFile(dir / "real" / "target.krv", victim);
+    fs::create_symlink(fs::path("real") / "target.krv", dir / "LINK.KRV");
+    ASSERT_EQ(d.document->Save("D:\\LINK.KRV"), KCE_SAVE_OK);
+    EXPECT_TRUE(fs::is_symlink(dir / "LINK.KRV"));
+    EXPECT_EQ(ReadHostFile(dir / "real" / "target.krv"), saved);
+    for (const fs::path& folder : {dir, dir / "real"}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "PLAN.KRV.kstore-new" || name.find("-new") == std::string::npos)
+                << name;
+        }
+    }
+}
+
 TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     Drawing d;
     Fill(d);
@@ -357,18 +436,8 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     WriteHostFile(dir / "PLAN.KRV", old);
 
     // A full disk: the new file cannot grow beyond a few bytes.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit limit{}, saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    limit = saved;
-    limit.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const int full = d.document->Save("D:\\PLAN.KRV");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    const int full =
+        win16::testing::WithFileSizeLimit(64, [&d] { return d.document->Save("D:\\PLAN.KRV"); });
     EXPECT_EQ(full, KCE_SAVE_FAILED);
     EXPECT_EQ(ReadHostFile(dir / "PLAN.KRV"), old);
 
@@ -388,7 +457,7 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
     }
     EXPECT_EQ(ReadHostFile(dir / "PLAN.KRV"), old);
     for (const auto& entry : fs::directory_iterator(dir)) {
-        EXPECT_EQ(entry.path().string().find(".kstore-new"), std::string::npos);
+        EXPECT_EQ(entry.path().string().find("-new"), std::string::npos);
     }
     EXPECT_EQ(d.document->Save("D:\\PLAN.KRV"), KCE_SAVE_OK);
     EXPECT_NE(ReadHostFile(dir / "PLAN.KRV"), old);

@@ -69,6 +69,12 @@ TEST_F(SelectionTest, RectangleUnitesObjectsWidenedByTheirPens) {
     EXPECT_EQ(selection().rect, (RECT{205, 305, 210, 310}));
     selection().Clear();
     EXPECT_EQ(selection().ComputeRect(), RECT{});
+    // A horizontal line keeps its flat rectangle, alone and united with another.
+    auto* flat = drawing.AddObject(KIND_LINE, RECT{10, 40, 90, 40});
+    selection().Add(flat);
+    EXPECT_EQ(selection().ComputeRect(), (RECT{10, 40, 90, 40}));
+    selection().Add(inner);
+    EXPECT_EQ(selection().ComputeRect(), (RECT{10, 40, 210, 310}));
 }
 
 TEST_F(SelectionTest, SelectedRecordsFormulasAndTable) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -135,7 +136,8 @@ TEST_F(TablesTest, InPlaceReadersAgreeWithTheValueObject) {
         {"  +5.5", "1", 5.5, 1},      {"0x1A  ", "F", 26, 0},
         {" 2e3x ", "n", 2000, 0},     {"abc   ", " ", 0, 0},
         {"      ", "t", 0, 1},        {std::string("4\0 9  ", 6), std::string(1, '\0'), 4, 0},
-        {"1e999 ", "Y", HUGE_VAL, 1},
+        {"1e999 ", "Y", HUGE_VAL, 1}, {"\t 7   ", "N", 7, 0},
+        {std::string("\0 12  ", 6), "T", 0, 1},  // the field ends at its terminator
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -319,6 +321,38 @@ TEST_F(TablesTest, LookupsByNameFollowRenamesAndNamesBorneTwice) {
     for (KceObject* r : {a, b, d1, d2}) {
         delete r;
     }
+    delete loose;
+}
+
+// Thousands of records in and out of one table: every record still in it is found by its name
+// and only those, however the removals fell among them.
+TEST_F(TablesTest, LookupsStayExactThroughManyRemovals) {
+    auto* loose = static_cast<KceTable*>(pumps->Copy());
+    ASSERT_NE(loose, nullptr);
+    std::vector<KceObject*> records;
+    for (int i = 0; i < 3000; ++i) {
+        records.push_back(new KceObject(loose, ("N" + std::to_string(i * 7919 % 3001)).c_str()));
+        ASSERT_TRUE(loose->AddObject(records.back()));
+    }
+    std::vector<bool> kept(records.size(), true);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i % 3 == 0 || i % 7 == 2) {
+            ASSERT_TRUE(loose->RemoveObject(records[i]));
+            kept[i] = false;
+        }
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(records[i]->name);
+        EXPECT_EQ(loose->FindRecord(records[i]->name), kept[i] ? records[i] : nullptr);
+        EXPECT_EQ(bool(loose->IsNameTaken(records[i]->name)), bool(kept[i]));
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (kept[i]) {
+            loose->RemoveObject(records[i]);
+        }
+        delete records[i];
+    }
+    EXPECT_EQ(loose->recordCount, 0u);
     delete loose;
 }
 

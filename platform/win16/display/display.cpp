@@ -46,8 +46,12 @@ class Headless final : public Backend {
         return false;
     }
     void beep() override { ++beeps; }
+    // Nobody's pointer is shown: only where the program last put it is kept.
+    void movePointer(POINT screen) override { pointer = screen; }
+    std::optional<POINT> shownPointer() override { return pointer; }
     const char* name() const override { return "headless"; }
     int beeps = 0;
+    std::optional<POINT> pointer;
 };
 
 std::unique_ptr<Backend> Choose() {

@@ -21,6 +21,12 @@ class Backend {
     // event can ever come.
     virtual bool wait(std::optional<DWORD> timeoutMs) = 0;
     virtual void cursorChanged(HCURSOR, bool /*visible*/) {}
+    // The program put the mouse pointer at a screen point (SetCursorPos): the person's pointer
+    // goes there too.
+    virtual void movePointer(POINT) {}
+    // Where the person's pointer is shown, in screen coordinates; nullopt when the display
+    // does not know.
+    virtual std::optional<POINT> shownPointer() { return std::nullopt; }
     virtual void beep() {}
     // The colour a person sees at a screen point, read back from the real window; CLR_INVALID
     // where nothing is shown.

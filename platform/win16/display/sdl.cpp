@@ -206,6 +206,16 @@ class Sdl final : public Backend {
         SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     }
 
+    // The window shows the screen unscaled, so a screen point is a point of the window.
+    void movePointer(POINT screen) override { SDL_WarpMouseInWindow(window_, screen.x, screen.y); }
+
+    std::optional<POINT> shownPointer() override {
+        int x = 0, y = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        return POINT{static_cast<std::int16_t>(x - wx), static_cast<std::int16_t>(y - wy)};
+    }
+
     COLORREF shownPixel(int x, int y) override {
         present();
         SDL_Rect r{x, y, 1, 1};

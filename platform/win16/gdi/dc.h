@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "meta_hook.h"
@@ -88,6 +89,11 @@ DcState default_state();
 // A printer DC or information context of our printer driver, null for another driver.
 std::unique_ptr<DC> make_printer_dc(LPCSTR driver, LPCSTR device, LPCSTR output,
                                     const void* init_data, bool info);
+
+// A printer DC notes each line of text it draws (device cell top left, cell height and
+// ascent): the page's PDF carries the texts whose start the clip lets through, so that
+// readers of the file find them. Nothing for another DC.
+void note_printed_text(DC& dc, int x, int y, int height, int ascent, std::string_view text);
 
 // ---- Mapping (mapping.cpp) ----
 struct DevicePoint {

@@ -116,6 +116,15 @@ struct PrintJob {
     int copies = 1;  // each page is printed this many times
     ABORTPROC abort = nullptr;
     std::vector<unsigned char> bytes;
+    // The texts of the page being drawn: device cell, height and ascent, and the characters.
+    struct Text {
+        int x = 0;
+        int y = 0;
+        int height = 0;
+        int ascent = 0;
+        std::string text;
+    };
+    std::vector<Text> texts;
     cairo_surface_t* pdf = nullptr;
 
     ~PrintJob() { discard(); }
@@ -125,6 +134,7 @@ struct PrintJob {
             pdf = nullptr;
         }
         bytes.clear();
+        texts.clear();
         started = false;
         band = 0;
     }
@@ -187,6 +197,16 @@ bool emit_page(DC& dc) {
     cairo_surface_mark_dirty(img);
     cairo_t* cr = cairo_create(job.pdf);
     cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
+    // The texts lie under the page's picture, which covers them: they are found in the file
+    // but the page looks as it was drawn.
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const PrintJob::Text& t : job.texts) {
+        cairo_set_font_size(cr, std::max(t.height, 1));
+        cairo_move_to(cr, kMargin + t.x, kMargin + t.y + t.ascent);
+        cairo_show_text(cr, t.text.c_str());
+    }
+    job.texts.clear();
     cairo_set_source_surface(cr, img, kMargin, kMargin);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
@@ -203,6 +223,46 @@ bool emit_page(DC& dc) {
     ++job.pages;
     return ok;
 }
+
+// The characters as UTF-8: the driver takes Windows text as Latin-1.
+std::string utf8_of(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20) {
+            continue;
+        }
+        if (b < 0x80) {
+            out += char(b);
+        } else {
+            out += char(0xC0 | (b >> 6));
+            out += char(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void note_printed_text(DC& dc, int x, int y, int height, int ascent, std::string_view text) {
+    if (!dc.job || !dc.job->started || !dc.surface) {
+        return;
+    }
+    // One note per line however many bands draw it: where its first cell's middle is drawn.
+    const int sx = x + dc.origin.x + 1;
+    const int sy = y + dc.origin.y + height / 2;
+    if (sx < 0 || sy < 0 || sx >= dc.surface->width || sy >= dc.surface->height ||
+        !dc.effective_clip().contains(sx, sy)) {
+        return;
+    }
+    std::string chars = utf8_of(text);
+    if (!chars.empty()) {
+        dc.job->texts.push_back(
+            {x + dc.origin.x, y + dc.origin.y, height, ascent, std::move(chars)});
+    }
+}
+
+namespace {
 
 bool keep_going(HDC hdc, PrintJob& job) {
     return job.abort == nullptr || job.abort(hdc, 0);
@@ -302,6 +362,10 @@ int printer_escape(HDC hdc, DC& dc, int escape, int count, LPCSTR in, void* out)
         case ENDDOC: {
             if (!job.started) {
                 return SP_ERROR;
+            }
+            if (job.pages == 0) {
+                job.discard();  // a job without sheets makes no file
+                return 1;
             }
             cairo_surface_finish(job.pdf);
             bool ok = cairo_surface_status(job.pdf) == CAIRO_STATUS_SUCCESS &&

@@ -168,6 +168,9 @@ bool text_out(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
     draw_text(*dc, *font, p.x, p.y, text, adv,
               rect != nullptr && (options & ETO_CLIPPED) ? &box : nullptr,
               dc->s.bk_mode == OPAQUE && !(rect != nullptr && (options & ETO_OPAQUE)));
+    if (dc->job) {
+        note_printed_text(*dc, p.x, p.y, font->height, font->ascent, text);
+    }
     if (update) {
         DevicePoint end = to_logical(dc->s, at.x + total(adv), at.y);
         dc->s.pos = {std::int16_t(end.x), dc->s.pos.y};

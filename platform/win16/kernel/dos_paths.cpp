@@ -35,11 +35,16 @@ struct DosPaths {
     std::string windowsDir;  // host directory; empty means the default
 };
 
-// A program started by another of our layer inherits its drives and Windows directory
-// through KORVA_DRIVES: lines "A=/host/dir", and "windows=/host/dir".
-DosPaths StartPaths() {
+// The drives tests start from: C: at / and no other.
+DosPaths TestPaths() {
     DosPaths p;
     p.drives[2].root = "/";
+    return p;
+}
+
+// A program started by another of our layer inherits its drives and Windows directory
+// through KORVA_DRIVES: lines "A=/host/dir", and "windows=/host/dir".
+void ApplyInheritedPaths(DosPaths& p) {
     const char* inherited = std::getenv("KORVA_DRIVES");
     std::string_view rest(inherited != nullptr ? inherited : "");
     while (!rest.empty()) {
@@ -58,8 +63,9 @@ DosPaths StartPaths() {
             p.drives[std::size_t(key[0] - 'A')].root = host;
         }
     }
-    return p;
 }
+
+DosPaths StartPaths();
 
 DosPaths& Paths() {
     static DosPaths paths = StartPaths();
@@ -140,19 +146,100 @@ win16::HostPathResult Failure(WORD error) {
     return r;
 }
 
+std::string HomeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home != '/') {
+        const passwd* pw = getpwuid(getuid());
+        home = pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "/tmp";
+    }
+    return home;
+}
+
 std::string DefaultWindowsDirectory() {
     std::string base;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
         base = data;
     } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || *home != '/') {
-            const passwd* pw = getpwuid(getuid());
-            home = pw != nullptr ? pw->pw_dir : "/tmp";
-        }
-        base = std::string(home) + "/.local/share";
+        base = HomeDirectory() + "/.local/share";
     }
     return base + "/korva/windows";
+}
+
+// The drive whose directory holds the host path most closely, with the path below it; the
+// index is -1 when no drive holds it.
+struct DrivePlace {
+    int drive = -1;
+    std::filesystem::path rest;
+};
+
+DrivePlace PlaceOnDrive(const DosPaths& paths, std::string_view hostPath) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path = fs::absolute(fs::path(hostPath), ec).lexically_normal();
+    DrivePlace best;
+    if (ec) {
+        return best;
+    }
+    std::size_t bestLength = 0;
+    for (int i = 0; i < 26; ++i) {
+        const std::string& root = paths.drives[i].root;
+        if (root.empty()) {
+            continue;
+        }
+        const fs::path rootPath = fs::path(root).lexically_normal();
+        const fs::path rest = path.lexically_relative(rootPath);
+        if (rest.empty() || *rest.begin() == "..") {
+            continue;
+        }
+        const std::size_t length = rootPath.native().size();
+        if (best.drive < 0 || length > bestLength) {
+            best = {i, rest};
+            bestLength = length;
+        }
+    }
+    return best;
+}
+
+// The parts of a path below a drive's directory, without "." and empty ones.
+std::vector<std::string> PartsOf(const std::filesystem::path& rest) {
+    std::vector<std::string> parts;
+    for (const auto& part : rest) {
+        if (!part.empty() && part != ".") {
+            parts.push_back(part.string());
+        }
+    }
+    return parts;
+}
+
+// A directory named by $KORVA_DRIVE_<letter>, empty when it names none.
+std::string DriveSetting(char letter) {
+    const std::string name = std::string("KORVA_DRIVE_") + letter;
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr && *value == '/' ? std::string(value) : std::string();
+}
+
+// The drives a program starts with (see MapStartDrives).
+DosPaths StartPaths() {
+    DosPaths p;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        p.drives[letter - 'A'].root = DriveSetting(letter);
+    }
+    if (p.drives[2].root.empty()) {
+        p.drives[2].root = HomeDirectory();
+    }
+    if (p.drives[25].root.empty()) {
+        p.drives[25].root = "/";
+    }
+    ApplyInheritedPaths(p);
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) != nullptr) {
+        const DrivePlace place = PlaceOnDrive(p, cwd);
+        if (place.drive >= 0) {
+            p.currentDrive = place.drive;
+            p.drives[place.drive].currentDir = PartsOf(place.rest);
+        }
+    }
+    return p;
 }
 
 }  // namespace
@@ -233,42 +320,20 @@ HostPathResult DosToHost(std::string_view dosName) {
 }
 
 std::string HostToDos(std::string_view hostPath) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path path = fs::absolute(fs::path(hostPath), ec).lexically_normal();
-    if (ec) {
+    const DrivePlace place = PlaceOnDrive(Paths(), hostPath);
+    if (place.drive < 0) {
         return {};
     }
-    int best = -1;
-    std::size_t bestLength = 0;
-    fs::path bestRest;
-    for (int i = 0; i < 26; ++i) {
-        const std::string& root = Paths().drives[i].root;
-        if (root.empty()) {
-            continue;
-        }
-        const fs::path rootPath = fs::path(root).lexically_normal();
-        const fs::path rest = path.lexically_relative(rootPath);
-        if (rest.empty() || *rest.begin() == "..") {
-            continue;
-        }
-        const std::size_t length = rootPath.native().size();
-        if (best < 0 || length > bestLength) {
-            best = i;
-            bestLength = length;
-            bestRest = rest;
-        }
+    std::string dos = std::string(1, char('A' + place.drive)) + ":\\";
+    const std::vector<std::string> parts = PartsOf(place.rest);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        dos += (i > 0 ? "\\" : "") + parts[i];
     }
-    if (best < 0) {
-        return {};
-    }
-    std::string dos = std::string(1, char('A' + best)) + ":\\";
-    std::string rest = bestRest == "." ? std::string() : bestRest.generic_string();
-    if (!rest.empty() && rest.back() == '/') {
-        rest.pop_back();
-    }
-    std::replace(rest.begin(), rest.end(), '/', '\\');
-    return dos + rest;
+    return dos;
+}
+
+void MapStartDrives() {
+    Paths() = StartPaths();
 }
 
 bool SetDriveMapping(char drive, std::string_view hostDir) {
@@ -409,7 +474,7 @@ std::string InheritedPaths() {
 }
 
 void ResetDosPaths() {
-    Paths() = StartPaths();
+    Paths() = TestPaths();
 }
 
 }  // namespace win16::kernel

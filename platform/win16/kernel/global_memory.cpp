@@ -6,6 +6,9 @@
 
 #include <sys/sysinfo.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -38,11 +41,61 @@ struct Slot {
     BYTE generation = 1;
 };
 
+// The free slots as bits, with a summary bit per word of them. A new block takes the lowest free
+// slot, so that blocks made one after another sit side by side in the table however their
+// predecessors were freed (a last-freed-first list scrambles the table, and every handle look-up
+// then misses the cache).
+class FreeSlots {
+  public:
+    bool empty() const { return count_ == 0; }
+
+    // Makes room for slots below `limit`, so that Add never allocates; may throw bad_alloc.
+    void Reserve(std::size_t limit) {
+        const std::size_t words = (limit + 63) / 64;
+        if (words > bits_.size()) {
+            summary_.resize((words + 63) / 64);
+            bits_.resize(words);
+        }
+    }
+    void Add(DWORD index) {
+        const std::size_t word = index / 64;
+        bits_[word] |= std::uint64_t{1} << (index % 64);
+        summary_[word / 64] |= std::uint64_t{1} << (word % 64);
+        lowestSummary_ = std::min(lowestSummary_, word / 64);
+        ++count_;
+    }
+    // The lowest free slot, taken off the set; the set must not be empty.
+    DWORD TakeLowest() {
+        while (summary_[lowestSummary_] == 0) {
+            ++lowestSummary_;
+        }
+        const std::size_t word = lowestSummary_ * 64 + std::countr_zero(summary_[lowestSummary_]);
+        const int bit = std::countr_zero(bits_[word]);
+        bits_[word] &= bits_[word] - 1;
+        if (bits_[word] == 0) {
+            summary_[word / 64] &= ~(std::uint64_t{1} << (word % 64));
+        }
+        --count_;
+        return DWORD(word * 64 + std::size_t(bit));
+    }
+
+  private:
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint64_t> summary_;
+    std::size_t lowestSummary_ = 0;
+    std::size_t count_ = 0;
+};
+
 struct GlobalHeap {
     std::vector<Slot> slots{1};  // slot 0 is never used: no handle is 0
-    std::vector<DWORD> freeSlots;
+    FreeSlots freeSlots;
     std::size_t live = 0;
+    // The failure switch: `skipLeft` allocations succeed, then `failuresLeft` fail (-1: every
+    // one from then on); `refused` counts the failures since the switch was last set.
+    int skipLeft = 0;
     int failuresLeft = 0;
+    int refused = 0;
+    DWORD failed = 0;  // every allocation that failed, injected or not
     std::optional<DWORD> freeSpace;
 };
 
@@ -71,11 +124,25 @@ Slot* Find(HGLOBAL mem) {
 
 bool AllocationRefused() {
     auto& heap = Heap();
+    if (heap.failuresLeft == 0) {
+        return false;
+    }
+    if (heap.skipLeft > 0) {
+        --heap.skipLeft;
+        return false;
+    }
     if (heap.failuresLeft > 0) {
         --heap.failuresLeft;
-        return true;
     }
-    return false;
+    ++heap.refused;
+    return true;
+}
+
+void SetFailureSwitch(int skip, int failures) {
+    auto& heap = Heap();
+    heap.skipLeft = skip > 0 ? skip : 0;
+    heap.failuresLeft = failures;
+    heap.refused = 0;
 }
 
 BlockHeader* NewBlock(DWORD bytes, bool zero) {
@@ -92,14 +159,17 @@ constexpr UINT kKeptFlags = GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_DDESHARE | G
 
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+namespace {
+
+HGLOBAL Allocate(UINT flags, DWORD bytes) {
     auto& heap = Heap();
     if (AllocationRefused()) {
         return nullptr;
     }
     DWORD index;
-    if (!heap.freeSlots.empty()) {
-        index = heap.freeSlots.back();
+    const bool reuse = !heap.freeSlots.empty();
+    if (reuse) {
+        index = heap.freeSlots.TakeLowest();
     } else if (heap.slots.size() <= kIndexMask) {
         index = DWORD(heap.slots.size());
     } else {
@@ -107,13 +177,16 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     }
     BlockHeader* header = NewBlock(bytes, (flags & GMEM_ZEROINIT) != 0);
     if (header == nullptr) {
+        if (reuse) {
+            heap.freeSlots.Add(index);
+        }
         return nullptr;
     }
-    if (index == heap.slots.size()) {
+    if (!reuse) {
         try {
             heap.slots.emplace_back();
-            // Room for every slot on the free list, so that GlobalFree never allocates.
-            heap.freeSlots.reserve(heap.slots.size());
+            // Room for every slot in the free set, so that GlobalFree never allocates.
+            heap.freeSlots.Reserve(heap.slots.size());
         } catch (const std::bad_alloc&) {
             if (heap.slots.size() > index) {
                 heap.slots.pop_back();
@@ -121,8 +194,6 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
             std::free(header);
             return nullptr;
         }
-    } else {
-        heap.freeSlots.pop_back();
     }
     Slot& slot = heap.slots[index];
     header->handle = (DWORD(slot.generation) << kIndexBits) | index;
@@ -134,6 +205,16 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     slot.lockCount = 0;
     ++heap.live;
     return HGLOBAL(header->handle);
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+    HGLOBAL mem = Allocate(flags, bytes);
+    if (!mem) {
+        ++Heap().failed;
+    }
+    return mem;
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
@@ -152,15 +233,18 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
         return nullptr;  // Windows would discard the block; we never discard
     }
     if (bytes != slot->size && AllocationRefused()) {
+        ++Heap().failed;
         return nullptr;
     }
     if (bytes > slot->capacity) {
         // The block must move: a fixed one only when asked, a moveable one always.
         if (!IsMoveable(*slot) && !(flags & GMEM_MOVEABLE)) {
+            ++Heap().failed;  // no room where it is
             return nullptr;
         }
         void* raw = std::realloc(slot->header, sizeof(BlockHeader) + std::size_t(bytes));
         if (raw == nullptr) {
+            ++Heap().failed;
             return nullptr;
         }
         slot->header = static_cast<BlockHeader*>(raw);
@@ -209,7 +293,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
     if (slot->generation == 0) {
         slot->generation = 1;
     }
-    heap.freeSlots.push_back(mem.value & kIndexMask);
+    heap.freeSlots.Add(mem.value & kIndexMask);
     --heap.live;
     // A block handed to another program goes there too.
     win16::desktop::BlockFreed(mem);
@@ -257,10 +341,14 @@ DWORD GetFreeSpace(UINT /*flags*/) {
                                                      : DWORD(bytes);
 }
 
+DWORD win16::FailedAllocations() {
+    return Heap().failed;
+}
+
 namespace win16::kernel {
 
 void ResetMemorySwitches() {
-    Heap().failuresLeft = 0;
+    SetFailureSwitch(0, 0);
     Heap().freeSpace.reset();
 }
 
@@ -269,7 +357,15 @@ void ResetMemorySwitches() {
 namespace win16::testing {
 
 void FailNextAllocations(int count) {
-    Heap().failuresLeft = count > 0 ? count : 0;
+    SetFailureSwitch(0, count > 0 ? count : 0);
+}
+
+void FailAllocationAfter(int skip, AllocationFailure mode) {
+    SetFailureSwitch(skip, mode == AllocationFailure::Once ? 1 : -1);
+}
+
+int AllocationsRefused() {
+    return Heap().refused;
 }
 
 std::size_t LiveGlobalBlocks() {

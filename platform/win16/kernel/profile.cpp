@@ -148,7 +148,9 @@ int CopyOut(std::string_view text, LPSTR buffer, int size) {
     return int(length);
 }
 
-// Copies the names as a list of zero-ended strings with a final 0.
+// Copies the names as a list of zero-ended strings with a final 0. When they do not fit, the
+// name that does not is cut to the room left before the last two bytes (none when the names
+// before it filled them), and those two bytes end the list.
 int CopyList(const std::vector<std::string_view>& names, LPSTR buffer, int size) {
     if (size < 2) {
         if (size == 1) {
@@ -156,16 +158,21 @@ int CopyList(const std::vector<std::string_view>& names, LPSTR buffer, int size)
         }
         return 0;
     }
+    const std::size_t last = std::size_t(size) - 1;  // the list's final 0
     std::size_t at = 0;
     for (const std::string_view name : names) {
-        if (at + name.size() + 1 > std::size_t(size - 1)) {
-            const std::size_t room = std::size_t(size - 2) - at;
-            std::memcpy(buffer + at, name.data(), room);
-            buffer[size - 2] = '\0';
-            buffer[size - 1] = '\0';
+        if (at + name.size() + 1 > last) {
+            const std::size_t room = at < last - 1 ? last - 1 - at : 0;
+            if (room > 0) {
+                std::memcpy(buffer + at, name.data(), room);
+            }
+            buffer[last - 1] = '\0';
+            buffer[last] = '\0';
             return size - 2;
         }
-        std::memcpy(buffer + at, name.data(), name.size());
+        if (!name.empty()) {
+            std::memcpy(buffer + at, name.data(), name.size());
+        }
         at += name.size();
         buffer[at++] = '\0';
     }
@@ -271,7 +278,8 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buff
     if (key == nullptr) {
         std::vector<std::string_view> names;
         for (std::size_t i = range ? range->begin : 0; range && i < range->end; ++i) {
-            if (const auto name = KeyName(ini.lines[i])) {
+            // A line without a key name ("=x") lists nothing: an empty name would end the list.
+            if (const auto name = KeyName(ini.lines[i]); name && !name->empty()) {
                 names.push_back(*name);
             }
         }

@@ -363,7 +363,14 @@ void RegisterProgram(std::string_view fileName, std::string_view hostExecutable)
 std::string ProgramCommandLine(int argc, const char* const* argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg(argv[i]);
+        // A file or directory of the host, named as a person names it in a Linux shell, comes
+        // to the program by its DOS name, as every other name does in a Windows program.
+        std::string dos;
+        struct stat st {};
+        if (*argv[i] != 0 && stat(argv[i], &st) == 0) {
+            dos = HostToDos(argv[i]);
+        }
+        const std::string_view arg = dos.empty() ? std::string_view(argv[i]) : dos;
         const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string_view::npos;
         line += (i > 1 ? " " : "");
         line += quote ? "\"" + std::string(arg) + "\"" : std::string(arg);

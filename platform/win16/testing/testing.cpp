@@ -243,6 +243,10 @@ COLORREF ShownPixel(int x, int y) {
     return display::Current().shownPixel(x, y);
 }
 
+POINT ShownPointer() {
+    return display::Current().shownPointer().value_or(POINT{-1, -1});
+}
+
 int CurrentCursorId() {
     return user::StandardCursorId(GetCursor());
 }

@@ -550,7 +550,13 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
                         break;
                     bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
                     HWND from = ControlOf(dialog, GetFocus());
+                    // Group boxes and labels in the group never take the focus: passed over.
                     HWND next = GetNextDlgGroupItem(dialog, from, back);
+                    for (HWND first = next; next && next != from && (CodeOf(next) & DLGC_STATIC);) {
+                        next = GetNextDlgGroupItem(dialog, next, back);
+                        if (next == first)
+                            next = from;
+                    }
                     if (next && next != from) {
                         FocusControl(next);
                         if (CodeOf(next) & DLGC_RADIOBUTTON)

@@ -17,14 +17,16 @@ enum class Arrow { Up, Down, Left, Right };
 // A solid triangle pointing `dir`, centred in r.
 void DrawArrow(HDC dc, const RECT& r, Arrow dir, int colorIndex);
 
-// Text in the system font. Flags: DT_LEFT, DT_CENTER, DT_RIGHT with DT_VCENTER and DT_SINGLELINE
-// kinds of placement; '&' marks the mnemonic, which is underlined.
+// Text in the system font, placed left, centred or right and centred vertically on one line;
+// '&' marks the mnemonic, which is underlined, unless kPlainText is added to the placement
+// (captions show every character as it is).
 int LabelHeight();
 int LabelWidth(std::string_view text);
 void DrawLabel(HDC dc, const RECT& r, std::string_view text, COLORREF color, int align);
 inline constexpr int kAlignLeft = 0;
 inline constexpr int kAlignCenter = 1;
 inline constexpr int kAlignRight = 2;
+inline constexpr int kPlainText = 4;
 // The mnemonic character after '&' (lower case), 0 without one.
 char MnemonicOf(std::string_view text);
 

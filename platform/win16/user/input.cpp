@@ -3,6 +3,8 @@
 // state; the keyboard hook.
 #include "user/state.h"
 
+#include "display/display.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -426,6 +428,7 @@ void SetCursorPos(int x, int y) {
     r.pt = POINT{static_cast<std::int16_t>(std::clamp(x, 0, cx - 1)),
                  static_cast<std::int16_t>(std::clamp(y, 0, cy - 1))};
     QueueInput(r);
+    win16::display::Current().movePointer(r.pt);
 }
 
 WORD GetDoubleClickTime() {

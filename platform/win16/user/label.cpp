@@ -43,10 +43,12 @@ void DrawLabel(HDC dc, const RECT& r, std::string_view text, COLORREF color, int
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     int oldMode = SetBkMode(dc, TRANSPARENT);
     COLORREF oldColor = SetTextColor(dc, color);
+    const int place = align & ~kPlainText;
     UINT format = DT_SINGLELINE | DT_VCENTER |
-                  (align == kAlignCenter  ? DT_CENTER
-                   : align == kAlignRight ? DT_RIGHT
-                                          : DT_LEFT);
+                  (place == kAlignCenter  ? DT_CENTER
+                   : place == kAlignRight ? DT_RIGHT
+                                          : DT_LEFT) |
+                  ((align & kPlainText) ? DT_NOPREFIX : 0);
     DrawText(dc, s.c_str(), static_cast<int>(s.size()), &box, format);
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);

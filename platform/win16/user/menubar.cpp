@@ -178,6 +178,9 @@ class Tracker {
     void SelectBar(int item, bool open, bool selectFirst);
     bool done() const { return done_; }
     void Finish() { done_ = true; }
+    // A button released over this screen rectangle (the system box that the press opened the
+    // menu from) leaves the menu open, as a click on the box drops it.
+    void KeepOpenOnReleaseIn(const RECT& r) { opener_ = r; }
 
   private:
     Window* Owner() const { return W(owner_); }
@@ -204,6 +207,7 @@ class Tracker {
     UINT chosen_ = 0;
     bool haveChoice_ = false;
     bool pressOnOpenTitle_ = false;
+    RECT opener_{};
 };
 
 RECT Tracker::BarScreenRect() const {
@@ -523,7 +527,7 @@ void Tracker::OnMouse(const MSG& m) {
     }
     if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) {
         if (level < 0) {
-            if (!barMode_ || levels_.size() == 1)
+            if ((!barMode_ || levels_.size() == 1) && !PtInRect(&opener_, m.pt))
                 done_ = true;
             return;
         }
@@ -617,9 +621,16 @@ POINT BelowSysBox(Window& w) {
     return POINT{I16(wr.left + f.sysBox.left), I16(wr.top + f.sysBox.bottom + 1)};
 }
 
-void RunSystemMenu(Window& w) {
+// Drops the window's system menu; `fromBox` when a press on the system box opened it.
+void RunSystemMenu(Window& w, bool fromBox) {
     HMENU sys = SystemMenuOf(w);
     Tracker t(w, true);
+    if (fromBox) {
+        RECT box = LayoutFrame(w).sysBox;
+        RECT wr = WindowScreenRect(w);
+        OffsetRect(&box, wr.left, wr.top);
+        t.KeepOpenOnReleaseIn(box);
+    }
     SendMessage(w.handle, WM_INITMENU, sys.value, 0);
     if (!IsWindow(w.handle))
         return;
@@ -654,7 +665,7 @@ void MenuLoopFromKey(Window& w, char mnemonic) {
     bool hasBar = owner.menu && M(owner.menu) && !(owner.style & WS_MINIMIZE);
     if (mnemonic == ' ' || !hasBar) {
         if ((owner.style & WS_SYSMENU) && (mnemonic == ' ' || mnemonic == 0))
-            RunSystemMenu(owner);
+            RunSystemMenu(owner, false);
         return;
     }
     Menu* bar = M(owner.menu);
@@ -702,7 +713,7 @@ void MenuLoopFromMouse(Window& w, int hit, POINT screen) {
     Window& owner = *top;
     if (hit == HTSYSMENU || !owner.menu || !M(owner.menu)) {
         if (owner.style & WS_SYSMENU)
-            RunSystemMenu(owner);
+            RunSystemMenu(owner, hit == HTSYSMENU);
         return;
     }
     Tracker t(owner, false);

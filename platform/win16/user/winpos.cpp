@@ -118,10 +118,13 @@ RectRegion VisibleRegion(const Window& w, bool clientOnly) {
         }
     }
     if (!clientOnly || (w.style & WS_CLIPCHILDREN)) {
+        // A child shows only inside this window's client area, however far it reaches: the
+        // frame, its scroll bars and menu bar stay this window's own.
+        const RECT client = ClientScreenRect(w);
         if (!IsIconicWindow(w))
             for (const Window* c : w.children)
                 if (c->style & WS_VISIBLE)
-                    region.subtract(WindowScreenRect(*c));
+                    region.subtract(RectIntersection(WindowScreenRect(*c), client));
     }
     return region;
 }

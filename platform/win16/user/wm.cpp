@@ -79,7 +79,7 @@ void DrawCaption(Window& w, HDC dc, const FrameLayout& f, int pressedHit) {
         text.right = f.minBox.left;
     }
     COLORREF color = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT);
-    DrawLabel(dc, text, w.text, color, kAlignCenter);
+    DrawLabel(dc, text, w.text, color, kAlignCenter | kPlainText);
 }
 
 void DrawBorder(Window& w, HDC dc, const FrameLayout& f) {

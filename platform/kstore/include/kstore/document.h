@@ -94,8 +94,9 @@ inline constexpr UINT KCE_TABLE_DROPPED = WM_USER + 0x100;
 
 // Results of Open.
 inline constexpr int KCE_OPEN_OK = 0;
-inline constexpr int KCE_OPEN_FAILED = 1;    // ours but damaged, or unreadable
-inline constexpr int KCE_OPEN_NOT_OURS = 2;  // not a document of the engine
+inline constexpr int KCE_OPEN_FAILED = 1;     // ours but damaged, or unreadable
+inline constexpr int KCE_OPEN_NOT_OURS = 2;   // not a document of the engine
+inline constexpr int KCE_OPEN_NO_MEMORY = 3;  // ours, but memory ran out while reading it
 // Results of Save.
 inline constexpr int KCE_SAVE_OK = 0;
 inline constexpr int KCE_SAVE_FAILED = 1;
@@ -242,6 +243,7 @@ class KceDocument : public KcgObject {
     static const char* GetType();
 
   private:
+    int ReadDocumentBytes(std::span<const BYTE> bytes);
     double SymbolExtent(const KceObject* record, bool alongX) const;
     void SendRecordChange(WORD operation, WORD detail, KceTable* table, KceObject* record);
     void SendFormulaChange(WORD operation, const tagKceFormula* formula, const char* name);

@@ -260,10 +260,13 @@ struct ViewHistory {
     STR_ZOOM views[VIEW_HISTORY_SIZE];
 };
 
-// The font table: count and capacity of the 56-byte entries in a global block.
+// The font table: count and capacity of the 56-byte entries in a global block. The size lists
+// of the entries are kept beside them, one handle an entry in the moveable block `sizeLists`
+// (null while no entry has one): they live in memory only and are not saved with the entries.
 inline constexpr DWORD FONT_ENTRY_SIZE = 56;
 struct FontTable {
     BYTE count = 0;
     BYTE capacity = 0;
     HGLOBAL entries{};
+    HGLOBAL sizeLists{};
 };

@@ -682,8 +682,9 @@ HMETAFILE SetMetaFileBits(HGLOBAL bits);
 // The layer's printer driver is "KORVAPDF" (module KORVAPDF.DRV), named in WIN.INI like any
 // Windows driver: [windows] device=Korva PDF,KORVAPDF,LPT1: and [devices] Korva PDF=KORVAPDF,LPT1:.
 // CreateDC("KORVAPDF", device, port, devmode) makes a 300 dpi printer DC; its pages go into a
-// PDF file written at ENDDOC: the port itself when it is a file name ending in ".PDF", else the
-// DOS name in WIN.INI [<device>] Output=, by default KORVA.PDF in the Windows directory. Paper
+// PDF file written at ENDDOC (none for a job without pages): the port itself when it is a file
+// name ending in ".PDF", else the DOS name in WIN.INI [<device>] Output=, by default KORVA.PDF
+// in the Windows directory. Each page is one picture with its texts beneath it. Paper
 // (DMPAPER_LETTER or DMPAPER_A4) and orientation come from the devmode, else from WIN.INI
 // [<device>] PaperSize= and Orientation=. The printable area leaves a quarter inch all round.
 

@@ -3,6 +3,7 @@
 
 #include <win16/types.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +11,12 @@
 // ---------------------------------------------------------------------------------------------
 // Files
 //
-// DOS names map to the Linux file system: a drive letter names a directory (C: is / unless set
-// otherwise), `\` and `/` both separate, "." and ".." work but can never leave the drive's
-// directory (nor can a symbolic link), and each existing name is found regardless of case. A name
-// without a drive uses the current drive; one not starting with a separator is taken from the
-// drive's current directory (its root unless set). New names are created as written.
+// DOS names map to the Linux file system: a drive letter names a directory (see MapStartDrives
+// for the drives a program starts with), `\` and `/` both separate, "." and ".." work but can
+// never leave the drive's directory (nor can a symbolic link), and each existing name is found
+// regardless of case. A name without a drive uses the current drive; one not starting with a
+// separator is taken from the drive's current directory (its root unless set). New names are
+// created as written.
 //
 // HFILE values are our own open files; any other value is refused with HFILE_ERROR.
 
@@ -78,8 +80,14 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size);
 
 namespace win16 {
 
+// The drives a program starts with: C: the user's home directory, Z: the root of the file
+// system (so that every file stays reachable), and each drive X: that the setting
+// $KORVA_DRIVE_X names (an absolute directory; $KORVA_DRIVE_C puts C: elsewhere). The current
+// drive and directory become the process's working directory, through the drive that holds it
+// most closely. Tests start from ResetKernel's drives instead (C: at /, no other).
+void MapStartDrives();
 // Maps drive letter `drive` (A-Z, either case) to the host directory `hostDir`; an empty
-// directory removes the drive. Returns false for a bad letter. C: starts mapped to /.
+// directory removes the drive. Returns false for a bad letter.
 bool SetDriveMapping(char drive, std::string_view hostDir);
 // The host directory of a drive, empty when the drive is not mapped.
 std::string GetDriveMapping(char drive);
@@ -126,5 +134,13 @@ std::vector<DosFileEntry> DosFindFiles(std::string_view dosPattern);
 // The DOS name of a host path, through the drive whose directory holds it most closely; empty
 // when no drive holds it.
 std::string HostToDos(std::string_view hostPath);
+
+// Puts `bytes` in the place of a host file at once: they are written into a new file beside it
+// (made exclusively under a name no one can guess, never through a link), synced, renamed over
+// it, and the directory is synced. A path that is a symbolic link stays a link: the file it
+// leads to is replaced. An existing file's permissions are kept; a new one is made with 0666
+// less the umask. False, with the old file as it was and nothing left beside it, when a step
+// fails.
+bool ReplaceHostFile(const std::string& hostPath, std::span<const BYTE> bytes);
 
 }  // namespace win16

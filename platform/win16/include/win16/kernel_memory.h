@@ -54,3 +54,12 @@ UINT GlobalFlags(HGLOBAL mem);
 HGLOBAL GlobalHandle(const void* p);
 // Bytes of memory free for new blocks (the flags are ignored).
 DWORD GetFreeSpace(UINT flags);
+
+namespace win16 {
+
+// How many GlobalAlloc and GlobalReAlloc calls have failed for want of memory since the process
+// started. A reader that failed compares it with its value before the read to tell memory
+// running out from bad input.
+DWORD FailedAllocations();
+
+}  // namespace win16

@@ -98,7 +98,8 @@ HINSTANCE RegisterModule(std::string_view fileName, std::span<const ModuleExport
 HINSTANCE ProgramInstance();
 
 // What WinMain receives, from the process's start: the command line is argv[1..] joined by
-// blanks (an argument holding a blank in double quotes, as WinExec splits it again); the show
+// blanks (an argument holding a blank in double quotes, as WinExec splits it again), each one
+// that names an existing host file or directory given by its DOS name (HostToDos); the show
 // mode is the one WinExec or LoadModule passed (KORVA_CMDSHOW), else 1 (SW_SHOWNORMAL). There
 // is never a previous instance: every program runs in its own process.
 std::string ProgramCommandLine(int argc, const char* const* argv);

@@ -53,6 +53,9 @@ BOOL SaveRectPng(const RECT& screen, const std::string& path);
 // no window can be opened (no display). ShownPixel reads back what the window shows.
 BOOL UseRealDisplay();
 COLORREF ShownPixel(int x, int y);
+// Where the display shows the person's mouse pointer: in the real window the pointer itself;
+// headless, where the program last put it (SetCursorPos), (-1, -1) before that.
+POINT ShownPointer();
 
 // The current cursor's standard IDC number (IDC_ARROW is 32512), 0 for another cursor.
 int CurrentCursorId();

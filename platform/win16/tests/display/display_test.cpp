@@ -70,6 +70,27 @@ TEST_F(DisplayTest, TheProgramRunsHeadless) {
     Quit();
 }
 
+// SetCursorPos moves the person's pointer, not only the one the program reads back.
+void ExpectSetCursorPosMovesThePointer() {
+    POINT p = ChildPoint(40, 30);
+    SetCursorPos(p.x, p.y);
+    EXPECT_FALSE(RunUntilIdle());
+    POINT read{};
+    GetCursorPos(&read);
+    EXPECT_EQ(read.x, p.x);
+    EXPECT_EQ(read.y, p.y);
+    POINT shown = ShownPointer();
+    EXPECT_EQ(shown.x, p.x);
+    EXPECT_EQ(shown.y, p.y);
+}
+
+TEST_F(DisplayTest, SetCursorPosMovesTheShownPointerHeadless) {
+    ASSERT_TRUE(demo::Start());
+    EXPECT_EQ(ShownPointer().x, -1);
+    ExpectSetCursorPosMovesThePointer();
+    Quit();
+}
+
 // An X server of our own for the real window, ended with the test.
 class Xvfb {
   public:
@@ -131,6 +152,7 @@ TEST_F(DisplayTest, TheProgramRunsInARealWindow) {
     RECT wr;
     GetWindowRect(demo::Demo().frame, &wr);
     EXPECT_EQ(ShownPixel(wr.left + 100, wr.top + 5), RGB(0, 0, 128));
+    ExpectSetCursorPosMovesThePointer();
     if (const char* dir = std::getenv("KORVA_SCREENSHOT_DIR"))
         SaveScreenPng(std::string(dir) + "/display_real_window.png");
     Quit();

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <win16/kernel_testing.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -225,16 +228,22 @@ TEST(Metafiles, AFailedWriteKeepsTheOldFile) {
     const std::string file =
         ::testing::TempDir() + "korva_gdi_keep_" + std::to_string(::getpid()) + ".wmf";
     std::ofstream(file) << "old";
-    // A directory where the new file would be written first makes the write fail.
-    const std::string blocker = file + ".korva-new";
-    ::mkdir(blocker.c_str(), 0755);
+    // A full disk: the new file cannot grow beyond a few bytes.
     HDC meta = CreateMetaFile(("C:" + file).c_str());
     Rectangle(meta, 0, 0, 5, 5);
-    EXPECT_FALSE(CloseMetaFile(meta));
+    const HMETAFILE closed =
+        win16::testing::WithFileSizeLimit(16, [meta] { return CloseMetaFile(meta); });
+    EXPECT_FALSE(closed);
     std::ifstream in(file);
     std::string text;
     in >> text;
     EXPECT_EQ(text, "old");
-    ::rmdir(blocker.c_str());
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().find(
+                      std::filesystem::path(file).filename().string() + ".korva-new"),
+                  std::string::npos)
+            << "nothing left beside the file";
+    }
     std::remove(file.c_str());
 }

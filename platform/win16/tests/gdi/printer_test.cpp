@@ -109,6 +109,36 @@ TEST_F(Printing, PagesWithNewFrameAndBandsMakeAPdf) {
     EXPECT_EQ(pages_in_pdf(), 2);
 }
 
+// pdftotext reads the texts of the pages; each line once, however many bands drew it, and
+// none that the clip kept off the page.
+TEST_F(Printing, PagesCarryTheirTextsOnce) {
+    HDC dc = printer_dc();
+    ASSERT_TRUE(dc);
+    ASSERT_GT(Escape(dc, STARTDOC, 15, "Korva: Printing", nullptr), 0);
+    RECT band;
+    while (Escape(dc, NEXTBAND, 0, nullptr, &band) > 0 && band.bottom > band.top) {
+        TextOut(dc, 300, 780, "Valve Hall", 10);  // crosses the first band's edge
+        TextOut(dc, 300, 2000, "Caf\xE9", 4);
+        SaveDC(dc);
+        IntersectClipRect(dc, 0, 0, 100, 100);
+        TextOut(dc, 1000, 1000, "Hidden", 6);
+        RestoreDC(dc, -1);
+    }
+    ASSERT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(dc);
+    const std::string text_file = dir_ + "out.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout " + pdf_ + " " + text_file).c_str()), 0);
+    std::ifstream in(text_file);
+    std::stringstream words;
+    words << in.rdbuf();
+    std::remove(text_file.c_str());
+    const std::string t = words.str();
+    EXPECT_EQ(t.find("Valve Hall"), t.rfind("Valve Hall"));
+    EXPECT_NE(t.find("Valve Hall"), std::string::npos) << t;
+    EXPECT_NE(t.find("Caf\xC3\xA9"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Hidden"), std::string::npos) << t;
+}
+
 TEST_F(Printing, AbortedJobsWriteNothing) {
     HDC dc = printer_dc();
     ASSERT_TRUE(dc);

@@ -183,6 +183,53 @@ TEST_F(Files, HostPathsTurnIntoDosNames) {
     EXPECT_EQ(win16::GetDriveMapping('C'), "");
 }
 
+// The drives a program starts with: C: the home directory unless a setting names another, Z: the
+// root, further drives from their settings, and the working directory as the current one.
+TEST_F(Files, AProgramStartsWithCAtHomeAndTheRootUnderZ) {
+    namespace fs = std::filesystem;
+    const fs::path home = dir() / "home";
+    const fs::path other = dir() / "elsewhere";
+    fs::create_directories(home / "Drawings");
+    fs::create_directories(other);
+    WriteHostFile(home / "Drawings" / "Plan.krv", "x");
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const fs::path oldCwd = fs::current_path();
+    struct Restore {
+        std::string home;
+        fs::path cwd;
+        ~Restore() {
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("KORVA_DRIVE_C");
+            unsetenv("KORVA_DRIVE_Q");
+            fs::current_path(cwd);
+        }
+    } restore{oldHome, oldCwd};
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("KORVA_DRIVE_C");
+    setenv("KORVA_DRIVE_Q", other.c_str(), 1);
+    fs::current_path(home / "Drawings");
+
+    win16::MapStartDrives();
+    EXPECT_EQ(win16::GetDriveMapping('C'), home.string());
+    EXPECT_EQ(win16::GetDriveMapping('Z'), "/");
+    EXPECT_EQ(win16::GetDriveMapping('Q'), other.string());
+    EXPECT_EQ(win16::GetDriveMapping('D'), "") << "no drive that nothing names";
+    EXPECT_EQ(win16::GetDosCurrentDirectory(), "C:\\Drawings");
+    EXPECT_EQ(win16::HostToDos((home / "Drawings" / "Plan.krv").string()),
+              "C:\\Drawings\\Plan.krv");
+    EXPECT_EQ(win16::HostToDos("/usr/lib"), "Z:\\usr\\lib") << "the root stays reachable";
+    OFSTRUCT of;
+    EXPECT_NE(OpenFile("PLAN.KRV", &of, OF_EXIST), HFILE_ERROR) << "from the current directory";
+    EXPECT_STREQ(of.szPathName, "C:\\DRAWINGS\\PLAN.KRV");
+
+    // The setting puts C: elsewhere; outside every drive but Z:, the current directory is Z:'s.
+    setenv("KORVA_DRIVE_C", other.c_str(), 1);
+    win16::MapStartDrives();
+    EXPECT_EQ(win16::GetDriveMapping('C'), other.string());
+    EXPECT_EQ(win16::GetDosCurrentDirectory(), win16::HostToDos((home / "Drawings").string()));
+    EXPECT_EQ(win16::GetDosCurrentDirectory().substr(0, 3), "Z:\\");
+}
+
 TEST_F(Files, DirectoriesAreMadeAndListed) {
     EXPECT_TRUE(win16::DosCreateDirectory("D:\\KRVBETA"));
     EXPECT_TRUE(win16::DosCreateDirectory("d:\\krvbeta")) << "already there";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,6 +133,63 @@ TEST_F(GlobalMemory, InjectedFailuresRefuseTheNextAllocationsOnly) {
     GlobalFree(h);
     GlobalFree(after);
     GlobalFree(grow);
+}
+
+TEST_F(GlobalMemory, SkipCountFailsTheNthAllocationOnceOrFromThenOn) {
+    using win16::testing::AllocationFailure;
+    std::vector<HGLOBAL> blocks;
+    const auto allocate = [&blocks](int count) {
+        std::string made;
+        for (int i = 0; i < count; ++i) {
+            HGLOBAL h = GlobalAlloc(GMEM_FIXED, 4);
+            made += h ? '+' : '-';
+            if (h) {
+                blocks.push_back(h);
+            }
+        }
+        return made;
+    };
+    win16::testing::FailAllocationAfter(2, AllocationFailure::Once);
+    EXPECT_EQ(allocate(5), "++-++");
+    EXPECT_EQ(win16::testing::AllocationsRefused(), 1);
+    win16::testing::FailAllocationAfter(1, AllocationFailure::FromThenOn);
+    EXPECT_EQ(allocate(4), "+---");
+    EXPECT_EQ(win16::testing::AllocationsRefused(), 3);
+    win16::testing::FailNextAllocations(0);
+    EXPECT_EQ(allocate(1), "+");
+    EXPECT_EQ(win16::testing::AllocationsRefused(), 0);
+
+    // A step of three allocations that frees what it made when one fails: four runs, the last
+    // one whole, and nothing left behind by any of them.
+    const std::size_t live = win16::testing::LiveGlobalBlocks();
+    std::vector<std::string> runs;
+    const int count = win16::testing::SweepAllocationFailures(
+        AllocationFailure::Once,
+        [] {
+            std::vector<HGLOBAL> made;
+            for (int i = 0; i < 3; ++i) {
+                if (HGLOBAL h = GlobalAlloc(GMEM_FIXED, 4)) {
+                    made.push_back(h);
+                } else {
+                    break;
+                }
+            }
+            const bool whole = made.size() == 3;
+            for (HGLOBAL h : made) {
+                GlobalFree(h);
+            }
+            return whole;
+        },
+        [&](bool whole, bool refused) {
+            EXPECT_NE(whole, refused);
+            EXPECT_EQ(win16::testing::LiveGlobalBlocks(), live);
+            runs.push_back(refused ? "refused" : "whole");
+        });
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(runs, (std::vector<std::string>{"refused", "refused", "refused", "whole"}));
+    for (HGLOBAL h : blocks) {
+        GlobalFree(h);
+    }
 }
 
 TEST_F(GlobalMemory, FreeSpaceCanBeSetForTests) {

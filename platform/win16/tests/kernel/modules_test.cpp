@@ -190,6 +190,20 @@ TEST(ProgramStart, CommandLineAndShowModeForWinMain) {
     const char* argv[] = {"korva", "C:\\DRAWINGS\\PLAN.KRV", "two words", ""};
     EXPECT_EQ(win16::ProgramCommandLine(1, argv), "");
     EXPECT_EQ(win16::ProgramCommandLine(4, argv), "C:\\DRAWINGS\\PLAN.KRV \"two words\" \"\"");
+    // A host file, named absolutely or from the working directory, comes by its DOS name.
+    win16::testing::ResetKernel();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "win16 args";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Plan.krv") << "x";
+    ASSERT_TRUE(win16::SetDriveMapping('D', dir.string()));
+    const std::string absolute = (dir / "Plan.krv").string();
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const char* files[] = {"korva", absolute.c_str(), "Plan.krv", "missing.krv"};
+    EXPECT_EQ(win16::ProgramCommandLine(4, files), "D:\\Plan.krv D:\\Plan.krv missing.krv");
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+    win16::testing::ResetKernel();
     unsetenv("KORVA_CMDSHOW");
     EXPECT_EQ(win16::ProgramShowCommand(), 1);
     setenv("KORVA_CMDSHOW", "7", 1);

@@ -81,6 +81,21 @@ TEST_F(Profile, NullKeyListsTheKeysOfASection) {
     EXPECT_EQ(buffer[0], '\0');
 }
 
+TEST_F(Profile, KeyListingStaysInsideTheBufferAndSkipsNamelessKeys) {
+    WriteHostFile(path_, "[s]\r\nabc=1\r\ndefg=2\r\nh=3\r\n[e]\r\nabc=1\r\n=x\r\nh=3\r\n");
+    // "abc" and "defg" with their zeros fill all but the last byte, and another name follows.
+    char buffer[32];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(GetProfileString("s", nullptr, "", buffer, 10), 8);
+    EXPECT_EQ(std::string(buffer, 10), std::string("abc\0defg\0\0", 10));
+    EXPECT_EQ(std::string(buffer + 10, sizeof buffer - 10), std::string(sizeof buffer - 10, '#'))
+        << "nothing written past the buffer";
+
+    // A line without a key name is no key: it neither ends the list early nor copies anything.
+    EXPECT_EQ(GetProfileString("e", nullptr, "", buffer, sizeof buffer), 6);
+    EXPECT_EQ(List(buffer), (std::vector<std::string>{"abc", "h"}));
+}
+
 TEST_F(Profile, WritingKeepsTheRestOfTheFile) {
     WriteHostFile(path_, kWinIni);
     ASSERT_TRUE(WriteProfileString("korva", "rulers", "2 4 4 0"));

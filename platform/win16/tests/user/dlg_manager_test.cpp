@@ -181,6 +181,33 @@ TEST_F(DialogManager, EnterEscArrowsAndMnemonics) {
     DestroyWindow(dlg);
 }
 
+// A group box standing inside a group of radio buttons (as the Zoom dialog's second column
+// does) never takes the focus: the arrows go from button to button over it, and over a
+// disabled button.
+TEST_F(DialogManager, ArrowsPassOverGroupBoxesInAGroup) {
+    enum : WORD { kA = 10, kB = 11, kC = 12, kD = 13 };
+    TemplateBytes columns(WS_POPUP | WS_VISIBLE, 0, 0, 120, 60, "Z",
+                          {{2, 2, 50, 50, WORD(-1), BS_GROUPBOX, kButton, "Left"},
+                           {6, 10, 40, 10, kA, WS_GROUP | BS_RADIOBUTTON, kButton, "A"},
+                           {6, 24, 40, 10, kB, BS_RADIOBUTTON, kButton, "B"},
+                           {56, 2, 50, 50, WORD(-1), BS_GROUPBOX, kButton, "Right"},
+                           {60, 10, 40, 10, kC, BS_RADIOBUTTON | WS_DISABLED, kButton, "C"},
+                           {60, 24, 40, 10, kD, BS_RADIOBUTTON, kButton, "D"}});
+    HGLOBAL block = columns.Global();
+    HWND dlg = CreateDialogIndirect(kModule, block, Frame(), RecordingDialog);
+    GlobalFree(block);
+    ASSERT_TRUE(dlg);
+    Pump(dlg);
+    SetFocus(GetDlgItem(dlg, kB));
+    for (auto [key, id] : {std::pair{VK_DOWN, kD}, std::pair{VK_DOWN, kA}, std::pair{VK_UP, kD},
+                           std::pair{VK_UP, kB}}) {
+        Key(key);
+        Pump(dlg);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), id);
+    }
+    DestroyWindow(dlg);
+}
+
 TEST_F(DialogManager, ModalDialogDisablesItsOwnerAndReturnsEndDialogsValue) {
     HWND owner = Frame();
     bool ownerEnabledInside = true;

@@ -107,6 +107,66 @@ TEST_F(PaintTest, ChildrenAndSiblingsClipWhereTheStylesAsk) {
     EXPECT_EQ(ClientPixel(b, 5, 5), kWhite);
 }
 
+// Children placed to reach past the client area (as a frame's rulers are) are cut at its edge:
+// the scroll bars and the border beyond stay the frame's after every move, resize, maximise and
+// restore.
+TEST_F(PaintTest, ChildrenReachingPastTheClientAreaLeaveTheFrameAlone) {
+    WNDCLASS red{};
+    red.lpfnWndProc = DefWindowProc;
+    red.hbrBackground = CreateSolidBrush(kRed);
+    red.lpszClassName = "RedChild";
+    ASSERT_NE(RegisterClass(&red), 0);
+    HWND h = Frame(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE);
+    SetScrollRange(h, SB_VERT, 0, 100, FALSE);
+    SetScrollRange(h, SB_HORZ, 0, 100, TRUE);
+    // Sized from the client area at each WM_SIZE: a bar along the top as wide as the client
+    // area but starting 40 pixels in, and one down the left as tall but starting 30 down.
+    HWND top = Child(h, 1, 0, 0, 10, 10, WS_CHILD | WS_VISIBLE, "RedChild");
+    HWND left = Child(h, 2, 0, 0, 10, 10, WS_CHILD | WS_VISIBLE, "RedChild");
+    Rec().handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM l, LRESULT&) {
+        if (hwnd == h && m == WM_SIZE) {
+            MoveWindow(top, 40, 0, LOWORD(l), 30, TRUE);
+            MoveWindow(left, 0, 30, 30, HIWORD(l), TRUE);
+        }
+        return false;
+    };
+    auto expectFrameIntact = [&](const char* step) {
+        SCOPED_TRACE(step);
+        RunUntilIdle();
+        RECT wr, cr;
+        GetWindowRect(h, &wr);
+        GetClientRect(h, &cr);
+        POINT o{0, 0};
+        ClientToScreen(h, &o);
+        int reds = 0;
+        // The vertical bar with its up arrow, the horizontal bar and the bottom border.
+        for (int x = o.x + cr.right; x < wr.right; ++x)
+            for (int y = o.y; y < o.y + 40; ++y)
+                reds += ScreenPixel(x, y) == kRed;
+        for (int y = o.y + cr.bottom; y < wr.bottom; ++y)
+            for (int x = o.x; x < o.x + 40; ++x)
+                reds += ScreenPixel(x, y) == kRed;
+        EXPECT_EQ(reds, 0);
+        EXPECT_EQ(ClientPixel(top, 5, 5), kRed);
+        EXPECT_EQ(ClientPixel(left, 5, 5), kRed);
+    };
+    expectFrameIntact("created");
+    SendMessage(h, WM_SIZE, SIZENORMAL, MAKELPARAM(0, 0));  // the first layout
+    RECT cr;
+    GetClientRect(h, &cr);
+    MoveWindow(top, 40, 0, cr.right, 30, TRUE);
+    MoveWindow(left, 0, 30, 30, cr.bottom, TRUE);
+    expectFrameIntact("laid out");
+    MoveWindow(h, 30, 30, 260, 180, TRUE);
+    expectFrameIntact("smaller");
+    MoveWindow(h, 10, 10, 400, 300, TRUE);
+    expectFrameIntact("larger");
+    ShowWindow(h, SW_MAXIMIZE);
+    expectFrameIntact("maximised");
+    ShowWindow(h, SW_RESTORE);
+    expectFrameIntact("restored");
+}
+
 TEST_F(PaintTest, ScrollWindowMovesThePixelsAndInvalidatesWhatItUncovers) {
     HWND h = Frame();
     RunUntilIdle();

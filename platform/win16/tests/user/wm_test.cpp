@@ -90,6 +90,66 @@ TEST_F(WindowManagerTest, CaptionBoxesAndDoubleClickMinimiseAndMaximise) {
     EXPECT_NE(GetActiveWindow(), h);
 }
 
+// As in Windows 3.0, a click on the system box drops the system menu and leaves it down; a
+// second click on the box takes it up again, and a double click closes the window.
+TEST_F(WindowManagerTest, AClickOnTheSystemBoxDropsTheSystemMenu) {
+    HWND h = Frame();
+    RunUntilIdle();
+    RECT wr;
+    GetWindowRect(h, &wr);
+    const int frame = GetSystemMetrics(SM_CXFRAME), box = GetSystemMetrics(SM_CXSIZE);
+    const POINT sysBox = Off(wr, frame + box / 2, frame + 5);
+    int waits = 0;
+    OnIdle([&] {
+        ++waits;
+        HWND popup = GetWindow(GetDesktopWindow(), GW_CHILD);
+        EXPECT_NE(popup, h) << "the menu is down";
+        EXPECT_TRUE(IsWindowVisible(popup));
+        AdvanceClock(1000);
+        Click(sysBox);
+        OnIdle(nullptr);
+        return true;
+    });
+    Click(sysBox);
+    RunUntilIdle();
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(Rec().Count(WM_INITMENUPOPUP), 1);
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), h) << "and up again";
+
+    // Chosen with the mouse: the release over an item takes it.
+    OnIdle([&] {
+        Key('C');  // &Close
+        OnIdle(nullptr);
+        return true;
+    });
+    AdvanceClock(1000);
+    Click(sysBox);
+    RunUntilIdle();
+    EXPECT_FALSE(IsWindow(h));
+}
+
+// A caption is plain text: an '&' in it is shown, not taken as the mark of a mnemonic.
+TEST_F(WindowManagerTest, ACaptionShowsItsAmpersands) {
+    auto captionInk = [&](const char* title) {
+        HWND h = Frame(WS_OVERLAPPEDWINDOW | WS_VISIBLE, title);
+        RunUntilIdle();
+        RECT wr;
+        GetWindowRect(h, &wr);
+        const int frame = GetSystemMetrics(SM_CXFRAME), box = GetSystemMetrics(SM_CXSIZE);
+        int ink = 0;
+        for (int x = wr.left + frame + box; x < wr.right - frame - 2 * box; ++x)
+            for (int y = wr.top + frame; y < wr.top + GetSystemMetrics(SM_CYCAPTION); ++y)
+                ink += ScreenPixel(x, y) == GetSysColor(COLOR_CAPTIONTEXT);
+        DestroyWindow(h);
+        RunUntilIdle();
+        return ink;
+    };
+    EXPECT_GT(captionInk("&"), 0);
+    EXPECT_EQ(captionInk("&&"), 2 * captionInk("&"));
+    EXPECT_GT(captionInk("Options & Preferences"), captionInk("Options  Preferences"));
+}
+
 TEST_F(WindowManagerTest, AltF4AndTheSystemMenuMove) {
     HWND h = Frame();
     RunUntilIdle();

@@ -1,0 +1,100 @@
+// The program started on the headless desktop for the data tools' dialogs: objects to select,
+// tables made through the table layer, and modeless copies of the dialogs to drive step by step.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <win16/testing.h>
+#include <win16/testing_dialogs.h>
+
+#include <string>
+#include <vector>
+
+#include "app/adapter.h"
+#include "app/objects.h"
+#include "app/shell.h"
+#include "app/tests/shell_fixture.h"
+#include "data/tests/fixture.h"
+#include "data/tables.h"
+#include "draw/tools.h"
+#include "resources/korva_ids.h"
+
+namespace data_test {
+
+class ProgramTest : public app_test::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(Start());
+        win16::testing::RunUntilIdle();
+    }
+
+    DrawingObject* AddRectangle(const RECT& logical) {
+        DrawingObject* object = NewRectObject(KIND_RECTANGLE, logical, 0, 0);
+        object->penWidth = 1;
+        ObjectListAppend(Wnd->objects, object);
+        return object;
+    }
+    void Select(std::initializer_list<DrawingObject*> objects) {
+        ClearSelection();
+        for (DrawingObject* object : objects) {
+            AddToSelection(object);
+        }
+        ComputeSelectionRect();
+    }
+    KceTable* MakeTable(const char* name) {
+        KceTable* table = NewTable(CurrentDocument, name);
+        App->currentTable = table;
+        return table;
+    }
+    KceObject* AddRecord(KceTable* table, const char* name, const char* fields = nullptr) {
+        const std::string_view text = fields ? fields : "";
+        return CreateRecord(table, fields ? &text : nullptr, RECORD_SHOWN, name, nullptr, true);
+    }
+    // A modeless copy of a dialog, its posted start-up messages handled.
+    HWND OpenDialog(const char* templateName, DLGPROC procedure, LPARAM parameter = 0) {
+        HWND dialog =
+            CreateDialogParam(instance, templateName, Wnd->frameWindow, procedure, parameter);
+        ShowWindow(dialog, SW_SHOW);
+        win16::testing::RunUntilIdle();
+        return dialog;
+    }
+    void Type(HWND dialog, int id, const std::string& text) {
+        win16::testing::TypeInto(dialog, id, text);
+        win16::testing::RunUntilIdle();
+    }
+    void Click(HWND dialog, int id) {
+        win16::testing::ClickControl(dialog, id);
+        win16::testing::RunUntilIdle();
+    }
+    void Choose(HWND dialog, int id, int index, bool twice = false) {
+        win16::testing::SelectListItem(dialog, id, index, twice);
+        win16::testing::RunUntilIdle();
+    }
+    static std::vector<std::string> Entries(HWND dialog, int id) {
+        std::vector<std::string> out;
+        const auto count = SendDlgItemMessage(dialog, id, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[300] = {};
+            SendDlgItemMessage(dialog, id, LB_GETTEXT, WPARAM(i), LPARAM(text));
+            out.push_back(text);
+        }
+        return out;
+    }
+    static int IndexOf(HWND dialog, int id, const std::string& entry) {
+        const std::vector<std::string> all = Entries(dialog, id);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i] == entry) {
+                return int(i);
+            }
+        }
+        return -1;
+    }
+    static std::string Text(HWND dialog, int id) {
+        char text[300] = {};
+        GetDlgItemText(dialog, id, text, sizeof text);
+        return text;
+    }
+    static std::string Fields(const KceObject* record) { return RecordFields(record); }
+};
+
+}  // namespace data_test

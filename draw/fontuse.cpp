@@ -1,0 +1,125 @@
+#include "draw/fontuse.h"
+
+#include "app/objects.h"
+#include "data/display.h"
+
+#include <functional>
+
+namespace {
+
+// Each stored font of the list: text objects and, at any depth, their groups' members.
+void ForEachText(ObjectList& list, bool withTemplates,
+                 const std::function<void(TextArea&)>& visit) {
+    DrawingObject* object = list.first;
+    for (WORD i = 0; object && i < list.count; ++i, object = object->next) {
+        if (object->kind == KIND_TEXT || object->kind == KIND_TEXT_BLOCK) {
+            visit(object->area.text);
+            continue;
+        }
+        if (object->kind == KIND_RECORD_SYMBOL && !withTemplates &&
+            object->area.record.record && SharesTableGraphic(*object)) {
+            continue;  // its table's template symbol holds them
+        }
+        if (ObjectList* members = object->Members()) {
+            ForEachText(*members, withTemplates, visit);
+        }
+    }
+}
+
+FontSize SizeOf(const TextArea& t) {
+    return {t.pointSize, t.charHeight, t.charWidth};
+}
+
+FontSize SizeOf(const DisplaySlot& slot) {
+    return {slot.pointSize, std::int16_t(slot.fontHeight), std::int16_t(slot.fontWidth)};
+}
+
+void Mark(FontTable& table, BYTE index, const FontSize& size, bool withSizes) {
+    MarkFontUsed(table, index);
+    if (withSizes) {
+        LOGFONT unused;
+        const int position = GetFontLogFont(table, index, unused);
+        if (position >= 0) {
+            AddFontSize(table, position, size);
+        }
+    }
+}
+
+// Each shown display slot of each table, with the table's template symbol.
+void ForEachTable(KceTable* first, const std::function<void(DisplaySlot&)>& slot,
+                  const std::function<void(DrawingObject&)>& prototype) {
+    for (KceTable* table = first; table; table = table->next) {
+        if (table->prototype) {
+            prototype(*table->prototype);
+        }
+        AttributeDisplayRecord record;
+        if (!LoadDisplayRecord(table->displayRecord, record)) {
+            continue;
+        }
+        for (DisplaySlot& s : record.slots) {
+            if (s.width != 0) {
+                slot(s);
+            }
+        }
+        StoreDisplayRecord(table->displayRecord, record);
+    }
+}
+
+ObjectList ListOf(DrawingObject& object) {
+    // The object alone, as a list of one (its own links are not followed for one).
+    return ObjectList{&object, 1};
+}
+
+}  // namespace
+
+void MarkTableFontsUsed(FontTable& table, KceTable* firstTable, bool withSizes) {
+    ForEachTable(
+        firstTable, [&](DisplaySlot& s) { Mark(table, s.font, SizeOf(s), withSizes); },
+        [&](DrawingObject& prototype) {
+            ObjectList one = ListOf(prototype);
+            ForEachText(one, true,
+                        [&](TextArea& t) { Mark(table, t.fontIndex, SizeOf(t), withSizes); });
+        });
+}
+
+void MarkFontsUsed(FontTable& table, const ObjectList& list, bool withSizes) {
+    ObjectList walk = list;
+    ForEachText(walk, false,
+                [&](TextArea& t) { Mark(table, t.fontIndex, SizeOf(t), withSizes); });
+}
+
+BYTE RemapFont(FontTable& table, BYTE index, const FontSize& size, const FontTable& old) {
+    if (!old.entries) {
+        return index;
+    }
+    FontEntry entry;
+    if (!CopyFontEntry(entry, old, index)) {
+        return index;
+    }
+    int position = 0;
+    if (!FindFontByFace(table, entry.logFont.lfFaceName, position)) {
+        position = AddFontEntry(table, entry.logFont, 1, entry.fontType, false, 0);
+        if (position < 0) {
+            return index;  // the table is full: the index stays as it was
+        }
+    }
+    AddFontSize(table, position, size);
+    FontEntry now;
+    return ReadFontEntry(table, position, now) ? now.index : BYTE(position);
+}
+
+void RemapTableFonts(FontTable& table, KceTable* firstTable, const FontTable& old) {
+    ForEachTable(
+        firstTable, [&](DisplaySlot& s) { s.font = RemapFont(table, s.font, SizeOf(s), old); },
+        [&](DrawingObject& prototype) {
+            ObjectList one = ListOf(prototype);
+            RemapListFonts(table, one, old, true);
+        });
+}
+
+void RemapListFonts(FontTable& table, ObjectList& list, const FontTable& old,
+                    bool withTemplates) {
+    ForEachText(list, withTemplates, [&](TextArea& t) {
+        t.fontIndex = RemapFont(table, t.fontIndex, SizeOf(t), old);
+    });
+}
