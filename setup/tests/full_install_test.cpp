@@ -114,6 +114,8 @@ class FullInstall : public ::testing::Test {
         setenv("KORVA_DESKTOP_SERVICE", (fs::path(DIST_DISK) / "korva-desktop").c_str(), 1);
         setenv("KORVA_DESKTOP_LINGER_MS", "300", 1);
         setenv("KORVA_DISPLAY", "headless", 1);
+        // Program Manager reads the installer's DOS names with the drives the test has.
+        setenv("KORVA_DRIVES", "C=/\n", 1);
         ResetKernel();
         ResetDesktop(1024, 768);
         ResetInstaller();
@@ -124,6 +126,7 @@ class FullInstall : public ::testing::Test {
         ASSERT_TRUE(win16::JoinDesktop("ksetup"));
     }
     void TearDown() override {
+        unsetenv("KORVA_DRIVES");
         win16::LeaveDesktop();
         ResetDesktop();
         ResetKernel();
