@@ -21,6 +21,7 @@
 #include "app/view.h"
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
+#include "draw/printer.h"
 #include "draw/render.h"
 #include "draw/selection.h"
 #include "draw/toolbox.h"
@@ -856,6 +857,7 @@ DrawSettings CanvasDrawSettings() {
     settings.preferences = preferenceFlags;
     settings.fonts = &Fonts;
     settings.viewZoomed = IsViewZoomed() != 0;
+    settings.printerChosen = printerChosen != 0;
     return settings;
 }
 
@@ -963,6 +965,11 @@ void SetCanvasCornerSize(int width, int height) {
 
 WORD SavedTool() {
     return tools.savedTool;
+}
+
+void SwitchToSelectorOnClose() {
+    SwitchTool(TOOL_SELECTOR);
+    tools.savedTool = TOOL_SELECTOR;
 }
 
 BOOL CreateProgramToolButtons(HINSTANCE instance) {

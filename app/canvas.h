@@ -58,6 +58,9 @@ void SwitchToSavedTool();
 void SetCanvasCornerSize(int width, int height);
 // The tool Esc, F2 and a right-button release go back to.
 WORD SavedTool();
+// A drawing closed: the Selector becomes the tool (its button and menu item with it) and the
+// tool Esc goes back to.
+void SwitchToSelectorOnClose();
 
 // Start-up: the eighteen tool buttons as children of the frame (hidden, laid out by the frame),
 // wired to the program's tool switch. 0 when one cannot be made.

@@ -269,3 +269,38 @@ bool EndOkOrCancel(HWND dialog, int id, int okId, bool (*accept)(HWND dialog)) {
     }
     return false;
 }
+
+void OpenOrFocusPalette(HWND frame, WORD flag, HWND& window, LPCSTR templateName,
+                        DLGPROC procedure) {
+    if ((windowFlags & flag) && window) {
+        SetFocus(window);
+        return;
+    }
+    window = CreateDialog(App->instance, templateName, frame, procedure);
+    if (window) {
+        ShowWindow(window, SW_SHOW);
+    }
+}
+
+void ClosePalette(WORD flag, HWND& window) {
+    windowFlags &= ~flag;
+    const HWND closing = window;
+    window = HWND{};
+    if (closing) {
+        DestroyWindow(closing);
+    }
+}
+
+bool EndWithResult(HWND dialog, int id, int okId, int (*accept)(HWND dialog), int cancelResult) {
+    if (id == okId) {
+        if (const int result = accept(dialog); result >= 0) {
+            EndDialog(dialog, result);
+        }
+        return true;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dialog, cancelResult);
+        return true;
+    }
+    return false;
+}

@@ -45,3 +45,13 @@ bool ToggleFlagBox(HWND dialog, int id, std::span<const FlagBox> boxes, BYTE& fl
 // OK (`okId`) ends the dialog with IDOK when `accept` takes the dialog's values (a refusal has
 // told the user and keeps it open); Cancel ends it with IDCANCEL. True when `id` was either.
 bool EndOkOrCancel(HWND dialog, int id, int okId, bool (*accept)(HWND dialog));
+
+// A modeless palette of the frame: focused when it is open (its bit of windowFlags set and
+// `window` known), else made from its template and shown; `window` keeps it.
+void OpenOrFocusPalette(HWND frame, WORD flag, HWND& window, LPCSTR templateName,
+                        DLGPROC procedure);
+// Destroys the palette and forgets it: its bit cleared and `window` 0.
+void ClosePalette(WORD flag, HWND& window);
+// OK (`okId`) ends the dialog with what `accept` gives, unless that is negative (the dialog
+// stays open); Cancel ends it with `cancelResult`. True when `id` was either.
+bool EndWithResult(HWND dialog, int id, int okId, int (*accept)(HWND dialog), int cancelResult);

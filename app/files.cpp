@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/dialogs.h"
 #include "app/document.h"
 #include "app/frame.h"
@@ -165,6 +166,9 @@ int CloseDocument(std::string* oldName) {
     }
     HideObjectPalette();
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
+    if (Wnd->frameWindow) {
+        SwitchToSelectorOnClose();
+    }
     Wnd->gesture.currentTool = TOOL_SELECTOR;
     CurrentDocument->GetSelection()->Clear();
     RecordUndo(0);  // what the record holds goes before the drawing and tables it belongs to
@@ -392,7 +396,16 @@ bool FileCommonDialog(HWND owner, HINSTANCE instance, const char* title, char* p
             extension = split.pattern.substr(2);
             ofn.lpstrDefExt = extension.c_str();
         }
-    } else if (type == FileDialogType::Delete) {
+    } else if (const std::string current = GetFileName(); !current.empty()) {
+        // The other dialogs start in the current drawing's folder; without a drawing, in the
+        // current directory.
+        const std::size_t cut = current.find_last_of("\\/");
+        if (cut != std::string::npos) {
+            directory = current.substr(0, cut > 0 && current[cut - 1] == ':' ? cut + 1 : cut);
+            ofn.lpstrInitialDir = directory.c_str();
+        }
+    }
+    if (type == FileDialogType::Delete) {
         ofn.lpTemplateName = "FILEDELETE";
         ofn.lpfnHook = KRV_FILEDELETEHOOK;
         ofn.Flags |= OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;

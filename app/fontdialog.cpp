@@ -9,11 +9,14 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "draw/attributes.h"
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
+#include "draw/printer.h"
 #include "draw/text.h"
 #include "resources/korva_ids.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -178,22 +181,42 @@ void ApplyToSelection() {
     RecordUndo(UNDO_FONT);
     HideSelectionHandles();
     RECT changed = selection->rect;
-    CanvasDC view(ViewIndex);
-    bool any = false;
-    for (KcgListCursor_KcgObjectP cursor(*selection); cursor.IsValid();
-         cursor = cursor.GetNext()) {
-        if (DrawingObject* object = selection->ElementAt(cursor)) {
-            RECT r{};
-            any = ApplyTextStyle(*object, r, working, view, CanvasDrawSettings()) || any;
-            UnionRectSkipEmpty(changed, changed, r);
-        }
-    }
-    const RECT now = selection->ComputeRect();
-    UnionRectSkipEmpty(changed, changed, now);
-    if (any) {
+    AttributeValue value;
+    value.textStyle = &working;
+    RECT applied = changed;
+    if (ApplyAttributeToSelection(applied, ATTR_FONT, value)) {
         SetModified();
     }
+    UnionRectSkipEmpty(changed, changed, applied);
+    const RECT now = selection->ComputeRect();
+    UnionRectSkipEmpty(changed, changed, now);
     InvalidateLogicalRect(Wnd->canvasWindow, changed);
+}
+
+// The point size of a font given in the base view's units, as the screen shows it: new text
+// then carries the size the Font dialog lists for its face.
+BYTE PointSizeOf(HWND window, const LOGFONT& font) {
+    HDC dc = GetDC(window);
+    if (!dc) {
+        return 0;
+    }
+    ApplyViewToDC(dc, 0);
+    BYTE points = 0;
+    if (HFONT made = CreateFontIndirect(&font)) {
+        HGDIOBJ old = SelectObject(dc, made);
+        TEXTMETRIC metrics;
+        GetTextMetrics(dc, &metrics);
+        SelectObject(dc, old);
+        DeleteObject(made);
+        const int pixels =
+            LogicalToDeviceLength(dc, metrics.tmHeight - metrics.tmInternalLeading, 1);
+        const int perInch = GetDeviceCaps(dc, LOGPIXELSY);
+        if (perInch > 0) {
+            points = BYTE(std::clamp((pixels * 72 + perInch / 2) / perInch, 0, 255));
+        }
+    }
+    ReleaseDC(window, dc);
+    return points;
 }
 
 }  // namespace
@@ -204,24 +227,34 @@ BOOL EnumFontsForView(HWND window, FONTENUMPROC callback, LPCSTR face, int mappi
             *table = FontTable{};  // the caller keeps the old blocks
         }
     }
-    HDC dc = GetDC(window);
+    // The chosen printer's faces, else the screen's.
+    HDC printer = printerChosen ? CreatePrinterIC() : HDC{};
+    HDC dc = printer ? printer : GetDC(window);
     if (!dc) {
         return 1;
     }
     if (mapping == 1 || mapping == -1) {
         ApplyViewToDC(dc, 0);
+        if (printer) {
+            ScaleWindowExt(dc, 96, 300, 96, 300);
+        }
     } else if (mapping == 2) {
         SetMapMode(dc, MM_ANISOTROPIC);
         SetWindowExt(dc, 1440, 1440);
         SetViewportExt(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY));
     }
     EnumFonts(dc, face, callback, data);
-    ReleaseDC(window, dc);
+    if (printer) {
+        DeleteDC(printer);
+    } else {
+        ReleaseDC(window, dc);
+    }
     if (mapping == -1 && callback == ENUMSIZES) {
         const auto* block = reinterpret_cast<const FontEnumBlock*>(data);
         if (block && block->count > 0) {
             DefaultTextStyle.height = block->fonts[0].lfHeight;
             DefaultTextStyle.width = block->fonts[0].lfWidth;
+            DefaultTextStyle.pointSize = PointSizeOf(window, block->fonts[0]);
         }
     }
     if (callback == ENUMADDSIZES) {

@@ -10,14 +10,14 @@
 
 #include <windows.h>
 
-// Enumerates the fonts of the window's device into `data` (the font table for ENUMPROC, which
+// Enumerates the fonts of the chosen printer (else of the window's device) into `data` (the font table for ENUMPROC, which
 // is emptied first, a FontEnumBlock for the size callbacks). Mapping 0: device units; 1 and -1
 // the base view, -1 then giving the default text style the first font's height and width;
 // 2 twips. After ENUMADDSIZES on a scalable face the sizes 2 to 142 go into the block's list
 // box. 1.
 BOOL EnumFontsForView(HWND window, FONTENUMPROC callback, LPCSTR face, int mapping, LPARAM data);
 
-// Rebuilds the program's font table for the screen and re-maps every stored index.
+// Rebuilds the program's font table for the output device and re-maps every stored index.
 void RefreshFontTable();
 
 // The controls of the Font dialog, filled from and read into a text style.

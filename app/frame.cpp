@@ -16,7 +16,9 @@
 #include "app/files.h"
 #include "app/grid.h"
 #include "app/help.h"
+#include "app/iconedit.h"
 #include "app/objects.h"
+#include "app/palettes.h"
 #include "app/print.h"
 #include "app/settings.h"
 #include "app/fontdialog.h"
@@ -596,6 +598,12 @@ int GraphicsCommand(HWND, UINT, int command, LPARAM) {
         case IDM_GRAPHICS_TEXT:
             ShowFontPalette(Wnd->frameWindow);
             break;
+        case IDM_PEN:
+            ShowPenPalette(Wnd->frameWindow);
+            break;
+        case IDM_COLOR:
+            ShowColorPalette(Wnd->frameWindow);
+            break;
         case IDM_MOVE_TO_FRONT:
             MoveSelection(true);
             break;
@@ -623,7 +631,6 @@ int GraphicsCommand(HWND, UINT, int command, LPARAM) {
             ConnectSelection(command);
             break;
         default:
-            // The palettes come with their windows.
             break;
     }
     return 0;
@@ -1178,6 +1185,8 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 OnChar(27);
             }
             return 0;
+        case WM_USER + 3:  // the object palette asks for a table's icon editor
+            return OpenIconEditor(hwnd, reinterpret_cast<KceTable*>(lParam));
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -24,6 +24,7 @@
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
 #include "draw/printer.h"
+#include "draw/rotate.h"
 
 namespace {
 
@@ -388,10 +389,12 @@ bool Reader::TableRecord() {
 }
 
 bool Reader::DisplayRecord(WORD length) {
+    // Read by its declared length: a body longer than its layout is skipped past, a shorter
+    // one refused, and never is the next record read as part of it.
     const std::size_t size =
         length == DRAWING_DISPLAY_BODY ? DRAWING_DISPLAY_BODY : DRAWING_OLD_DISPLAY_BODY;
     std::span<const BYTE> body;
-    if (!in_.Take(size, body) || ReadDisplayRecord(document_, body) != 0) {
+    if (length < size || !Body(length, size, body) || ReadDisplayRecord(document_, body) != 0) {
         return false;
     }
     if (rawFonts_.empty()) {
@@ -652,16 +655,7 @@ void DecodeObject(DrawingObject& o, std::span<const BYTE> r) {
             break;
     }
     if (o.centerX == 0 && o.centerY == 0) {
-        int x = (o.rect.right + o.stretchX - o.rect.left) / 2;
-        int y = (o.rect.bottom + o.stretchY - o.rect.top) / 2;
-        if (o.originX != o.rect.left) {
-            x = -x;
-        }
-        if (o.originY != o.rect.top) {
-            y = -y;
-        }
-        o.centerX = std::int16_t(x);
-        o.centerY = std::int16_t(y);
+        ResetCenterOffsets(o);
     }
 }
 

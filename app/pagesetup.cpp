@@ -7,6 +7,8 @@
 
 #include "app/dialogs.h"
 #include "app/fields.h"
+#include "app/fontdialog.h"
+#include "app/frame.h"
 #include "app/messages.h"
 #include "app/print.h"
 #include "app/shell.h"
@@ -257,6 +259,7 @@ int TakePrinter(HWND dialog, bool setup) {
     if (std::strncmp(name, "None", 4) == 0) {
         printerChosen = 0;
         InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+        RefreshFontTable();
         return 0;
     }
     if (std::strlen(name) >= sizeof PrinterDevice.device) {
@@ -270,6 +273,7 @@ int TakePrinter(HWND dialog, bool setup) {
     ParsePrinterEntry(PrinterDevice.device);
     printerChosen = 1;
     InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+    RefreshFontTable();
     return 0;
 }
 
@@ -384,6 +388,9 @@ void PrinterSetupCommand(HWND frame) {
         PrinterSetup(frame, PrinterDevice.device);
         printerChosen = 1;
         InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
-        // Rebuilding the font table for the printer comes with the font table's own work.
+        RefreshFontTable();
+        if ((windowFlags & WINDOW_FONT_PALETTE) && Wnd->fontPalette) {
+            SendMessage(Wnd->fontPalette, WM_USER + 1, 0, 0);
+        }
     }
 }

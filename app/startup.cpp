@@ -10,9 +10,12 @@
 #include "app/frame.h"
 #include "app/grid.h"
 #include "app/help.h"
+#include "app/iconedit.h"
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/palettes.h"
+#include "app/replace.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/status.h"
@@ -160,6 +163,9 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     GetClientRect(Wnd->frameWindow, &frameClientRect);
 
     if (!previous) {
+        RegisterPaletteClasses(instance);
+        RegisterIconEditClasses(instance);
+        RegisterReplaceObjectClass(instance);
         RegisterProgramClass(0, KRV_RULER_WNDPROC, instance, HICON{},
                              LoadCursor(HINSTANCE{}, IDC_CROSS), Wnd->whiteBrush, nullptr,
                              "KRV_Ruler");

@@ -554,7 +554,9 @@ BOOL NewTextObject(const std::string& text, const RECT& rect) {
     ObjectListAppend(Wnd->objects, object);
     SetModified();
     InvalidateLogicalRect(Canvas(), object->rect);
-    RecordUndo(5);
+    UndoData made;
+    made.object = object;
+    RecordUndo(UNDO_NEW_OBJECT, made);
     return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/view.h"
+#include "data/symbols.h"
 #include "draw/attributes.h"
 #include "draw/duplicate.h"
 #include "draw/flip.h"
@@ -17,6 +18,7 @@
 #include "draw/groups.h"
 #include "draw/rotate.h"
 #include "draw/selection.h"
+#include "draw/values.h"
 
 struct DetachedRecord {
     KceTable* table;
@@ -65,6 +67,7 @@ struct Snapshot {
     BYTE objectKind = 0;
     DrawingObject* object = nullptr;
     GroupLook look;
+    COLORREF pageColor = 0;
     bool ownsChain = false;   // 16, 18: the chain is out of the drawing
     bool ownsObject = false;  // 17: the object is
 };
@@ -104,11 +107,12 @@ std::vector<DrawingObject*> SnapshotList(const ObjectList& list) {
     return chain;
 }
 
-// The objects an attribute reaches from `object`: members of groups, paths and symbols at any
-// depth (a symbol still sharing its table's graphic is not this drawing's to change).
+// The objects an attribute or a font reaches from `object`: the object and the members of
+// groups, paths and symbols at any depth (a group's rectangle follows its refitted texts; a
+// symbol still sharing its table's graphic is not this drawing's to change).
 void CollectAttributeTargets(DrawingObject& object, std::vector<DrawingObject*>& out) {
+    out.push_back(&object);
     if (!HoldsAttributeMembers(object.kind)) {
-        out.push_back(&object);
         return;
     }
     if (object.kind == KIND_RECORD_SYMBOL && SharesTableGraphic(object)) {
@@ -170,12 +174,17 @@ void KeepStates() {
     }
 }
 
-// Gives each object of the chain its stored state and keeps the one it had.
+// Gives each object of the chain its stored state and keeps the one it had; a record symbol's
+// values are laid out for its size again.
 void SwapStates() {
     for (std::size_t i = 0; i < current.chain.size() && i < current.states.size(); ++i) {
-        ObjectState now = StateOf(*current.chain[i]);
-        SetState(*current.chain[i], current.states[i]);
+        DrawingObject& object = *current.chain[i];
+        ObjectState now = StateOf(object);
+        SetState(object, current.states[i]);
         current.states[i] = now;
+        if (object.kind == KIND_RECORD_SYMBOL) {
+            LayoutRecordValues(object);
+        }
     }
 }
 
@@ -260,6 +269,23 @@ RECT RectsOf(const std::vector<DrawingObject*>& objects) {
     return area;
 }
 
+// The record symbols of the chain, where they were before an undo moved, turned, mirrored or
+// resized them; ReportMoved tells the data engine afterwards.
+std::vector<RECT> SymbolRectsOf(const std::vector<DrawingObject*>& objects) {
+    std::vector<RECT> rects;
+    for (const DrawingObject* object : objects) {
+        CollectSymbolRects(*object, rects);
+    }
+    return rects;
+}
+
+void ReportMoved(const std::vector<DrawingObject*>& objects, const std::vector<RECT>& rects) {
+    std::size_t index = 0;
+    for (DrawingObject* object : objects) {
+        SyncSymbolRecords(*object, SYMBOL_MOVED, rects, index);
+    }
+}
+
 void Repaint(const RECT& before, const RECT& after) {
     RECT area;
     UnionRectSkipEmpty(area, before, after);
@@ -333,23 +359,14 @@ bool BuildSnapshot(WORD kind, const UndoData& data) {
         case UNDO_FONT: {
             current.code = data.code;
             if (kind == UNDO_COLOR && data.code == ATTR_PAGE_COLOR) {
-                current.rect = {};
-                current.displacement = {};
-                current.states.clear();
-                current.angle = 0;
-                current.object = nullptr;
-                current.code = ATTR_PAGE_COLOR;
-                current.look.penColor = Wnd->pageColor;
+                current.pageColor = Wnd->pageColor;
                 return true;
-            }
-            if (GetSelectionKind() == SELECTION_NONE) {
-                return false;
             }
             for (DrawingObject* object : SelectedObjects()) {
                 CollectAttributeTargets(*object, current.chain);
             }
             KeepStates();
-            return true;
+            return !current.chain.empty();
         }
         case UNDO_ROTATE:
             current.chain = SelectedObjects();
@@ -395,8 +412,10 @@ void UndoGroup() {
     RECT area;
     GetObjectBounds(area, *object);
     if (places.empty()) {
-        // One shape toggled between its open and closed kind.
+        // One shape toggled between its open and closed kind (a path too: it stays whole). The
+        // ungroup record without places gives the kind back.
         current.chain = {object};
+        current.places.clear();
         object->kind = ToggledPathKind(object->kind);
         SetModified();
         InvalidateLogicalRect(Canvas(), area);
@@ -420,7 +439,7 @@ void UndoGroup() {
 void UndoUngroup() {
     HideSelectionHandles();
     ClearSelection();
-    if (!IsGroupOrPath(current.objectKind)) {
+    if (!IsGroupOrPath(current.objectKind) || current.places.empty()) {
         DrawingObject* object = current.object;
         object->kind = current.objectKind;
         RECT area;
@@ -519,7 +538,9 @@ void PerformUndo() {
             break;
         case UNDO_RESIZE: {
             const RECT had = RectsOf(current.chain);
+            const std::vector<RECT> symbols = SymbolRectsOf(current.chain);
             SwapStates();
+            ReportMoved(current.chain, symbols);
             current.rect = had;
             SetModified();
             ComputeSelectionRect();
@@ -565,7 +586,7 @@ void PerformUndo() {
         case UNDO_COLOR:
         case UNDO_FONT:
             if (current.code == ATTR_PAGE_COLOR) {
-                std::swap(Wnd->pageColor, current.look.penColor);
+                std::swap(Wnd->pageColor, current.pageColor);
                 SetModified();
                 InvalidateRect(Canvas(), nullptr, TRUE);
                 break;
@@ -581,9 +602,11 @@ void PerformUndo() {
             }
             const int back = 360 - current.angle;
             const QuarterTurn turn = QuarterTurnOfBox(RectsOf(current.chain), back);
+            const std::vector<RECT> symbols = SymbolRectsOf(current.chain);
             for (DrawingObject* object : current.chain) {
                 RotateObject(*object, turn);
             }
+            ReportMoved(current.chain, symbols);
             current.angle = back;
             SetModified();
             ComputeSelectionRect();
@@ -592,6 +615,7 @@ void PerformUndo() {
         }
         case UNDO_FLIP: {
             const bool horizontal = current.direction != 0;
+            const std::vector<RECT> symbols = SymbolRectsOf(current.chain);
             if (current.chain.size() > 1) {
                 const RECT box = RectsOf(current.chain);
                 for (DrawingObject* object : current.chain) {
@@ -600,6 +624,7 @@ void PerformUndo() {
             } else if (current.chain.empty() || !FlipObject(*current.chain[0], horizontal)) {
                 break;
             }
+            ReportMoved(current.chain, symbols);
             SetModified();
             ComputeSelectionRect();
             Repaint(before, BoundsOf(current.chain));

@@ -38,9 +38,10 @@ enum UndoKindCode : WORD {
 
 // What an operation hands over with its kind: 1 the displacement, 2 the old rectangle, 4 the
 // pasted objects, 5 the new object, 7 the attribute code, 9 the angle, 10 the direction, 11 the
-// new object (and, for a group or connection of several objects, where they stood), 18 the
-// objects taken out of the drawing with where they stood. The other kinds snapshot the
-// selection.
+// new object (and, for a group or connection of several objects, where they stood), 12 the
+// object to take apart (null: the first selected). The other kinds snapshot the selection:
+// 6, 7 and 8 keep the look, size and font fields of every object they reach (members of
+// groups and symbols too) and swap them on Undo; Clear (18) keeps where each object stood.
 struct UndoData {
     POINT displacement{};
     RECT rect{};
@@ -53,8 +54,9 @@ struct UndoData {
 };
 
 // Frees the previous snapshot and records the kind with its snapshot; nonzero when recorded.
-// Kind 0 only clears. When the snapshot cannot be built (kinds 6 and 7 with nothing selected,
-// except the page colour) the kind becomes 0. Kind 1 also marks the document modified.
+// Kind 0 only clears. When the snapshot cannot be built (kinds 6, 7 and 8 with no object
+// selected, except the page colour; Cut, whose undo pastes, until the clipboard exists) the
+// kind becomes 0. Kind 1 also marks the document modified.
 int RecordUndo(WORD kind, const UndoData& data = {});
 // The pen palette's code (1024) records kind 6, any other attribute code kind 7.
 int RecordAttributeUndo(WORD code);

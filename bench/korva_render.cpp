@@ -6,6 +6,7 @@
 
 #include "draw/fonts.h"
 #include "draw/render.h"
+#include "figures.h"
 
 #include <cstring>
 #include <memory>
@@ -128,16 +129,23 @@ class Drawing {
     FontTable fonts_;
 };
 
-// Repaints the drawing with pens up to `maxPen` wide for each benchmark iteration, painting
-// the objects for which draws(i) holds (i counts from 0 in drawing order).
-template <class Draws>
-void Repaint(benchmark::State& state, int maxPen, Draws&& draws) {
-    HDC dc = CreateCompatibleDC(HDC());
-    HBITMAP bitmap = CreateBitmap(kWidth, kHeight, 1, 24, nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    Drawing drawing(dc, maxPen);
-    const DrawSettings settings{PREF_DRAW_PATTERNS, &drawing.fonts()};
-    for (auto _ : state) {
+// A 1024 x 768 bitmap in a memory DC with the drawing, pens up to `maxPen` wide.
+struct Canvas {
+    explicit Canvas(int maxPen)
+        : dc(CreateCompatibleDC(HDC())),
+          bitmap(CreateBitmap(kWidth, kHeight, 1, 24, nullptr)),
+          old(SelectObject(dc, bitmap)),
+          drawing(dc, maxPen),
+          settings{PREF_DRAW_PATTERNS, &drawing.fonts()} {}
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+
+    // One repaint of the objects for which draws(i) holds (i counts from 0 in drawing order).
+    template <class Draws>
+    void Repaint(Draws&& draws) {
         PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
         DrawContext context;
         InitDrawContext(context, dc, settings);
@@ -149,13 +157,21 @@ void Repaint(benchmark::State& state, int maxPen, Draws&& draws) {
         }
         ResetDrawTools(context);
     }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-}
 
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    Drawing drawing;
+    DrawSettings settings;
+};
+
+// The full repaint's best time beside its goal: 8 ms with hairlines only, 12 ms with wide pens.
 void BM_Render_FullRepaint(benchmark::State& state) {
-    Repaint(state, int(state.range(0)), [](WORD) { return true; });
+    const int maxPen = int(state.range(0));
+    Canvas canvas(maxPen);
+    korva_bench::Within(
+        state, [&](korva_bench::Stopwatch&) { canvas.Repaint([](WORD) { return true; }); },
+        maxPen == 1 ? 8.0 : 12.0);
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
@@ -164,7 +180,10 @@ void BM_Render_FullRepaint(benchmark::State& state) {
 // cycle of twelve, the second the widest pen.
 void BM_Render_OneKind(benchmark::State& state) {
     const int kind = int(state.range(0));
-    Repaint(state, int(state.range(1)), [kind](WORD i) { return i % 12 == kind; });
+    Canvas canvas(int(state.range(1)));
+    for (auto _ : state) {
+        canvas.Repaint([kind](WORD i) { return i % 12 == kind; });
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "data/fieldformat.h"
 #include "data/internal.h"
+#include "data/symbols.h"
 
 namespace {
 
@@ -56,13 +57,11 @@ int GetRecordPseudoColumn(const KceObject* record, std::string_view column, char
     if (!height && !width) {
         return 1;
     }
-    const KceDocument* document = record->table ? record->table->document : nullptr;
-    if (!record->symbol || !document) {
+    if (!record->symbol) {
         text.clear();  // no symbol, no size: never a number that could be taken for one
         return 0;
     }
-    const double size =
-        height ? document->GetObjectHeight(record) : document->GetObjectWidth(record);
+    const double size = SymbolExtentInUnits(*record->symbol, width);
     char printed[64];
     std::snprintf(printed, sizeof printed, "%.4f ", size);
     text = printed;

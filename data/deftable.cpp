@@ -91,6 +91,8 @@ int FindDisplayEntry(HWND dialog, std::string_view name) {
 void SelectNone(HWND dialog) {
     SendDlgItemMessage(dialog, IDC_ATTR_DISPLAY, LB_SETCURSEL,
                        WPARAM(FindDisplayEntry(dialog, NONE_ENTRY)), 0);
+    // The free places stay in view from the first: choosing "None" scrolled them away.
+    SendDlgItemMessage(dialog, IDC_ATTR_DISPLAY, LB_SETTOPINDEX, 0, 0);
 }
 
 void RemoveDisplayEntry(HWND dialog, char letter) {
@@ -210,7 +212,6 @@ void SelectRow(HWND dialog, int row) {
     state.selectedRow = row;
     state.rowLetter = letter;
     state.chosenSlot = PositionIndex(letter);
-    EnableItem(dialog, IDC_ATTR_SET_LOOK, state.chosenSlot >= 0);
     EnableItem(dialog, IDC_ATTR_MODIFY, true);
     EnableItem(dialog, IDC_ATTR_DELETE, pseudo == 0);
 }
@@ -559,9 +560,9 @@ BOOL KRV_DEFTABLE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
                     if (code == LBN_SELCHANGE) {
                         const std::string entry = ListEntry(
                             dialog, IDC_ATTR_DISPLAY, ListSelection(dialog, IDC_ATTR_DISPLAY));
+                        // Set... (the look of the chosen place) waits for the Font/Color
+                        // dialog; until it exists the button stays disabled.
                         state.chosenSlot = entry.empty() ? -1 : PositionIndex(entry[0]);
-                        EnableItem(dialog, IDC_ATTR_SET_LOOK,
-                                   entry != NONE_ENTRY && !entry.empty());
                     }
                     break;
                 case IDC_ATTR_ADD:

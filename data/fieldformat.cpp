@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/messages.h"
+#include "app/text.h"
 #include "data/blocks.h"
 
 namespace {
@@ -19,14 +20,6 @@ bool IsDigit(char c) {
 std::string_view SkipBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
-    }
-    return text;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    text = SkipBlanks(text);
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
     }
     return text;
 }

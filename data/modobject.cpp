@@ -11,6 +11,7 @@
 #include "app/messages.h"
 #include "app/objects.h"
 #include "app/shell.h"
+#include "app/text.h"
 #include "app/view.h"
 #include "data/dlgtools.h"
 #include "data/fieldformat.h"
@@ -80,11 +81,7 @@ std::string FieldOf(const KceObject* record, int offset, int width) {
 }
 
 std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return std::string(TrimBlanks(text));
 }
 
 // Lays the symbol's values out again and keeps the area it covers, before and after.
@@ -249,9 +246,7 @@ void DeleteSymbol(HWND dialog) {
     }
     KceObject* next = NextRecord(record);
     if (symbol->parent) {
-        if (ObjectList* members = symbol->parent->Members()) {
-            UnlinkObject(*members, symbol);
-        }
+        RemoveFromGroup(*symbol->parent, *symbol);
         SetModified();
     } else {
         RECT covered;
@@ -316,7 +311,10 @@ std::string RecordRow(std::string_view name, std::string_view field, char type) 
     std::string row = Padded(name, MAX_NAME_LENGTH) + "|";
     std::string value(field);
     if (type != 'D') {
-        value.erase(value.find_last_not_of(' ') + 1);
+        TrimRight(value);
+        if (value == " ") {
+            value.clear();
+        }
     }
     return row + value;
 }

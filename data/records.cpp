@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/text.h"
 #include "data/blocks.h"
 #include "data/fieldformat.h"
 #include "data/internal.h"
@@ -100,9 +101,7 @@ int GetFieldText(const KceObject* record, int fieldOffset, int length, std::stri
         return 1;
     }
     text.assign(fields.substr(std::size_t(fieldOffset), std::size_t(length)));
-    while (text.size() > 1 && text.back() == ' ') {
-        text.pop_back();
-    }
+    TrimRight(text);
     return 0;
 }
 

@@ -7,7 +7,9 @@
 #include "app/frame.h"
 #include "app/memory.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "draw/geometry.h"
+#include "draw/groups.h"
 #include "draw/selection.h"
 #include "draw/transform.h"
 
@@ -82,23 +84,11 @@ bool ContainsSymbolKind(const DrawingObject* object, bool tables, bool formulas,
     return found;
 }
 
-RECT RotatedObjectBounds(const DrawingObject& object) {
-    RECT r;
-    GetObjectRect(object, r);
-    for (const DrawingObject* p = object.parent; p; p = p->parent) {
-        if (p->angle != 0) {
-            RECT outer;
-            GetObjectRect(*p, outer);
-            TurnRect(r, r, (outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2,
-                     p->angle);
-        }
-    }
-    return r;
-}
-
 void CollectSymbolRects(const DrawingObject& object, std::vector<RECT>& rects) {
     if (object.kind == KIND_RECORD_SYMBOL) {
-        rects.push_back(RotatedObjectBounds(object));
+        RECT r;
+        RotatedObjectBounds(object, r);
+        rects.push_back(r);
     } else if (IsGroupLike(object.kind)) {
         ForEachMember(object,
                       [&](const DrawingObject& member) { CollectSymbolRects(member, rects); });
@@ -150,6 +140,12 @@ int GetSymbolData(const DrawingObject& symbol, SymbolData& data) {
     return 0;
 }
 
+double SymbolExtentInUnits(const DrawingObject& symbol, bool alongX) {
+    const int length =
+        alongX ? symbol.rect.right - symbol.rect.left : symbol.rect.bottom - symbol.rect.top;
+    return DeviceToUnits(Wnd ? Wnd->canvasWindow : HWND{}, length, alongX);
+}
+
 int GetSymbolPseudoColumn(const DrawingObject& symbol, int which, std::string& text) {
     text.clear();
     const KceObject* record =
@@ -161,51 +157,9 @@ int GetSymbolPseudoColumn(const DrawingObject& symbol, int which, std::string& t
         text = record->name;
         return 0;
     }
-    const KceDocument* document = record->table ? record->table->document : nullptr;
-    const double size = !document     ? 0.0
-                        : which == -2 ? document->GetObjectHeight(record)
-                                      : document->GetObjectWidth(record);
+    const double size = SymbolExtentInUnits(symbol, which != -2);
     char printed[64];
     std::snprintf(printed, sizeof printed, "%.2f %s", size, Dimensions.unitName);
     text = printed;
     return 0;
-}
-
-RECT ValueTextRect(HDC dc, const DrawingObject& symbol, std::string_view text, int position) {
-    const DWORD extent = TextExtent(dc, text.data(), int(text.size()));
-    const int w = LOWORD(extent), h = HIWORD(extent);
-    RECT s;
-    GetObjectRect(symbol, s);
-    const int angle = symbol.angle;
-    if (angle == 180 || angle == 270) {
-        static constexpr int kOpposite[] = {1, 0, 3, 2, 4};
-        if (position >= 0 && position <= 4) {
-            position = kOpposite[position];
-        }
-    }
-    const int cx = (s.left + s.right - w) / 2;
-    const int cy = (s.top + s.bottom - h) / 2;
-    auto box = [](int l, int t, int r, int b) {
-        return RECT{std::int16_t(l), std::int16_t(t), std::int16_t(r), std::int16_t(b)};
-    };
-    const RECT top = box(cx, s.top - h, cx + w, s.top);
-    const RECT bottom = box(cx, s.bottom, cx + w, s.bottom + h);
-    const RECT left = box(s.left - w, cy, s.left, cy + h);
-    const RECT right = box(s.right, cy, s.right + w, cy + h);
-    const RECT center = box(cx, cy, cx + w, cy + h);
-    const bool upright = angle == 0 || angle == 180;
-    switch (position) {
-        case 0:
-            return upright ? top : right;
-        case 1:
-            return upright ? bottom : left;
-        case 2:
-            return upright ? left : top;
-        case 3:
-            return upright ? right : bottom;
-        case 4:
-            return center;
-        default:
-            return RECT{};
-    }
 }

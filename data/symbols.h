@@ -42,13 +42,9 @@ struct SymbolData {
     RECT rect{};
 };
 int GetSymbolData(const DrawingObject& symbol, SymbolData& data);
+// The symbol's height or width (its rectangle's bottom less top, right less left) in the
+// drawing's dimension units, as the canvas measures them.
+double SymbolExtentInUnits(const DrawingObject& symbol, bool alongX);
 // The text of a pseudo-column of the symbol's record: the name (-1), or the symbol's height
 // (-2) or width (any other value) as "%.2f " and the dimension unit's name. 0; 1 without record.
 int GetSymbolPseudoColumn(const DrawingObject& symbol, int which, std::string& text);
-// Where a value text stands beside the symbol at a display position (0 Top ... 4 Center), by
-// the text's extent in the DC's font; Top and Bottom, Left and Right exchange places at 180 and
-// 270 degrees, and turn a quarter at 90 and 270. Empty for any other position.
-RECT ValueTextRect(HDC dc, const DrawingObject& symbol, std::string_view text, int position);
-// The symbol's rectangle in drawing coordinates (nested symbols shifted by their parents),
-// turned with each rotated ancestor.
-RECT RotatedObjectBounds(const DrawingObject& object);

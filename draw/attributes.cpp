@@ -3,11 +3,14 @@
 #include <kstore/kstore.h>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/objects.h"
 #include "app/shell.h"
+#include "app/textedit.h"
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
 #include "draw/groups.h"
+#include "draw/text.h"
 
 WORD OpaqueChoice = 1;
 
@@ -48,8 +51,14 @@ void ApplyToDefaults(WORD code, const AttributeValue& value) {
         case ATTR_FILL_COLOR:
             Wnd->newFillColor = value.color;
             break;
+        case ATTR_TEXT_COLOR:
+            DefaultTextStyle.textColor = value.color;
+            break;
+        case ATTR_TEXT_BACKGROUND:
+            DefaultTextStyle.background = value.color;
+            break;
         default:
-            // The default text style's colours and font are the font palette's to keep.
+            // The default text style's font is the font dialog's to keep.
             break;
     }
 }
@@ -199,6 +208,12 @@ bool ApplyAttribute(DrawingObject* object, RECT& changed, WORD code, const Attri
         return false;
     }
     DrawingObject& o = *object;
+    if (code == ATTR_FONT) {
+        // Texts are measured again in their new font, on the canvas.
+        const CanvasDC view(ViewIndex);
+        return value.textStyle &&
+               ApplyTextStyle(o, changed, *value.textStyle, view, CanvasDrawSettings());
+    }
     if (HoldsAttributeMembers(o.kind)) {
         return ApplyAttributeToMembers(o, changed, code, value);
     }
@@ -236,7 +251,6 @@ bool ApplyAttribute(DrawingObject* object, RECT& changed, WORD code, const Attri
             }
             break;
         default:
-            // A font (99) is fitted to its text by the text objects' own code.
             break;
     }
     if (touched) {

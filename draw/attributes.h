@@ -8,6 +8,7 @@
 #include <windows.h>
 
 struct PenRecord;
+struct TextStyle;
 
 // What a palette hands over with its value.
 enum AttributeCode : WORD {
@@ -21,11 +22,13 @@ enum AttributeCode : WORD {
     ATTR_PAGE_COLOR = 1044,
 };
 
-// The value that goes with a code: the pen record of code 1024, else the colour.
+// The value that goes with a code: the pen record of code 1024, the text style of code 99,
+// else the colour.
 struct AttributeValue {
     BYTE fillStyle = 0;
     const PenRecord* pen = nullptr;
     COLORREF color = 0;
+    const TextStyle* textStyle = nullptr;
 };
 
 inline constexpr int KEEP_STYLE = -1;

@@ -383,8 +383,9 @@ DrawingObject* DropTableSymbol(HWND canvas) {
     copy->originY = p.y;
     OffsetRect(&copy->rect, p.x, p.y);
     ObjectListAppend(Wnd->objects, copy);
-    if (GetSelectionKind() == SELECTION_TABLE) {
-        CreateRecord(table, nullptr, '1', {}, copy, true);
+    if (GetSelectionKind() == SELECTION_TABLE && CreateRecord(table, nullptr, '1', {}, copy, true)) {
+        CanvasDC base(0);
+        LayoutRecordValues(*copy, base, CanvasDrawSettings());
     }
     RECT bounds;
     GetObjectBounds(bounds, *copy);

@@ -8,6 +8,7 @@
 #include "draw/paths.h"
 #include "draw/text.h"
 #include "draw/transform.h"
+#include "draw/values.h"
 
 #include <bit>
 #include <utility>
@@ -126,6 +127,10 @@ void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     DrawGroupChildren(context, symbol);
     if (flipped) {
         RestoreMapping(dc, saved);
+    }
+    if (symbol.area.record.record && !(context.settings.preferences & PREF_TEXT_HIDE)) {
+        ResetRopIfChanged(context);
+        DrawRecordValues(dc, symbol, VALUES_OWN, 0, 0, 0, nullptr, context.settings);
     }
 }
 

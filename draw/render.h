@@ -8,9 +8,8 @@
 // them back. Drawing never changes an object: fields
 // that a group, a rotation or a stretch shifts for the time of drawing are put back.
 //
-// Not painted yet: the value lines of record and formula
-// symbols, the area outline of formula symbols, and Based On looks; they come with their own
-// routines.
+// Record symbols show their value lines (draw/values.h). Not painted yet: the lines and area
+// outline of formula symbols and Based On looks; they come with their own routines.
 #pragma once
 
 #include "draw/fill.h"

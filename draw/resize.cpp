@@ -8,11 +8,13 @@
 #include "app/canvas.h"
 #include "app/document.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "app/undo.h"
 #include "app/view.h"
 #include "draw/geometry.h"
 #include "draw/selection.h"
 #include "draw/transform.h"
+#include "draw/values.h"
 
 namespace {
 
@@ -109,6 +111,9 @@ int TrackResize(HWND, int handle, RECT& box, POINT mouse, bool eraseOnly) {
         if (IsCorner(handle) && stored.left != stored.right && stored.top != stored.bottom) {
             KeepAspectRatio(stored.left, stored.top, stored.right, stored.bottom, box, handle);
         }
+        RECT size;
+        NormalizeRect(size, box);
+        StatusBarShowSelection(size);
         DrawBoxOutline(device, ToDevice(view, box));
     }
     RestoreDC(device, -1);
@@ -121,13 +126,16 @@ void ScaleObjectToBox(const DrawingObject& scaling, DrawingObject& object, const
         CurrentDocument->SymbolGeometryChanged(object.area.record.record->table,
                                                object.area.record.record);
     }
-    // Taking a Based On look off and putting it back, and laying out the values of record and
-    // formula symbols, come with the conditions and value display of the data tools.
+    // Taking a Based On look off and putting it back comes with the conditions of the data
+    // tools, a formula symbol's text layout with its formula symbols.
     const int dx = newBox.left - oldBox.left, dy = newBox.top - oldBox.top;
     object.originX = s16(object.originX + dx);
     object.originY = s16(object.originY + dy);
     OffsetRect(&object.rect, dx, dy);
     ApplyParentStretch(object, scaling);
+    if (object.kind == KIND_RECORD_SYMBOL) {
+        LayoutRecordValues(object);
+    }
 }
 
 RECT& ResizeSelection(RECT& out, const RECT& oldBox, const RECT& newBox) {

@@ -16,7 +16,8 @@ int HandleEdges(int handle);
 
 // Erases the outline of `box` and, unless `eraseOnly`, moves the handle's edges of `box` to the
 // logical mouse point (a corner keeping the proportions of the selection's stored rectangle
-// unless that is flat) and draws the new outline. Returns 1.
+// unless that is flat), shows the box's size in the status bar and draws the new outline.
+// Returns 1.
 int TrackResize(HWND canvas, int handle, RECT& box, POINT mouse, bool eraseOnly);
 
 // Sets the dragged corner of `box` so that the box is the largest of the proportions of the

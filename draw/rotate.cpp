@@ -19,6 +19,7 @@
 #include "draw/groups.h"
 #include "draw/selection.h"
 #include "draw/transform.h"
+#include "draw/values.h"
 
 namespace {
 
@@ -245,8 +246,10 @@ void RotateObject(DrawingObject& o, const QuarterTurn& turn) {
     o.originX = onRight ? o.rect.right : o.rect.left;
     o.originY = onBottom ? o.rect.bottom : o.rect.top;
     SwapTextStretchInTree(o, turn.angle);
-    // The values of record and formula symbols are laid out again with the value display of
-    // the data tools.
+    if (o.kind == KIND_RECORD_SYMBOL) {
+        LayoutRecordValues(o);
+    }
+    // A formula symbol's text is laid out again with the formula symbols of the data tools.
 }
 
 void RotateSelection() {

@@ -1,7 +1,7 @@
 #include "draw/text.h"
 
 #include "app/objects.h"
-#include "draw/duplicate.h"
+#include "draw/attributes.h"
 #include "draw/geometry.h"
 
 #include <algorithm>
@@ -358,25 +358,6 @@ bool TextObjectExtent(DrawingObject& object, RECT& rect, const TextStyle& style,
     return refitted;
 }
 
-namespace {
-
-bool HoldsText(const DrawingObject& object) {
-    if (IsText(object)) {
-        return true;
-    }
-    const ObjectList* members = object.Members();
-    const DrawingObject* member = members ? members->first : nullptr;
-    for (WORD i = 0; member && i < members->count; ++i, member = member->next) {
-        if (HoldsText(*member)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-
-}  // namespace
-
 bool ApplyTextStyle(DrawingObject& object, RECT& rect, const TextStyle& style, HDC dc,
                     const DrawSettings& settings) {
     if (IsText(object)) {
@@ -386,15 +367,7 @@ bool ApplyTextStyle(DrawingObject& object, RECT& rect, const TextStyle& style, H
     if (!members || !HoldsText(object)) {
         return false;
     }
-    if (object.kind == KIND_RECORD_SYMBOL && object.area.record.record && SharesTableGraphic(object)) {
-        ObjectList own;
-        DuplicateObjectList(own, *members);
-        DrawingObject* copy = own.first;
-        for (WORD i = 0; copy && i < own.count; ++i, copy = copy->next) {
-            copy->parent = &object;
-        }
-        *members = own;
-    }
+    MakeSymbolGraphicPrivate(object);
     // Members lie relative to the group's origin: their union is moved back to the drawing.
     RECT changed{};
     bool refitted = false;

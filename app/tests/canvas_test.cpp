@@ -313,6 +313,7 @@ TEST_F(CanvasTest, FlatLinesArePickedByAClickOnOrBesideThem) {
     for (const Case& c : {Case{TOOL_HORZ_VERT_LINE, 100, 0}, Case{TOOL_HORZ_VERT_LINE, 0, 80},
                           Case{TOOL_LINE, 100, 0}, Case{TOOL_LINE, 0, 80}}) {
         SCOPED_TRACE(testing::Message() << c.tool << " " << c.dx << "," << c.dy);
+        Selection().Clear();  // the last case's line goes
         FreeObjectList(Wnd->objects);
         InvalidateRect(canvas, nullptr, TRUE);
         RunUntilIdle();
@@ -815,6 +816,37 @@ TEST_F(CanvasTest, ToolsSwitchFromTheButtonsTheMenuAndEscape) {
     EXPECT_EQ(Tool(), TOOL_PIE);
 }
 
+// Closing the drawing (New) goes back to the Selector with its button pressed and its menu
+// item checked, and Esc stays with it.
+TEST_F(CanvasTest, ClosingTheDrawingPressesTheSelectorsButton) {
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_TOOLS, 0);
+    RunUntilIdle();
+    auto pressed = [&] {
+        std::vector<int> tools;
+        for (int i = 0; i <= TOOL_LINE - TOOL_SELECTOR; ++i) {
+            if (ClientPixel(Wnd->toolButtons[i], 12, 4) != RGB(192, 192, 192)) {
+                tools.push_back(TOOL_SELECTOR + i);
+            }
+        }
+        return tools;
+    };
+    Choose(TOOL_LINE);
+    ASSERT_EQ(pressed(), std::vector<int>{TOOL_LINE});
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_NEW, 0);
+    RunUntilIdle();
+    EXPECT_EQ(Tool(), TOOL_SELECTOR);
+    EXPECT_EQ(Wnd->currentToolButton, Wnd->toolButtons[0]);
+    EXPECT_EQ(pressed(), std::vector<int>{TOOL_SELECTOR});
+    EXPECT_TRUE(Checked(TOOL_SELECTOR));
+    EXPECT_FALSE(Checked(TOOL_LINE));
+    Key(VK_ESCAPE);
+    RunUntilIdle();
+    EXPECT_EQ(Tool(), TOOL_SELECTOR);
+    Choose(TOOL_LINE);
+    Choose(TOOL_SELECTOR);
+    EXPECT_EQ(pressed(), std::vector<int>{TOOL_SELECTOR});
+}
+
 TEST_F(CanvasTest, ZoomAreaPushesTheDraggedViewAndReturnsToTheSelector) {
     Choose(TOOL_ZOOM_AREA);
     EXPECT_TRUE(Checked(IDM_ZOOM_AREA));
@@ -884,9 +916,9 @@ TEST_F(CanvasTest, ArrowKeysMoveThePointerByAPixel) {
         int dx, dy;
     };
     POINT expected = start;
-    for (const Case& c : {Case{VK_RIGHT, 1, 0}, Case{VK_RIGHT, 1, 0}, Case{VK_DOWN, 0, 1},
-                          Case{VK_LEFT, -1, 0}, Case{VK_UP, 0, -1}, Case{VK_UP, 0, -1},
-                          Case{VK_HOME, 0, 0}}) {
+    for (const Case& c :
+         {Case{VK_RIGHT, 1, 0}, Case{VK_RIGHT, 1, 0}, Case{VK_DOWN, 0, 1}, Case{VK_LEFT, -1, 0},
+          Case{VK_UP, 0, -1}, Case{VK_UP, 0, -1}, Case{VK_HOME, 0, 0}}) {
         SCOPED_TRACE(c.key);
         Key(c.key);
         RunUntilIdle();

@@ -19,6 +19,7 @@
 #include "app/objects.h"
 #include "app/settings.h"
 #include "app/tests/shell_fixture.h"
+#include "app/textedit.h"
 #include "app/undo.h"
 #include "data/tables.h"
 #include "draw/attributes.h"
@@ -31,6 +32,7 @@
 #include "draw/resize.h"
 #include "draw/rotate.h"
 #include "draw/selection.h"
+#include "draw/text.h"
 #include "draw/tools.h"
 #include "resources/korva_ids.h"
 
@@ -52,6 +54,15 @@ class EditingTest : public app_test::ShellTest {
         Settings.rotationAngle = 90;
         OpaqueChoice = 1;
     }
+    // The program-wide choices the tests change go back for the tests that follow.
+    void TearDown() override {
+        Settings = savedSettings;
+        OpaqueChoice = 1;
+        DefaultTextStyle = savedTextStyle;
+        ShellTest::TearDown();
+    }
+    const ProgramSettings savedSettings = Settings;
+    const TextStyle savedTextStyle = DefaultTextStyle;
 
     // An object of the kind on top of the drawing, origin at the rectangle's top-left and the
     // rotation centre in its middle, as the creation tools leave i
@@ -401,6 +412,22 @@ TEST_F(EditingTest, ConnectFollowsTheSelectionOrderOrTogglesOneShape) {
     EXPECT_EQ(polyline->kind, KIND_POLYGON);
     Command(IDM_UNDO);
     EXPECT_EQ(polyline->kind, KIND_POLYLINE) << "undo of the undo";
+
+    // One closed path opened stays one path through its undo and redo.
+    FreeObjectList(Wnd->objects);
+    RecordUndo(0);
+    DrawingObject* closed = GroupOf(
+        {AddLine({0, 0, 10, 10}, {0, 0}, {10, 10}), AddLine({10, 10, 20, 0}, {0, 10}, {10, 0})});
+    closed->kind = KIND_CLOSED_PATH;
+    Select({closed});
+    Command(IDM_CONNECT_OPEN);
+    EXPECT_EQ(closed->kind, KIND_OPEN_PATH);
+    Command(IDM_UNDO);
+    ASSERT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(closed->kind, KIND_CLOSED_PATH);
+    Command(IDM_UNDO);
+    ASSERT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(closed->kind, KIND_OPEN_PATH);
 }
 
 TEST_F(EditingTest, RemovingTheSecondLastMemberDissolvesATopLevelGroup) {
@@ -585,18 +612,61 @@ TEST_F(EditingTest, RotateTurnsRectanglesAndKeepsBitmapsAndTextStretch) {
     EXPECT_EQ(text->stretchY, 4);
 }
 
-// Rotated, a polyline is painted as the same shape with its points turned.
-TEST_F(EditingTest, ARotatedPolylinePaintsAsItsTurnedPoints) {
-    AddPoints(KIND_POLYLINE, {100, 100, 200, 140}, {{0, 0}, {100, 10}, {60, 40}});
-    Command(IDM_SELECT_ALL);
-    Command(IDM_ROTATE);
-    HideSelectionHandles();
-    Selection().Clear();
-    const std::vector<COLORREF> turned = Painted();
-    FreeObjectList(Wnd->objects);
-    // About (150, 120): (100,100) -> (170,70), (200,110) -> (160,170), (160,140) -> (130,130).
-    AddPoints(KIND_POLYLINE, {130, 70, 170, 170}, {{40, 0}, {30, 100}, {0, 60}});
-    EXPECT_EQ(Painted(), turned);
+// Rotated, each kind is painted as the same shape with its points turned, made directly.
+TEST_F(EditingTest, RotatedShapesPaintAsTheirTurnedPoints) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> turned;  // the expected look, turned by hand about its centre
+    };
+    const std::vector<Case> cases = {
+        {"polyline",
+         [this] {
+             AddPoints(KIND_POLYLINE, {100, 100, 200, 140}, {{0, 0}, {100, 10}, {60, 40}});
+         },
+         // About (150, 120): (100,100) -> (170,70), (200,110) -> (160,170), (160,140) -> (130,130).
+         [this] {
+             AddPoints(KIND_POLYLINE, {130, 70, 170, 170}, {{40, 0}, {30, 100}, {0, 60}});
+         }},
+        {"line",
+         [this] {
+             AddLine({100, 100, 200, 150}, {0, 0}, {100, 50});
+         },
+         [this] {
+             AddLine({125, 75, 175, 175}, {50, 0}, {0, 100});
+         }},
+        {"arc",
+         [this] {
+             Add(KIND_ARC, {100, 100, 200, 200})->area.arc = {
+                 0, 0, {100, 50}, {50, 0}, {0, 0, 100, 100}};
+         },
+         [this] {
+             Add(KIND_ARC, {100, 100, 200, 200})->area.arc = {
+                 0, 0, {50, 100}, {100, 50}, {0, 0, 100, 100}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeObjectList(Wnd->objects);
+        c.turned();
+        const std::vector<COLORREF> expected = Painted();
+        FreeObjectList(Wnd->objects);
+        c.make();
+        Command(IDM_SELECT_ALL);
+        Command(IDM_ROTATE);
+        HideSelectionHandles();
+        Selection().Clear();
+        EXPECT_EQ(Painted(), expected);
+    }
+}
+
+// A corner handle of a flat selection (a horizontal line) moves only that corner.
+TEST_F(EditingTest, AFlatSelectionIsResizedWithoutProportions) {
+    Select({AddLine({100, 100, 300, 100}, {0, 0}, {200, 0})});
+    RECT box = Selection().rect;
+    TrackResize(canvas, 4, box, POINT{400, 180}, false);
+    EXPECT_RECT(box, 100, 100, 400, 180);
+    TrackResize(canvas, 4, box, POINT{}, true);
 }
 
 // The attribute codes on a mixed selection, and as the look of new objects.
@@ -648,6 +718,10 @@ TEST_F(EditingTest, AttributeCodesReachEverySelectedObjectAndTheDefaults) {
     ApplyPaletteCommand(canvas, ATTR_PEN_AND_FILL, 0, LPARAM(&wide));
     EXPECT_EQ(Wnd->newPen.width, 4);
     EXPECT_EQ(Wnd->newPen.color, RGB(0, 200, 0)) << "the pen choice keeps the line colour";
+    ApplyPaletteCommand(canvas, ATTR_TEXT_COLOR, 0, LPARAM(RGB(0, 0, 9)));
+    ApplyPaletteCommand(canvas, ATTR_TEXT_BACKGROUND, 0, LPARAM(RGB(0, 0, 8)));
+    EXPECT_EQ(DefaultTextStyle.textColor, RGB(0, 0, 9));
+    EXPECT_EQ(DefaultTextStyle.background, RGB(0, 0, 8));
     ApplyPaletteCommand(canvas, ATTR_PAGE_COLOR, 0, LPARAM(RGB(0, 0, 128)));
     EXPECT_EQ(UndoKind(), UNDO_COLOR) << "the page colour is recorded with nothing selected";
     EXPECT_EQ(Wnd->pageColor, RGB(0, 0, 128));
@@ -668,6 +742,27 @@ DrawingObject* SharedSymbol(KceTable*& table) {
     symbol->originX = symbol->originY = 100;
     CreateRecord(table, nullptr, '1', {}, symbol, true);
     return ObjectListAppend(Wnd->objects, symbol);
+}
+
+// Undoing a turn, a mirror or a resize tells the data engine where each record symbol was.
+TEST_F(EditingTest, UndoTellsTheEngineWhereRecordSymbolsWere) {
+    KceTable* table = nullptr;
+    DrawingObject* symbol = SharedSymbol(table);
+    Select({symbol});
+    Command(IDM_ROTATE);
+    const RECT turned = symbol->rect;
+    std::vector<RECT> previous;
+    ChangeListener listener(
+        CurrentDocument->GetNotifier(),
+        [](const KcgChangeIds& change, void* context, void*) {
+            if (change.changeClass == CHANGE_RECORD && change.detail == CHANGE_DETAIL_GEOMETRY) {
+                static_cast<std::vector<RECT>*>(context)->push_back(change.previousRect);
+            }
+        },
+        CHANGE_MASK_ALL, &previous);
+    Command(IDM_UNDO);
+    ASSERT_EQ(previous.size(), 1u);
+    EXPECT_EQ(Text(previous[0]), Text(turned));
 }
 
 TEST_F(EditingTest, AnAttributeGivesASharedSymbolGraphicOfItsOwn) {
@@ -725,7 +820,41 @@ TEST_F(EditingTest, ClearUndoRestoresRecordsAndFormulas) {
     EXPECT_EQ(table->recordCount, 1u);
 }
 
+// The font dialog records its undo before it gives the selected texts a new style; Undo gives
+// back the text's font fields and rectangle, also inside a group.
+TEST_F(EditingTest, FontUndoGivesBackTheTextsAsTheyWere) {
+    DrawingObject* text = Add(KIND_TEXT, {10, 10, 60, 25});
+    ASSERT_TRUE(SetTextObjectText(*text, "Korva", true, CanvasDC(ViewIndex), CanvasDrawSettings()));
+    DrawingObject* inner = Add(KIND_TEXT, {100, 10, 160, 25});
+    ASSERT_TRUE(SetTextObjectText(*inner, "Text", true, CanvasDC(ViewIndex), CanvasDrawSettings()));
+    DrawingObject* g = GroupOf({inner});
+    const std::string before = SavedBytes();
+    Select({text, g});
+    RecordUndo(UNDO_FONT);
+    TextStyle bigger;
+    bigger.pointSize = 24;
+    bigger.height = 200;
+    bigger.width = 90;
+    for (DrawingObject* o : {text, g}) {
+        RECT r{};
+        ApplyTextStyle(*o, r, bigger, CanvasDC(ViewIndex), CanvasDrawSettings());
+    }
+    ASSERT_NE(SavedBytes(), before);
+    Command(IDM_UNDO);
+    HideSelectionHandles();
+    Selection().Clear();
+    EXPECT_EQ(SavedBytes(), before);
+}
+
 TEST_F(EditingTest, NewObjectAndMoveUndo) {
+    // A text typed and entered is a new object that Undo takes away and gives back.
+    ASSERT_TRUE(NewTextObject("Korva", R(10, 10, 50, 40)));
+    ASSERT_EQ(ObjectCount(), 1);
+    Command(IDM_UNDO);
+    EXPECT_EQ(ObjectCount(), 0);
+    FreeObjectList(Wnd->objects);
+    RecordUndo(0);
+
     DrawingObject* box = Add(KIND_RECTANGLE, {10, 10, 50, 40});
     UndoData made;
     made.object = box;
@@ -745,6 +874,21 @@ TEST_F(EditingTest, NewObjectAndMoveUndo) {
     EXPECT_RECT(box->rect, 10, 10, 50, 40);
     Command(IDM_UNDO);
     EXPECT_RECT(box->rect, 15, 17, 55, 47) << "move, undo, undo: where the move put it";
+
+    // Duplicates made by a Shift-drag go with Undo and come back with the next.
+    const RECT from = R(10, 10, 60, 60), to = R(40, 10, 90, 60);
+    MoveOrDuplicateSelection(canvas, Wnd->objects, from, to, true);
+    ASSERT_EQ(ObjectCount(), 2);
+    DrawingObject* copy = Wnd->objects.first->previous;
+    EXPECT_EQ(UndoKind(), UNDO_DUPLICATE);
+    Command(IDM_UNDO);
+    EXPECT_EQ(Order(), std::vector<DrawingObject*>{box});
+    EXPECT_EQ(Selection().GetLength(), 0u);
+    Command(IDM_UNDO);
+    EXPECT_EQ(Order(), (std::vector<DrawingObject*>{box, copy}));
+    Command(IDM_UNDO);
+    Command(IDM_SELECT_ALL);  // the copy, out of the drawing, is freed once
+    EXPECT_EQ(Order(), std::vector<DrawingObject*>{box});
 }
 
 TEST_F(EditingTest, KeepAspectRatioFitsTheStoredProportions) {

@@ -2,11 +2,14 @@
 // the program, and the drawing and tables they give; truncated and malformed files refused
 // with the current drawing kept.
 #include "app/oldfile.h"
+
+#include "app/canvas.h"
 #include "app/files.h"
 
 #include <kstore/dib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,9 +146,9 @@ Bytes TableRecord(const char* name, const std::string& fields) {
     return Bytes().Record(OLD_TAG_RECORD, 0, body);
 }
 
-// A display record showing the first field at the Top slot with text colour `color`; the other
-// slots carry no look (heights and widths 0).
-Bytes DisplayRecord(bool older, COLORREF color, BYTE font = 0) {
+// The body of a display record showing the first field at the Top slot with text colour
+// `color`; the other slots carry no look (heights and widths 0).
+Bytes DisplayBody(bool older, COLORREF color, BYTE font = 0) {
     Bytes b;
     b.Word(0).Zeros(8);  // field offsets
     b.Byte(4).Zeros(4);  // widths
@@ -162,7 +165,11 @@ Bytes DisplayRecord(bool older, COLORREF color, BYTE font = 0) {
     if (older) {
         b.Zeros(5);
     }
-    return Bytes().Record(OLD_TAG_DISPLAY, b);
+    return b;
+}
+
+Bytes DisplayRecord(bool older, COLORREF color, BYTE font = 0) {
+    return Bytes().Record(OLD_TAG_DISPLAY, DisplayBody(older, color, font));
 }
 
 // A packed DIB of one 24-bit pixel.
@@ -1046,6 +1053,110 @@ TEST_F(OldFileTest, ClosingADrawingWithAPaletteEntryGivesBackItsIconAndTemplate)
     FreeObjectList(Wnd->objects);
     FreeTables();
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
+}
+
+TEST_F(OldFileTest, AnOlderDrawingsFacesKeepTheirSizesAndItsTextsArePainted) {
+    const auto newFont = [](int index, int keepsSizes, const char* face) {
+        Bytes b;
+        b.Byte(index).Byte(keepsSizes).Word(-13).Word(0).Zeros(4).Word(400).Zeros(8);
+        return b.Padded(face, LF_FACESIZE, '\0');
+    };
+    // Texts in a face of the screen and in one it lacks, each with its own size.
+    const auto textObject = [](int font, int x, int points, int height, const char* text) {
+        Object o = Rectangle(x, 40, x + 300, 140);
+        o.kind = KIND_TEXT;
+        o.area[2] = BYTE(font);
+        o.AreaWord(3, int(std::strlen(text))).AreaWord(5, height).AreaWord(7, height / 3);
+        o.area[18] = BYTE(points);
+        return Bytes().Append(ObjectRecord(o)).Record(OLD_TAG_TEXT, Bytes().Text(text));
+    };
+    Bytes f = FileHead(4);
+    f.Record(OLD_TAG_PRINTER, Bytes().Text("Gone Printer"));
+    f.Record(OLD_TAG_FONT, newFont(2, 0, "Arial"));
+    f.Record(OLD_TAG_FONT, newFont(7, 1, "Lost Sans"));
+    f.Record(OLD_TAG_OBJECTS, 0).Record(OLD_TAG_OBJECT_COUNT, 3);
+    f.Append(textObject(2, 100, 24, 90, "Arial"));
+    f.Append(textObject(7, 600, 10, 40, "Lost"));
+    f.Append(textObject(7, 1100, 14, 60, "Lost"));
+    f.Record(OLD_TAG_END, 0);
+    ASSERT_EQ(Open(Write(f)), 1);
+    std::vector<DrawingObject*> o = Chain(Wnd->objects);
+    ASSERT_EQ(o.size(), 3u);
+    int arial = -1, lost = -1;
+    ASSERT_TRUE(FindFontByFace(Fonts, "Arial", arial));
+    ASSERT_TRUE(FindFontByFace(Fonts, "Lost Sans", lost));
+    EXPECT_EQ(o[0]->area.text.fontIndex, arial);
+    EXPECT_EQ(o[1]->area.text.fontIndex, lost);
+    // The face the screen lacks lists the sizes its texts use.
+    const HGLOBAL sizes = FontSizeList(Fonts, lost);
+    EXPECT_EQ(SizeListCount(sizes), 2);
+    EXPECT_EQ(FindFontSize(sizes, 10), 1);
+    EXPECT_EQ(FindFontSize(sizes, 14), 2);
+    FontSize size;
+    ASSERT_TRUE(ReadSizeEntry(sizes, 2, size));
+    EXPECT_EQ(size.height, 60);
+    EXPECT_FALSE(FontSizeList(Fonts, arial)) << "a scalable face keeps no sizes";
+
+    // Painted: every text shows within its rectangle.
+    InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+    win16::testing::RunUntilIdle();
+    for (const DrawingObject* text : o) {
+        HDC dc = GetDC(Wnd->canvasWindow);
+        PrepareCanvasDC(dc);
+        POINT p[2] = {{text->rect.left, text->rect.top}, {text->rect.right, text->rect.bottom}};
+        LPtoDP(dc, p, 2);
+        ReleaseDC(Wnd->canvasWindow, dc);
+        int ink = 0;
+        for (int y = p[0].y; y < p[1].y; ++y) {
+            for (int x = p[0].x; x < p[1].x; ++x) {
+                ink += win16::testing::ClientPixel(Wnd->canvasWindow, x, y) == RGB(0, 0, 0);
+            }
+        }
+        EXPECT_GT(ink, 5) << text->rect.left;
+    }
+    printerChosen = 0;
+}
+
+
+
+// The display record is read by its declared length: a longer body is skipped past (the
+// attribute after it is still read), a shorter one refuses the file.
+TEST_F(OldFileTest, TheDisplayRecordIsReadByItsDeclaredLength) {
+    struct Case {
+        bool older;
+        int extra;  // bytes after the layout's, negative for a short body
+        bool read;
+    };
+    for (const Case& c : {Case{false, 0, true}, Case{true, 0, true}, Case{true, 12, true},
+                          Case{false, 5, false}, Case{true, -5, false}, Case{false, -30, false}}) {
+        SCOPED_TRACE(std::to_string(c.extra) + (c.older ? " older" : ""));
+        Bytes body = DisplayBody(c.older, RGB(7, 8, 9));
+        if (c.extra > 0) {
+            body.Zeros(std::size_t(c.extra));
+        } else {
+            body.data.resize(body.data.size() - std::size_t(-c.extra));
+        }
+        Bytes f = FileHead(4);
+        f.Append(TableDefinition("Pumps"));
+        f.Record(OLD_TAG_DISPLAY, body);
+        f.Append(Attribute("Code", 'C', 'T', 4, 0, ""));
+        f.Record(OLD_TAG_END, 0);
+        messages.Clear();
+        if (!c.read) {
+            messages.Answer();
+        }
+        EXPECT_EQ(ReadDrawingFile(frame, Write(f).c_str()), c.read ? 0 : 1);
+        EXPECT_EQ(messages.Shown().size(), c.read ? 0u : 1u);
+        if (c.read) {
+            ASSERT_NE(App->firstTable, nullptr);
+            EXPECT_EQ(App->firstTable->attributeCount, 1) << "the attribute after it was read";
+            AttributeDisplayRecord display;
+            ASSERT_TRUE(LoadDisplayRecord(App->firstTable->displayRecord, display));
+            EXPECT_EQ(display.slots[0].textColor, RGB(7, 8, 9));
+        }
+        ClearModified();
+        SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
+    }
 }
 
 }  // namespace

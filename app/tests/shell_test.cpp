@@ -698,6 +698,37 @@ TEST_F(ShellTest, AFailedOpenKeepsTheCurrentDrawing) {
     EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
+// The file dialogs start in the current drawing's folder, or without one in the current
+// directory.
+TEST_F(ShellTest, FileDialogsStartInTheDrawingsFolder) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    MapDriveD();
+    std::filesystem::create_directories(dir / "sub");
+    ASSERT_TRUE(win16::SetCurrentDrive('D'));
+    ASSERT_TRUE(win16::SetDosCurrentDirectory("D:\\"));
+    std::vector<std::string> starts;
+    auto cancelNoting = [&] {
+        win16::testing::OnNextDialog([&](HWND dialog) {
+            char text[80] = {};
+            GetDlgItemText(dialog, stc1, text, sizeof text);
+            starts.push_back(text);
+            win16::testing::PressEscape();
+        });
+    };
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_LINE;
+    cancelNoting();
+    EXPECT_EQ(SaveDrawing(nullptr), 2);
+    ASSERT_EQ(SaveDrawing("D:\\SUB\\PLAN.KRV"), 6);
+    ASSERT_TRUE(win16::SetDosCurrentDirectory("D:\\"));
+    cancelNoting();
+    EXPECT_EQ(OpenDrawingCommand(frame, true), 0);
+    ASSERT_EQ(SaveDrawing("D:\\TOP.KRV"), 6);
+    cancelNoting();
+    SendMessage(frame, WM_COMMAND, IDM_SAVE_AS, 0);
+    EXPECT_EQ(starts, (std::vector<std::string>{"d:\\", "d:\\sub", "d:\\"}));
+}
+
 TEST_F(ShellTest, EndingTheProgramUnderABoxOfOpenWaitsForTheAnswer) {
     // The window closed, or the session ended, while Open shows that the file is not ours:
     // the command finds the program still there when the box is answered, and the program

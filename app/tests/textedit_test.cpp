@@ -113,6 +113,7 @@ TEST_F(TextEditTest, TypingANewTextPutsTheCaretAfterEachCharacterAndLine) {
     ASSERT_EQ(Wnd->gesture.textOpen, 1);
     EXPECT_EQ(Caret().x, 100);
     EXPECT_EQ(Caret().y, 80);
+    EXPECT_TRUE(CaretVisible());
 
     Type("Hi");
     EXPECT_EQ(TypedText(), "Hi");
@@ -128,9 +129,15 @@ TEST_F(TextEditTest, TypingANewTextPutsTheCaretAfterEachCharacterAndLine) {
 
     Press(VK_BACK);
     EXPECT_EQ(TypedText(), "Hi\ry");
-    // Left over the line's start goes to the end of the line above.
+    // Left over the line's start goes to the end of the line above; the arrows move the caret,
+    // not the pointer.
+    POINT pointer{};
+    GetCursorPos(&pointer);
     Press(VK_LEFT);
     Press(VK_LEFT);
+    POINT after{};
+    GetCursorPos(&after);
+    EXPECT_EQ(after, pointer);
     EXPECT_EQ(TextEditor().index, 2);
     EXPECT_EQ(Caret().y, 80);
     EXPECT_EQ(Caret().x, 100 + DeviceWidth("Hi"));
@@ -153,6 +160,7 @@ TEST_F(TextEditTest, TypingANewTextPutsTheCaretAfterEachCharacterAndLine) {
     Type("\r");  // a return at the end is dropped
     Press(VK_ESCAPE);
     EXPECT_EQ(Wnd->gesture.textOpen, 0);
+    EXPECT_FALSE(CaretVisible());
     ASSERT_EQ(Wnd->objects.count, 1);
     DrawingObject* text = Last();
     EXPECT_EQ(text->kind, KIND_TEXT);

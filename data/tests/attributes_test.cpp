@@ -1,5 +1,9 @@
 #include "data/attributes.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/status.h"
 #include "data/tests/fixture.h"
 
 namespace data_test {
@@ -56,10 +60,15 @@ TEST_F(AttributeLookup, PseudoColumns) {
     symbol.kind = KIND_RECORD_SYMBOL;
     symbol.rect = RECT{10, 20, 110, 70};
     record->symbol = &symbol;
+    // In the drawing's dimension units, as the canvas (here the screen) measures them.
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.4f ", DeviceToUnits(HWND{}, 100, true));
     EXPECT_EQ(GetRecordPseudoColumn(record, "[Object_Width]", type, text), 0);
-    EXPECT_EQ(text, "100.0000 ");
+    EXPECT_EQ(text, expected);
+    EXPECT_GT(std::atof(text.c_str()), 0.0);
+    std::snprintf(expected, sizeof expected, "%.4f ", DeviceToUnits(HWND{}, 50, false));
     EXPECT_EQ(GetRecordPseudoColumn(record, "[OBJECT_HEIGHT]", type, text), 0);
-    EXPECT_EQ(text, "50.0000 ");
+    EXPECT_EQ(text, expected);
     record->symbol = nullptr;
 
     text = "untouched";

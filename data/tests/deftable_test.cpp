@@ -8,6 +8,7 @@
 #include "data/dlgtools.h"
 #include "data/tablebuild.h"
 #include "data/tests/program_fixture.h"
+#include "draw/duplicate.h"
 #include "draw/values.h"
 
 namespace data_test {
@@ -87,6 +88,24 @@ TEST_F(DefineTableTest, ATableDefinedFromThreeObjectsLeavesOneSymbolWithItsRecor
     EXPECT_LT(area.top, 0) << "the Top value stands above the symbol: " << area.left << ","
                            << area.top << "," << area.right << "," << area.bottom;
     EXPECT_EQ(area.bottom, 140);
+}
+
+// The drawing counts its objects in 16 bits: a symbol beyond the last it can hold is refused
+// with a message, never counted round to zero.
+TEST_F(DefineTableTest, AFullDrawingRefusesAnotherSymbol) {
+    KceTable* table = MakeTable("Pumps");
+    DrawingObject* box = AddRectangle({100, 100, 200, 160});
+    Select({box});
+    ASSERT_NE(CreateTableSymbol(table), nullptr);
+    ASSERT_EQ(Wnd->objects.count, 0);
+    const WORD real = Wnd->objects.count;
+    Wnd->objects.count = 0xFFFF;  // as full as a drawing gets
+    messages.Answer();
+    EXPECT_FALSE(
+        PlaceTableSymbol(table, RECT{0, 0, 10, 10}, DuplicateObject(*table->prototype, false)));
+    Wnd->objects.count = real;
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_NO_MEMORY});
+    EXPECT_EQ(table->recordCount, 0u);
 }
 
 TEST_F(DefineTableTest, CancellingTheTableNameLeavesTheDrawingAsItWas) {

@@ -11,6 +11,7 @@
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
 #include "draw/groups.h"
+#include "draw/values.h"
 
 namespace data_test {
 namespace {
@@ -36,7 +37,8 @@ class SymbolsTest : public ProgramTest {
         Select({box});
         ObjectList members{};
         CollectSelection(members, true);
-        // A new record symbol stands at (0, 0), as a table's template does: put it where the box was.
+        // A new record symbol stands at (0, 0), as a table's template does: put it where the box
+        // was.
         DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members);
         OffsetObject(*symbol, rect.left, rect.top);
         CreateRecord(table, nullptr, RECORD_SHOWN, {}, symbol, true);
@@ -77,7 +79,9 @@ TEST_F(SymbolsTest, AGroupOfSymbolsSendsOneNoticePerSymbol) {
     EXPECT_EQ(heard[0].previous, (RECT{100, 100, 150, 140}));
     EXPECT_EQ(heard[1].record, second->area.record.record);
     EXPECT_EQ(heard[1].previous, (RECT{200, 100, 260, 150}));
-    EXPECT_EQ(RotatedObjectBounds(*second), (RECT{230, 110, 290, 160})) << "now";
+    RECT now;
+    RotatedObjectBounds(*second, now);
+    EXPECT_EQ(now, (RECT{230, 110, 290, 160}));
 
     heard.clear();
     std::size_t index = 0;
@@ -93,7 +97,8 @@ TEST_F(SymbolsTest, AGroupOfSymbolsSendsOneNoticePerSymbol) {
     EXPECT_FALSE(ContainsSymbolKind(group, false, false, true));
 }
 
-// Top of a symbol turned a quarter lies to its right; turned half round, below it.
+// Top of a symbol turned a quarter lies to its right, its text running down (the extent turns
+// with it); turned half round, below it.
 TEST_F(SymbolsTest, ValueTextsFollowTheSymbolsRotation) {
     KceTable* table = MakeTable("Pumps");
     DrawingObject* symbol = RecordSymbol(table, {100, 100, 200, 150});
@@ -106,14 +111,14 @@ TEST_F(SymbolsTest, ValueTextsFollowTheSymbolsRotation) {
         RECT expected;
     };
     const int cx = (300 - w) / 2, cy = (250 - h) / 2;
+    const int tx = (300 - h) / 2, ty = (250 - w) / 2;  // the centre of a turned text
     auto box = [](int l, int t, int r, int b) {
         return RECT{std::int16_t(l), std::int16_t(t), std::int16_t(r), std::int16_t(b)};
     };
     for (const Case& c :
          {Case{0, 0, box(cx, 100 - h, cx + w, 100)}, Case{0, 3, box(200, cy, 200 + w, cy + h)},
-          Case{90, 0, box(200, cy, 200 + w, cy + h)}, Case{180, 0, box(cx, 150, cx + w, 150 + h)},
-          Case{270, 2, box(cx, 150, cx + w, 150 + h)}, Case{0, 4, box(cx, cy, cx + w, cy + h)},
-          Case{0, 5, RECT{}}}) {
+          Case{90, 0, box(200, ty, 200 + h, ty + w)}, Case{180, 0, box(cx, 150, cx + w, 150 + h)},
+          Case{270, 2, box(tx, 150, tx + h, 150 + w)}, Case{0, 4, box(cx, cy, cx + w, cy + h)}}) {
         symbol->angle = std::int16_t(c.angle);
         EXPECT_EQ(ValueTextRect(dc, *symbol, "Value", c.position), c.expected)
             << c.angle << " degrees, position " << c.position;

@@ -124,13 +124,17 @@ Boolean KcgStream::Grow() {
     if (!open_) {
         return 0;
     }
-    auto used = static_cast<DWORD>(current_ - start_);
     DWORD capacity = static_cast<DWORD>(end_ - start_);
     DWORD grown = capacity == 0 ? 256 : capacity * 2;
     if (grown <= capacity) {
         return 0;
     }
-    auto* block = static_cast<BYTE*>(KfgAlloc(grown));
+    return GrowTo(grown);
+}
+
+Boolean KcgStream::GrowTo(DWORD capacity) {
+    auto used = static_cast<DWORD>(current_ - start_);
+    auto* block = static_cast<BYTE*>(KfgAlloc(capacity));
     if (block == nullptr) {
         return 0;
     }
@@ -141,8 +145,18 @@ Boolean KcgStream::Grow() {
     ownsBuffer_ = true;
     start_ = block;
     current_ = block + used;
-    end_ = block + grown;
+    end_ = block + capacity;
     return 1;
+}
+
+Boolean KcgStream::Reserve(DWORD bytes) {
+    if (kind_ != Kind::MemoryWrite || !open_) {
+        return 0;
+    }
+    if (bytes <= static_cast<DWORD>(end_ - start_)) {
+        return 1;
+    }
+    return GrowTo(bytes);
 }
 
 BYTE KcgStream::ReadUnbuffered(void* buffer, DWORD count) {

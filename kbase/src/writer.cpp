@@ -35,9 +35,14 @@ Boolean KcgObjectWriter::WriteValue(DWORD value, Boolean a, Boolean b) {
 
 Boolean KcgObjectWriter::WriteClassRecord(const KcgPersistent& object) {
     const char* name = object.GetDynamicType();
+    if (name == lastClassName_ && name != nullptr) {
+        return WriteValue(lastClassIndex_, 0, 1);
+    }
     DWORD version = 0;
     DWORD index = classes_.LookupID(name, version);
     if (index != kNoId) {
+        lastClassName_ = name;
+        lastClassIndex_ = index;
         return WriteValue(index, 0, 1);
     }
     std::size_t length = std::strlen(name);

@@ -79,12 +79,28 @@ bool Equal(const Elements& left, std::size_t i, const Elements& right, std::size
     return left.truth(i) == right.truth(j);
 }
 
+int NumberOrder(double x, double y) {
+    return x < y ? -1 : x > y ? 1 : x == y ? 0 : 2;  // 2: unordered (not-a-number)
+}
+
+// Whether an order (-1, 0, 1 or 2 for unordered) satisfies an order operator.
+bool OrderHolds(Comparison comparison, int order) {
+    switch (comparison) {
+        case Comparison::Lt:
+            return order == -1;
+        case Comparison::Gt:
+            return order == 1;
+        case Comparison::LtEq:
+            return order == -1 || order == 0;
+        default:
+            return order == 1 || order == 0;
+    }
+}
+
 // The order of two numbers or two texts as strcmp gives it: below, at or above 0.
 int Order(const Elements& left, std::size_t i, const Elements& right, std::size_t j) {
     if (left.numbers()) {
-        const double x = left.number(i);
-        const double y = right.number(j);
-        return x < y ? -1 : x > y ? 1 : x == y ? 0 : 2;  // 2: unordered (not-a-number)
+        return NumberOrder(left.number(i), right.number(j));
     }
     const int c = std::strcmp(left.text(i).c_str(), right.text(j).c_str());
     return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -100,20 +116,21 @@ bool Holds(Comparison comparison, const Elements& left, std::size_t i, const Ele
         default:
             break;
     }
-    const int order = Order(left, i, right, j);
-    switch (comparison) {
-        case Comparison::Lt:
-            return order == -1;
-        case Comparison::Gt:
-            return order == 1;
-        case Comparison::LtEq:
-            return order == -1 || order == 0;
-        default:
-            return order == 1 || order == 0;
-    }
+    return OrderHolds(comparison, Order(left, i, right, j));
 }
 
 }  // namespace
+
+bool NumbersHold(Comparison comparison, double x, double y) {
+    switch (comparison) {
+        case Comparison::Eq:
+            return x == y;
+        case Comparison::NotEq:
+            return !(x == y);
+        default:
+            return OrderHolds(comparison, NumberOrder(x, y));
+    }
+}
 
 KcfUnit* Compare(Comparison comparison, KcfUnit* left, KcfUnit* right) {
     if (!TakesRight(comparison, right)) {

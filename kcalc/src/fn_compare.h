@@ -14,5 +14,7 @@ enum class Comparison { Eq, NotEq, Lt, Gt, LtEq, GtEq };
 
 // A new KcfBool, KcfBoolL or KcfNAN owned by the caller; the operands are left as they are.
 KcfUnit* Compare(Comparison comparison, KcfUnit* left, KcfUnit* right);
+// The truth value Compare gives for two single numbers.
+bool NumbersHold(Comparison comparison, double x, double y);
 
 }  // namespace kcalc

@@ -27,8 +27,22 @@ class KcfComparisonNode : public KcfParentNode {
         return Apply(left, child(1)->evaluate());
     }
     KcfUnit* evaluate(KceObject* record) override {
+        bool holds = false;
+        if (TruthFor(record, holds)) {
+            return new KcfBool(holds ? 1 : 0);
+        }
         KcfUnit* left = child(0)->evaluate(record);
         return Apply(left, child(1)->evaluate(record));
+    }
+    // Two single numbers, as a search over a column mostly compares, without a unit between.
+    bool TruthFor(KceObject* record, bool& holds) override {
+        double left = 0;
+        double right = 0;
+        if (!child(0)->NumberFor(record, left) || !child(1)->NumberFor(record, right)) {
+            return false;
+        }
+        holds = NumbersHold(C, left, right);
+        return true;
     }
 
   private:
@@ -52,6 +66,13 @@ class KcfFunctionNode : public KcfParentNode {
             return OncePerEvaluation([this] { return Apply(child(0)->evaluate()); });
         } else {
             return Apply(child(0)->evaluate(record));
+        }
+    }
+    bool NumberFor(KceObject*, double& value) override {
+        if constexpr (S == Scope::Whole) {
+            return CachedNumber(value);
+        } else {
+            return false;
         }
     }
 

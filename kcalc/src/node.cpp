@@ -60,6 +60,21 @@ KcfParentNode::~KcfParentNode() {
     delete cached_;
 }
 
+bool KcfNode::NumberFor(KceObject*, double&) {
+    return false;
+}
+
+bool KcfNode::TruthFor(KceObject*, bool&) {
+    return false;
+}
+
+bool KcfParentNode::CachedNumber(double& value) const {
+    if (IsVolatile() || cached_ == nullptr || cached_pass_ != kcalc::EvaluationPass()) {
+        return false;
+    }
+    return cached_->getVal(value) != 0;
+}
+
 KcfUnit* KcfParentNode::CachedCopy() {
     if (IsVolatile() || cached_ == nullptr || cached_pass_ != kcalc::EvaluationPass()) {
         return nullptr;

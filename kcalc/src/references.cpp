@@ -328,6 +328,32 @@ KcfUnit* KcfAttrRef::evaluate(KceObject* record) {
     }
 }
 
+const KcfAttrRef::Resolved& KcfAttrRef::ResolveFor(const KceTable* table) {
+    const unsigned long pass = kcalc::EvaluationPass();
+    if (resolved_.pass != pass || resolved_.table != table) {
+        resolved_.pass = pass;
+        resolved_.table = table;
+        resolved_.attribute = kcalc::engine::FindAttribute(table, member_);
+        resolved_.ours =
+            table_ == kcalc::kAllTables || kcalc::engine::SameTableName(table, table_);
+        resolved_.number = resolved_.attribute != nullptr &&
+                           kcalc::engine::ClassOf(resolved_.attribute) == kcalc::engine::kNumberClass;
+    }
+    return resolved_;
+}
+
+bool KcfAttrRef::NumberFor(KceObject* record, double& value) {
+    if (record == nullptr || special_ != kcalc::kAttribute) {
+        return false;
+    }
+    const Resolved& resolved = ResolveFor(record->table);
+    if (!resolved.number || !resolved.ours || !kcalc::RecordInArea(record, GetArea())) {
+        return false;
+    }
+    value = record->GetValueNumber(resolved.attribute);
+    return true;
+}
+
 // Marks the owner when a change can alter what the reference yields.
 void KcfAttrRef::OnChange(const KcgChangeIds& change, void* context, void*) {
     const auto* self = static_cast<const KcfAttrRef*>(context);

@@ -13,6 +13,7 @@
 
 class KceDocument;
 class KceTable;
+class TableAttribute;
 class KcfFormula;
 class KcfSearch;
 
@@ -48,6 +49,8 @@ class KcfAttrRef final : public KcfUnit {
     // One record's value; an empty KcfFloatL outside the area; KcfNAN for a record of another
     // table or without the attribute (504 under [ALL], for [VALUE], and for a null record).
     KcfUnit* evaluate(KceObject* record) override;
+    // A number attribute of a record of the reference's table within the area.
+    bool NumberFor(KceObject* record, double& value) override;
 
     const std::string& table() const { return table_; }
     const std::string& member() const { return member_; }
@@ -60,12 +63,24 @@ class KcfAttrRef final : public KcfUnit {
     KcfUnit* SpecialValues(KceTable* table);
     [[noreturn]] void Raise(short code) const;
 
+    // The attribute of a record's table and whether the table is the reference's, looked up
+    // once per table in one evaluation: a search asks for every record of the table.
+    struct Resolved {
+        unsigned long pass = 0;
+        const KceTable* table = nullptr;
+        const TableAttribute* attribute = nullptr;
+        bool ours = false;
+        bool number = false;  // the attribute is of the number class
+    };
+    const Resolved& ResolveFor(const KceTable* table);
+
     std::unique_ptr<ChangeListener> listener_;
     std::string table_;
     std::string member_;
     int special_;
     KceDocument* document_;
     kcalc::ReferenceOwner owner_;
+    Resolved resolved_;
 };
 
 // A table's records, or all tables' ("[ALL]"); what COUNT counts.

@@ -113,8 +113,11 @@ bool KcfSearch::Holds(KceObject* record) {
     if (area_ && !kcalc::RecordInArea(record, &*area_)) {
         return 0;
     }
-    KcfUnit* unit = root_->evaluate(record);
     bool holds = false;
+    if (root_->TruthFor(record, holds)) {
+        return holds;
+    }
+    KcfUnit* unit = root_->evaluate(record);
     // The first element of a list decides; an empty list (a record outside the area) does not hold.
     double* numbers = nullptr;
     Boolean* truths = nullptr;

@@ -133,6 +133,10 @@ class KcgObjectWriter : public KcgObject {
     kcgClassRegistry classes_;
     kcgObjectRegistry objects_;
     DWORD nesting_ = 0;
+    // The class last written, by its type text (each class's text has one address): a graph of
+    // many objects of one class finds its number without comparing names.
+    const char* lastClassName_ = nullptr;
+    DWORD lastClassIndex_ = 0;
 };
 
 class KcgObjectReader : public KcgObject {
@@ -174,4 +178,8 @@ class KcgObjectReader : public KcgObject {
     kcgClassRegistry classes_;
     kcgObjectRegistry objects_;
     DWORD nesting_ = 0;
+    // The class last written, by its type text (each class's text has one address): a graph of
+    // many objects of one class finds its number without comparing names.
+    const char* lastClassName_ = nullptr;
+    DWORD lastClassIndex_ = 0;
 };

@@ -47,6 +47,10 @@ class KcgStream {
 
     // The bytes written so far into a memory stream (empty for a file stream).
     std::span<const BYTE> GetBytes() const;
+    // Makes room for `bytes` in all in a memory write stream, so that writing that much moves
+    // the written bytes no more. 1 on success; 0 (nothing changed) for another stream or when
+    // memory runs out.
+    Boolean Reserve(DWORD bytes);
 
     BYTE Read(void* buffer, DWORD count);
     BYTE Write(const void* buffer, DWORD count);
@@ -75,6 +79,7 @@ class KcgStream {
     Boolean Refill();
     Boolean Flush();
     Boolean Grow();
+    Boolean GrowTo(DWORD capacity);
     BYTE ReadUnbuffered(void* buffer, DWORD count);
     BYTE WriteUnbuffered(const void* buffer, DWORD count);
     BYTE Fail();

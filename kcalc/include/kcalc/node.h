@@ -45,6 +45,13 @@ class KcfNode : public KcfTracked {
     virtual KcfUnit* evaluate() = 0;
     virtual KcfUnit* evaluate(KceObject* record) = 0;
 
+    // Shortcuts for the common cases of evaluate(record), without making a unit: true with the
+    // number (or truth value) when evaluate(record) would give a KcfFloat of it (a KcfBool of
+    // it), and nothing evaluate(record) does is then left undone; false, having done nothing,
+    // when the element cannot tell so cheaply, and the caller calls evaluate(record).
+    virtual bool NumberFor(KceObject* record, double& value);
+    virtual bool TruthFor(KceObject* record, bool& holds);
+
     // The source position current when the element was made.
     short position() const { return position_; }
 
@@ -107,6 +114,9 @@ class KcfParentNode : public KcfNode {
         }
         return Remember(compute());
     }
+
+    // The number this node computed in the current evaluation, when it was a single number.
+    bool CachedNumber(double& value) const;
 
   private:
     KcfUnit* CachedCopy();

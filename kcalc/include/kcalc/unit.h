@@ -234,6 +234,10 @@ class KcfFloat final : public KcfNumbers {
     std::span<const double> numbers() const override { return {&value_, 1}; }
     KcfUnit* evaluate() override;
     KcfUnit* evaluate(KceObject* record) override;
+    bool NumberFor(KceObject*, double& value) override {
+        value = value_;
+        return true;
+    }
 
   private:
     double value_;

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "persist.h"
@@ -181,6 +183,19 @@ bool ReplaceFile(const std::string& hostPath, std::span<const BYTE> bytes) {
     return win16::ReplaceHostFile(hostPath, bytes);
 }
 
+// About what the document's file takes: each record's fields and name with their framing, each
+// drawing object's body. Memory reserved beyond what is written is never touched.
+DWORD ExpectedFileSize(const KceDocument& document) {
+    std::uint64_t bytes = 4096;
+    for (const KceTable* t = document.GetFirstTable(); t; t = t->next) {
+        bytes += std::uint64_t{t->recordCount} * (t->recordLength + 2 * KCE_NAME_SIZE + 16);
+    }
+    if (const ObjectList* drawing = document.GetDrawing()) {
+        bytes += std::uint64_t{drawing->count} * 96;
+    }
+    return static_cast<DWORD>(std::min<std::uint64_t>(bytes, 1u << 30));
+}
+
 // The bytes of a file, read in as few calls as its size allows.
 bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>& bytes) {
     const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -224,6 +239,7 @@ int KceDocument::Save(const char* fileName) {
         return KCE_SAVE_FAILED;
     }
     KcgStream stream;  // in memory: the file is written only when the document is complete
+    stream.Reserve(ExpectedFileSize(*this));  // only to spare regrowing: without it, as before
     if (stream.Write(kSignature, sizeof kSignature) != 0 || stream.Write(kFormatVersion) != 0) {
         return KCE_SAVE_FAILED;
     }

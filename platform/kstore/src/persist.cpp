@@ -547,6 +547,9 @@ Boolean KceTable::Write(KcgObjectWriter& writer) const {
     }
     out.U32(count);
     auto* document = dynamic_cast<DocumentWriter*>(&writer);
+    if (document) {
+        document->records.reserve(document->records.size() + count);
+    }
     for (const KceObject* r = firstRecord; r && out.ok(); r = r->next) {
         if (!writer.WriteObj(r, 1)) {
             out.Fail();

@@ -18,16 +18,16 @@ std::optional<DWORD> NextCaretBlink();
 
 namespace win16::display {
 
+std::function<bool()>& Idle() {
+    static std::function<bool()> handler;
+    return handler;
+}
+
 namespace {
 
 std::unique_ptr<Backend>& Slot() {
     static std::unique_ptr<Backend> backend;
     return backend;
-}
-
-std::function<bool()>& Idle() {
-    static std::function<bool()> handler;
-    return handler;
 }
 
 // Shows nothing and delivers only what tests inject; waiting runs the test's idle handler,
@@ -115,7 +115,10 @@ bool WaitForInput(std::optional<DWORD> until) {
         // Other programs may post or send at any time: the socket is watched beside the
         // display's own events (the headless display has none of its own).
         if (std::string_view(display::Current().name()) == "headless") {
-            desktop::WaitAndPump(timeout ? static_cast<int>(*timeout) : -1);
+            // A test's idle handler scripts what happens next; else the other programs do.
+            auto idle = display::Idle();
+            if (!(idle && idle()))
+                desktop::WaitAndPump(timeout ? static_cast<int>(*timeout) : -1);
         } else if (!desktop::Pump()) {
             constexpr DWORD kSlice = 10;
             display::Current().wait(timeout ? std::min(*timeout, kSlice) : kSlice);

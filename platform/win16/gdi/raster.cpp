@@ -200,8 +200,12 @@ bool brush_ink(DC& dc, HBRUSH brush, int rop2, Ink& ink) {
         ink = solid_ink(s, b->log.lbColor, rop2);
         return true;
     }
-    const int org_x = dc.origin.x + dc.s.brush_org.x;
-    const int org_y = dc.origin.y + dc.s.brush_org.y;
+    // As in Windows 3.0, a display DC's patterns line up with the screen's origin, whatever
+    // window it draws in (a program that wants them to follow its window sets the brush
+    // origin); a bitmap's, a printer's and a metafile's with the DC's own origin.
+    const bool screen = dc.type == DC::Type::display;
+    const int org_x = (screen ? 0 : dc.origin.x) + dc.s.brush_org.x;
+    const int org_y = (screen ? 0 : dc.origin.y) + dc.s.brush_org.y;
     // On a true-colour surface the ink depends on nothing else (a palette may change).
     if (s.bpp != 24) {
         auto cells = std::make_shared<InkCells>();

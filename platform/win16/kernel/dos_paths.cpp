@@ -42,6 +42,29 @@ DosPaths TestPaths() {
     return p;
 }
 
+// A program started by another of our layer inherits its drives and Windows directory
+// through KORVA_DRIVES: lines "A=/host/dir", and "windows=/host/dir".
+void ApplyInheritedPaths(DosPaths& p) {
+    const char* inherited = std::getenv("KORVA_DRIVES");
+    std::string_view rest(inherited != nullptr ? inherited : "");
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos || eq + 1 >= line.size() || line[eq + 1] != '/') {
+            continue;
+        }
+        const std::string_view key = line.substr(0, eq);
+        const std::string host(line.substr(eq + 1));
+        if (key == "windows") {
+            p.windowsDir = host;
+        } else if (key.size() == 1 && ((key[0] >= 'A' && key[0] <= 'Z'))) {
+            p.drives[std::size_t(key[0] - 'A')].root = host;
+        }
+    }
+}
+
 DosPaths StartPaths();
 
 DosPaths& Paths() {
@@ -207,6 +230,7 @@ DosPaths StartPaths() {
     if (p.drives[25].root.empty()) {
         p.drives[25].root = "/";
     }
+    ApplyInheritedPaths(p);
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) != nullptr) {
         const DrivePlace place = PlaceOnDrive(p, cwd);
@@ -433,6 +457,20 @@ std::vector<std::string> SearchHostFiles(std::string_view dosName) {
         }
     }
     return found;
+}
+
+std::string InheritedPaths() {
+    const DosPaths& p = Paths();
+    std::string lines;
+    for (std::size_t i = 0; i < p.drives.size(); ++i) {
+        if (!p.drives[i].root.empty() && p.drives[i].root.find('\n') == std::string::npos) {
+            lines += std::string(1, char('A' + i)) + "=" + p.drives[i].root + "\n";
+        }
+    }
+    if (!p.windowsDir.empty() && p.windowsDir.find('\n') == std::string::npos) {
+        lines += "windows=" + p.windowsDir + "\n";
+    }
+    return lines;
 }
 
 void ResetDosPaths() {

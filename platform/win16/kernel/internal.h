@@ -18,6 +18,8 @@ void ResetPrograms();
 void ResetAtoms();
 void ResetSystem();
 
+// The drives and the Windows directory as a started program inherits them (KORVA_DRIVES).
+std::string InheritedPaths();
 // The next instance value, shared by modules and programs so that no two are alike.
 DWORD NewInstanceValue();
 // The running program's executable on the host, and its directory.

@@ -248,11 +248,13 @@ HINSTANCE Start(const Found& found, const std::vector<std::string>& arguments, U
                 libraryPath += (libraryPath.empty() ? "" : ":") + std::string(*e + 16);
             }
         } else if (std::strncmp(*e, "KORVA_CMDSHOW=", 14) != 0 &&
-                   std::strncmp(*e, "KORVA_WINDOW_TITLE=", 19) != 0) {
+                   std::strncmp(*e, "KORVA_WINDOW_TITLE=", 19) != 0 &&
+                   std::strncmp(*e, "KORVA_DRIVES=", 13) != 0) {
             envStrings.emplace_back(*e);
         }
     }
     envStrings.push_back("KORVA_CMDSHOW=" + std::to_string(cmdShow));
+    envStrings.push_back("KORVA_DRIVES=" + win16::kernel::InheritedPaths());
     if (!found.title.empty()) {
         envStrings.push_back("KORVA_WINDOW_TITLE=" + found.title);
     }

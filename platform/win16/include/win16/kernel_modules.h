@@ -76,8 +76,9 @@ struct LOADPARMS {
 // program registered with win16::RegisterProgram, else by its DOS name (for a name without a
 // directory: in the current directory, the program's directory, the Windows directory, then the
 // host's PATH; a missing ".EXE" or ".COM" extension is also tried left off). The show mode
-// reaches the program in its environment as KORVA_CMDSHOW, and the program finds the libraries
-// of our layer that this program uses (LD_LIBRARY_PATH). A PIF file of ours runs the program it
+// reaches the program in its environment as KORVA_CMDSHOW; the program has this program's
+// drives and Windows directory (KORVA_DRIVES) and finds the libraries of our layer that this
+// program uses (LD_LIBRARY_PATH). A PIF file of ours runs the program it
 // names: its text is the line "KORVA PIF 1", then "program=NAME" (looked for beside the PIF,
 // then as above) and "title=TEXT", the title the program's window takes (ProgramWindowTitle).
 // Returns the program's instance, or

@@ -68,18 +68,34 @@ TEST(Brushes, PatternsAlignToTheDeviceOrigin) {
     DeleteObject(pattern);
 }
 
-TEST(Brushes, PatternBrushOnAScreenDcAlignsToItsOrigin) {
-    HRGN vis = CreateRectRgn(100, 100, 140, 140);
-    HDC dc = win16::gdi::CreateScreenDC({101, 102}, vis);
+// As in Windows 3.0, a window's DC lines its patterns up with the screen, not with the window:
+// two windows side by side at origins off the 8-pixel grid show one continuous hatch, and the
+// brush origin shifts it.
+TEST(Brushes, PatternBrushOnAScreenDcAlignsToTheScreenOrigin) {
     HBRUSH brush = CreateHatchBrush(HS_FDIAGONAL, RGB(0, 0, 0));
-    SetBkColor(dc, RGB(255, 255, 255));
-    RECT r{0, 0, 16, 16};
-    FillRect(dc, &r, brush);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(win16::gdi::ScreenPixel(101 + i, 102 + i), RGB(0, 0, 0));
-        EXPECT_EQ(GetPixel(dc, i, i), RGB(0, 0, 0));
-    }
+    auto fill = [&](POINT origin, POINT brushOrg) {
+        HRGN vis = CreateRectRgn(origin.x, origin.y, origin.x + 20, origin.y + 20);
+        HDC dc = win16::gdi::CreateScreenDC(origin, vis);
+        SetBkColor(dc, RGB(255, 255, 255));
+        SetBrushOrg(dc, brushOrg.x, brushOrg.y);
+        RECT r{0, 0, 20, 20};
+        FillRect(dc, &r, brush);
+        DeleteDC(dc);
+        DeleteObject(vis);
+    };
+    auto expectHatch = [](int left, int top, int shift) {
+        for (int y = top; y < top + 20; ++y) {
+            for (int x = left; x < left + 20; ++x) {
+                const bool black = win16::gdi::ScreenPixel(x, y) == RGB(0, 0, 0);
+                EXPECT_EQ(black, ((x - y - shift) & 7) == 0) << x << "," << y;
+            }
+        }
+    };
+    fill({101, 102}, {0, 0});
+    fill({121, 102}, {0, 0});
+    expectHatch(101, 102, 0);
+    expectHatch(121, 102, 0);
+    fill({101, 130}, {3, 0});
+    expectHatch(101, 130, 3);
     DeleteObject(brush);
-    DeleteDC(dc);
-    DeleteObject(vis);
 }
