@@ -207,6 +207,28 @@ TEST_F(PrintTest, PrinterSetupListsTheDevicesAndNone) {
     EXPECT_STREQ(PrinterDevice.device, "Korva PDF") << "not cut into another name";
 }
 
+TEST_F(PrintTest, SetupRunsTheDriversOwnDialog) {
+    WriteProfileString("devices", "Korva PDF", "KORVAPDF,LPT1:");
+    win16::testing::OnNextDialog([](HWND dialog) {
+        win16::testing::RunUntilIdle();
+        SendDlgItemMessage(dialog, IDC_PRINTER_LIST, LB_SETCURSEL, 0, 0);
+        win16::testing::ClickControl(dialog, IDC_PRINTER_SETUP);
+    });
+    win16::testing::OnNextDialog([this](HWND driver) {
+        char caption[64] = {};
+        GetWindowText(driver, caption, sizeof caption);
+        dialogCaptions.push_back(caption);
+        win16::testing::ClickControl(driver, 102);  // A4
+        win16::testing::ClickControl(driver, IDOK);
+    });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_PRINTER_SETUP, 0);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(printerChosen, 1);
+    EXPECT_STREQ(PrinterDevice.device, "Korva PDF");
+    EXPECT_EQ(GetProfileInt("Korva PDF", "PaperSize", 0), DMPAPER_A4) << "the driver wrote it";
+    ASSERT_EQ(dialogCaptions.size(), 1u);
+}
+
 TEST_F(PrintTest, PrintWritesAPdfOfTheTilesThatHoldObjects) {
     MakeDrawing();
     EXPECT_EQ(Print(), 0);
