@@ -64,6 +64,14 @@ TEST_F(FontDialogTest, TheTableHoldsTheScreensFacesAndNewTextTheSystemFontsSize)
     EXPECT_EQ(entry.fontType, 0);
     EXPECT_GT(DefaultTextStyle.height, 0);
     EXPECT_GT(DefaultTextStyle.width, 0);
+    // The System font's size is among those the Font dialog lists for it.
+    HWND dialog = OpenDialog();
+    ASSERT_TRUE(dialog);
+    char shown[8] = {};
+    const LRESULT item = SendDlgItemMessage(dialog, IDC_FONT_SIZES, LB_GETCURSEL, 0, 0);
+    SendDlgItemMessage(dialog, IDC_FONT_SIZES, LB_GETTEXT, WPARAM(item), LPARAM(shown));
+    EXPECT_EQ(std::atoi(shown), DefaultTextStyle.pointSize);
+    EXPECT_GT(DefaultTextStyle.pointSize, 0);
 }
 
 TEST_F(FontDialogTest, OkAppliesTheFaceSizeAndStyleToTheSelectedText) {
