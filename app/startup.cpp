@@ -15,6 +15,7 @@
 #include "app/messages.h"
 #include "app/objects.h"
 #include "app/palettes.h"
+#include "app/replace.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/status.h"
@@ -164,6 +165,7 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     if (!previous) {
         RegisterPaletteClasses(instance);
         RegisterIconEditClasses(instance);
+        RegisterReplaceObjectClass(instance);
         RegisterProgramClass(0, KRV_RULER_WNDPROC, instance, HICON{},
                              LoadCursor(HINSTANCE{}, IDC_CROSS), Wnd->whiteBrush, nullptr,
                              "KRV_Ruler");

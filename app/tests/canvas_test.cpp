@@ -313,6 +313,7 @@ TEST_F(CanvasTest, FlatLinesArePickedByAClickOnOrBesideThem) {
     for (const Case& c : {Case{TOOL_HORZ_VERT_LINE, 100, 0}, Case{TOOL_HORZ_VERT_LINE, 0, 80},
                           Case{TOOL_LINE, 100, 0}, Case{TOOL_LINE, 0, 80}}) {
         SCOPED_TRACE(testing::Message() << c.tool << " " << c.dx << "," << c.dy);
+        Selection().Clear();  // the last case's line goes
         FreeObjectList(Wnd->objects);
         InvalidateRect(canvas, nullptr, TRUE);
         RunUntilIdle();

@@ -54,6 +54,15 @@ class EditingTest : public app_test::ShellTest {
         Settings.rotationAngle = 90;
         OpaqueChoice = 1;
     }
+    // The program-wide choices the tests change go back for the tests that follow.
+    void TearDown() override {
+        Settings = savedSettings;
+        OpaqueChoice = 1;
+        DefaultTextStyle = savedTextStyle;
+        ShellTest::TearDown();
+    }
+    const ProgramSettings savedSettings = Settings;
+    const TextStyle savedTextStyle = DefaultTextStyle;
 
     // An object of the kind on top of the drawing, origin at the rectangle's top-left and the
     // rotation centre in its middle, as the creation tools leave i
