@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/messages.h"
 #include "app/shell.h"
+#include "app/sheetfuncs.h"
 #include "data/modobject.h"
 #include "data/report.h"
 #include "data/sort.h"
@@ -56,12 +57,15 @@ int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
                 RunModalDialog(hwnd, App->instance, KRV_EDITOBJECT_DLGPROC, "MODOBJECT");
             }
             break;
+        case IDM_MODIFY_DATA:
+            OpenDataEditor();
+            break;
         case IDM_ATTACH_AREA:
             Wnd->gesture.areaMode = 1;  // the next drag on the canvas gives the area
             break;
         default:
             // Define Table and its attributes, Sort Table, Reports, Attach Objects and Rename
-            // Table open the data tools' dialogs; Modify Data opens a spreadsheet; Replace Icon
+            // Table open the data tools' dialogs; Replace Icon
             // the icon editor; Recalculate, Show Area always and Show Attached Obj work on the
             // formula symbols. Each comes with its own part of the program.
             break;

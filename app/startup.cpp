@@ -16,6 +16,7 @@
 #include "app/objects.h"
 #include "app/palettes.h"
 #include "app/settings.h"
+#include "app/sheetfuncs.h"
 #include "app/shell.h"
 #include "app/status.h"
 #include "app/undo.h"
@@ -200,6 +201,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
         ReleaseBlocks();
         return HWND{};
     }
+    HookSheetFunctions();
     CurrentDocument = CreateDocumentObject();
     if (!CurrentDocument || !InitInstance(frameProc, instance, previous, commandLine, show)) {
         if (Wnd->frameWindow) {
@@ -257,7 +259,8 @@ void ReleaseBlocks() {
     }
     if (CurrentDocument) {
         // The program's tables and objects are gone with the blocks; the engine document that
-        // points at them goes with them.
+        // points at them goes with them, and the Data Editors that show them before.
+        CloseDocumentSheets(CurrentDocument);
         FreeTables();
         DestroyDocument(CurrentDocument);
         CurrentDocument = nullptr;
