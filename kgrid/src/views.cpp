@@ -69,6 +69,7 @@ void Row::AdjustView() {
     const short wm = frame_->GetWidthMargin();
     const short hm = frame_->GetHeightMargin();
     Move(0, short(2 * hm), wm, short(h - s * hm), 0);
+    Invalidate();
     Show();
 }
 

@@ -72,21 +72,19 @@ void Work::AdjustView() {
     Move(wm, short(2 * hm), short(w - wm), short(h - s * hm), 0);
     KRVS_PointSize area;
     GetClientArea(&area);
-    if (lastWidth_ != 0) {
-        const long pw = Info().CalcColDif(Info().leftColumn, short(Info().rightColumn + 1));
-        const long ph = Info().CalcRowDif(Info().topRow, short(Info().bottomRow + 1));
-        const bool wider = lastWidth_ < area.width;
-        if (wider && area.width - pw > 0) {
-            KRVS_PointSize strip{short(pw), 0, short(area.width - pw), area.height};
-            Invalidate(&strip);
+    if (lastWidth_ != area.width || lastHeight_ != area.height) {
+        // A new size: the display range is computed again below and the whole grid repainted
+        // with it (a move without repaint leaves the uncovered parts as they were).
+        lastWidth_ = area.width;
+        lastHeight_ = area.height;
+        if (initialised_) {
+            Info().ReCalcRowsCols(&area);
+        } else {
+            Initialize(&area);
         }
-        if (lastHeight_ < area.height && area.height - ph > 0) {
-            KRVS_PointSize strip{0, short(ph), short(wider ? pw - 1 : area.width),
-                                 short(area.height - ph)};
-            Invalidate(&strip);
-        }
-    } else {
         Show();
+        Invalidate();
+        return;
     }
     lastWidth_ = area.width;
     lastHeight_ = area.height;
