@@ -3,6 +3,7 @@
 #include "app/adapter.h"
 #include "app/dialogs.h"
 #include "app/messages.h"
+#include "app/replace.h"
 #include "app/shell.h"
 #include "app/sheetfuncs.h"
 #include "data/modobject.h"
@@ -60,14 +61,17 @@ int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
         case IDM_MODIFY_DATA:
             OpenDataEditor();
             break;
+        case IDM_REPLACE_ICON:
+            OpenReplaceObject(Wnd->frameWindow);
+            break;
         case IDM_ATTACH_AREA:
             Wnd->gesture.areaMode = 1;  // the next drag on the canvas gives the area
             break;
         default:
             // Define Table and its attributes, Sort Table, Reports, Attach Objects and Rename
-            // Table open the data tools' dialogs; Replace Icon
-            // the icon editor; Recalculate, Show Area always and Show Attached Obj work on the
-            // formula symbols. Each comes with its own part of the program.
+            // Table open the data tools' dialogs; Recalculate, Show Area always and Show
+            // Attached Obj work on the formula symbols. Each comes with its own part of the
+            // program.
             break;
     }
     return 0;

@@ -1,5 +1,5 @@
-#include "app/fontdialog.h"
 #include "app/oldfile.h"
+#include "app/fontdialog.h"
 
 #include <kstore/dib.h>
 
@@ -996,6 +996,9 @@ OlderDrawing::OlderDrawing(HWND window)
     : document_(std::make_unique<KceDocument>(&firstTable, &currentTable, &objects, &dimensions_,
                                               &rulers_)) {
     canvas_.window = window;
+    if (!document_) {
+        return;  // memory ran out: nothing can be read into it
+    }
     document_->SetCanvasWindow(&canvas_);
     document_->SetViewHistory(&views_, &viewIndex_);
     document_->SetFontTable(&fonts_);
@@ -1022,12 +1025,20 @@ OlderDrawing::~OlderDrawing() {
 
 bool ParseOlderDrawing(std::span<const BYTE> bytes, const OldFileSettings& settings,
                        OlderDrawing& drawing, OldFileFault& fault) {
+    if (!drawing.Document()) {
+        fault = {MSG_NO_MEMORY, CONTEXT_ALLOCATE};
+        return false;
+    }
     // Objects enter the drawing read aside; the current drawing's state is not theirs.
     const WORD state = DocumentState;
     DocumentState = DOCUMENT_READING_OLD_FILE;
+    const DWORD failedBefore = win16::FailedAllocations();
     Reader reader(bytes, settings, drawing);
     const bool read = reader.Run(fault);
     DocumentState = state;
+    if (!read && win16::FailedAllocations() != failedBefore) {
+        fault = {MSG_NO_MEMORY, CONTEXT_ALLOCATE};  // memory ran out, the file may be sound
+    }
     return read;
 }
 
