@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "app/replace.h"
 #include "app/shell.h"
+#include "app/sheetfuncs.h"
 #include "data/modobject.h"
 #include "data/report.h"
 #include "data/sort.h"
@@ -57,6 +58,9 @@ int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
                 RunModalDialog(hwnd, App->instance, KRV_EDITOBJECT_DLGPROC, "MODOBJECT");
             }
             break;
+        case IDM_MODIFY_DATA:
+            OpenDataEditor();
+            break;
         case IDM_REPLACE_ICON:
             OpenReplaceObject(Wnd->frameWindow);
             break;
@@ -65,9 +69,9 @@ int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
             break;
         default:
             // Define Table and its attributes, Sort Table, Reports, Attach Objects and Rename
-            // Table open the data tools' dialogs; Modify Data opens a spreadsheet; Recalculate,
-            // Show Area always and Show Attached Obj work on the formula symbols. Each comes
-            // with its own part of the program.
+            // Table open the data tools' dialogs; Recalculate, Show Area always and Show
+            // Attached Obj work on the formula symbols. Each comes with its own part of the
+            // program.
             break;
     }
     return 0;

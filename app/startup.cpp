@@ -17,6 +17,7 @@
 #include "app/palettes.h"
 #include "app/replace.h"
 #include "app/settings.h"
+#include "app/sheetfuncs.h"
 #include "app/shell.h"
 #include "app/status.h"
 #include "app/textedit.h"
@@ -207,6 +208,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
         ReleaseBlocks();
         return HWND{};
     }
+    HookSheetFunctions();
     CurrentDocument = CreateDocumentObject();
     if (!CurrentDocument || !InitInstance(frameProc, instance, previous, commandLine, show)) {
         if (Wnd->frameWindow) {
@@ -264,7 +266,8 @@ void ReleaseBlocks() {
     }
     if (CurrentDocument) {
         // The program's tables and objects are gone with the blocks; the engine document that
-        // points at them goes with them.
+        // points at them goes with them, and the Data Editors that show them before.
+        CloseDocumentSheets(CurrentDocument);
         FreeTables();
         DestroyDocument(CurrentDocument);
         CurrentDocument = nullptr;
