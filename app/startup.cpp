@@ -19,6 +19,7 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/status.h"
+#include "app/textedit.h"
 #include "app/undo.h"
 #include "draw/fonts.h"
 
@@ -128,6 +129,10 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     screenClass = width == 640 && height == 200 ? 1 : width == 640 && height == 350 ? 2 : 0;
     screenRatio = static_cast<float>(height) / 480.0f;
     windowsVersion = static_cast<BYTE>(GetVersion() & 0xFF);
+    // Every run starts from the program's first state, also when one process starts it again.
+    CrosshairShown = 0;
+    CrosshairPoint = POINT{};
+    DefaultTextStyle = TextStyle{};
 
     Wnd->whiteBrush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     Wnd->cursorArrow = LoadCursor(HINSTANCE{}, IDC_ARROW);
