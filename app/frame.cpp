@@ -27,6 +27,8 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/attach.h"
+#include "data/formularecord.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
 #include "draw/flip.h"
@@ -757,7 +759,19 @@ void UpdateMenus(HWND hwnd) {
     EnableItem(IDM_RECALCULATE, formulas);
     EnableItem(IDM_SORT_TABLE, tableExists);
     EnableItem(IDM_SELECT, tableExists);
-    // Attach Objects and the formula scopes come with the formula records of the data tools.
+    EnableItem(IDM_ATTACH_OBJECTS, k != SELECTION_FORMULA && k != 5 && k != 6 && formulas &&
+                                       CountAttachedFormulas() > 0);
+    if (k == SELECTION_FORMULA) {
+        const BYTE scope = ReadFormulaScope(first);
+        EnableItem(IDM_SHOW_ATTACHED_OBJ, scope == SCOPE_ATTACHED);
+        if (scope == SCOPE_AREA) {
+            ChangeMenu(GetMenu(hwnd), IDM_SHOW_AREA,
+                       first->area.formula.showArea ? "&Hide Area" : "S&how Area always",
+                       IDM_SHOW_AREA, MF_CHANGE | MF_BYCOMMAND);
+            EnableItem(IDM_SHOW_AREA, true);
+            EnableItem(IDM_ATTACH_AREA, true);
+        }
+    }
     EnableItem(IDM_REPORTS, TableHasRecords(App->currentTable));
     // 13. and 14.
     switch (k) {

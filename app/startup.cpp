@@ -5,6 +5,7 @@
 
 #include "app/adapter.h"
 #include "app/canvas.h"
+#include "app/datacmd.h"
 #include "app/document.h"
 #include "app/files.h"
 #include "app/frame.h"
@@ -22,6 +23,7 @@
 #include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
+#include "data/formulas.h"
 #include "draw/fonts.h"
 
 AppBlock* App = nullptr;
@@ -237,8 +239,9 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
 }
 
 void AppWireUp() {
-    // The formula callbacks, the dialog command call-back and the new-file call-back are wired
-    // here once the data tools' dialogs exist.
+    HookFormulaCallbacks();
+    SetCommandCallback(&DialogCommandCallback);
+    // The new-file call-back is wired here once the links of the data tools exist.
 }
 
 BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
@@ -272,6 +275,7 @@ void ReleaseBlocks() {
         DestroyDocument(CurrentDocument);
         CurrentDocument = nullptr;
         HookRepainter(nullptr);
+        HookRecalcNotifications(nullptr);
     }
     if (Wnd && Wnd->cyanBrush) {
         DeleteObject(Wnd->cyanBrush);

@@ -342,20 +342,23 @@ void RecalcWhenIdle(void*, void*) {
 
 }  // namespace
 
-void HookRecalcNotifications() {
-    RecalcChangeListener.reset();
-    RecalcIdleListener.reset();
-    RecalcPending = false;
-    ChangeNotifier* notifier = GetDocumentNotifier(CurrentDocument);
-    if (!notifier) {
-        return;
+bool HookRecalcNotifications(KceDocument* document) {
+    std::unique_ptr<ChangeListener> change;
+    std::unique_ptr<IdleListener> idle;
+    if (ChangeNotifier* notifier = GetDocumentNotifier(document)) {
+        change.reset(new ChangeListener(notifier, &MarkRecalcPending, RECALC_CHANGE_MASK, nullptr));
+        idle.reset(new IdleListener(notifier, &RecalcWhenIdle, nullptr));
+        if (!change || !idle) {
+            return false;
+        }
     }
-    RecalcChangeListener = std::make_unique<ChangeListener>(notifier, &MarkRecalcPending,
-                                                            RECALC_CHANGE_MASK, nullptr);
-    RecalcIdleListener = std::make_unique<IdleListener>(notifier, &RecalcWhenIdle, nullptr);
+    RecalcChangeListener = std::move(change);
+    RecalcIdleListener = std::move(idle);
+    RecalcPending = false;
+    return true;
 }
 
 void HookFormulaCallbacks() {
     SetFormulaSymbolEvaluator(&EvaluateFormulaSymbol);
-    HookRecalcNotifications();
+    HookRecalcNotifications(CurrentDocument);
 }
