@@ -3,7 +3,9 @@
 #include "app/adapter.h"
 #include "app/dialogs.h"
 #include "app/messages.h"
+#include "app/replace.h"
 #include "app/shell.h"
+#include "app/sheetfuncs.h"
 #include "data/attach.h"
 #include "data/formuladefine.h"
 #include "data/formulas.h"
@@ -60,6 +62,12 @@ int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
                 RunModalDialog(hwnd, App->instance, KRV_EDITOBJECT_DLGPROC, "MODOBJECT");
             }
             break;
+        case IDM_MODIFY_DATA:
+            OpenDataEditor();
+            break;
+        case IDM_REPLACE_ICON:
+            OpenReplaceObject(Wnd->frameWindow);
+            break;
         case IDM_ATTACH_AREA:
             Wnd->gesture.areaMode = 1;  // the next drag on the canvas gives the area
             break;
@@ -76,8 +84,7 @@ int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
             ShowAttachedObjects();
             break;
         default:
-            // Modify Data opens a spreadsheet; Replace Icon the icon editor. Each comes with its
-            // own part of the program.
+            // Each other command comes with its own part of the program.
             break;
     }
     return 0;

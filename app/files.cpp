@@ -1,4 +1,5 @@
 #include "app/files.h"
+#include "app/sheetfuncs.h"
 
 #include <commdlg.h>
 #include <kstore/kstore.h>
@@ -169,6 +170,7 @@ int CloseDocument(std::string* oldName) {
         return 2;
     }
     HideObjectPalette();
+    CloseDocumentSheets(CurrentDocument);
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
     if (Wnd->frameWindow) {
         SwitchToSelectorOnClose();

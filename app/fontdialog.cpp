@@ -16,6 +16,7 @@
 #include "draw/text.h"
 #include "resources/korva_ids.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -192,6 +193,32 @@ void ApplyToSelection() {
     InvalidateLogicalRect(Wnd->canvasWindow, changed);
 }
 
+// The point size of a font given in the base view's units, as the screen shows it: new text
+// then carries the size the Font dialog lists for its face.
+BYTE PointSizeOf(HWND window, const LOGFONT& font) {
+    HDC dc = GetDC(window);
+    if (!dc) {
+        return 0;
+    }
+    ApplyViewToDC(dc, 0);
+    BYTE points = 0;
+    if (HFONT made = CreateFontIndirect(&font)) {
+        HGDIOBJ old = SelectObject(dc, made);
+        TEXTMETRIC metrics;
+        GetTextMetrics(dc, &metrics);
+        SelectObject(dc, old);
+        DeleteObject(made);
+        const int pixels =
+            LogicalToDeviceLength(dc, metrics.tmHeight - metrics.tmInternalLeading, 1);
+        const int perInch = GetDeviceCaps(dc, LOGPIXELSY);
+        if (perInch > 0) {
+            points = BYTE(std::clamp((pixels * 72 + perInch / 2) / perInch, 0, 255));
+        }
+    }
+    ReleaseDC(window, dc);
+    return points;
+}
+
 }  // namespace
 
 BOOL EnumFontsForView(HWND window, FONTENUMPROC callback, LPCSTR face, int mapping, LPARAM data) {
@@ -227,6 +254,7 @@ BOOL EnumFontsForView(HWND window, FONTENUMPROC callback, LPCSTR face, int mappi
         if (block && block->count > 0) {
             DefaultTextStyle.height = block->fonts[0].lfHeight;
             DefaultTextStyle.width = block->fonts[0].lfWidth;
+            DefaultTextStyle.pointSize = PointSizeOf(window, block->fonts[0]);
         }
     }
     if (callback == ENUMADDSIZES) {

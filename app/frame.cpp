@@ -36,6 +36,7 @@
 #include "draw/groups.h"
 #include "draw/rotate.h"
 #include "draw/selection.h"
+#include "exchange/filecmd.h"
 #include "resources/korva_ids.h"
 
 WORD CrosshairShown = 0;
@@ -553,8 +554,11 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_PRINTER_SETUP:
             PrinterSetupCommand(hwnd);
             break;
+        case IDM_EXPORT:
+            ExportCommand(hwnd);
+            break;
         default:
-            // Import and Export come with the interchange.
+            // Import comes with the linking dialogs.
             break;
     }
     return 0;

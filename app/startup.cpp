@@ -16,9 +16,12 @@
 #include "app/messages.h"
 #include "app/objects.h"
 #include "app/palettes.h"
+#include "app/replace.h"
 #include "app/settings.h"
+#include "app/sheetfuncs.h"
 #include "app/shell.h"
 #include "app/status.h"
+#include "app/textedit.h"
 #include "app/undo.h"
 #include "data/formulas.h"
 #include "draw/fonts.h"
@@ -129,6 +132,10 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     screenClass = width == 640 && height == 200 ? 1 : width == 640 && height == 350 ? 2 : 0;
     screenRatio = static_cast<float>(height) / 480.0f;
     windowsVersion = static_cast<BYTE>(GetVersion() & 0xFF);
+    // Every run starts from the program's first state, also when one process starts it again.
+    CrosshairShown = 0;
+    CrosshairPoint = POINT{};
+    DefaultTextStyle = TextStyle{};
 
     Wnd->whiteBrush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     Wnd->cursorArrow = LoadCursor(HINSTANCE{}, IDC_ARROW);
@@ -166,6 +173,7 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     if (!previous) {
         RegisterPaletteClasses(instance);
         RegisterIconEditClasses(instance);
+        RegisterReplaceObjectClass(instance);
         RegisterProgramClass(0, KRV_RULER_WNDPROC, instance, HICON{},
                              LoadCursor(HINSTANCE{}, IDC_CROSS), Wnd->whiteBrush, nullptr,
                              "KRV_Ruler");
@@ -202,6 +210,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
         ReleaseBlocks();
         return HWND{};
     }
+    HookSheetFunctions();
     CurrentDocument = CreateDocumentObject();
     if (!CurrentDocument || !InitInstance(frameProc, instance, previous, commandLine, show)) {
         if (Wnd->frameWindow) {
@@ -260,7 +269,8 @@ void ReleaseBlocks() {
     }
     if (CurrentDocument) {
         // The program's tables and objects are gone with the blocks; the engine document that
-        // points at them goes with them.
+        // points at them goes with them, and the Data Editors that show them before.
+        CloseDocumentSheets(CurrentDocument);
         FreeTables();
         DestroyDocument(CurrentDocument);
         CurrentDocument = nullptr;

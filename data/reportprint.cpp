@@ -13,59 +13,13 @@
 #include "data/fieldformat.h"
 #include "data/report.h"
 #include "data/tables.h"
+#include "draw/printer.h"
 
 namespace {
 
 constexpr int MSG_CANNOT_PRINT = 26;
 constexpr int TOP_MARGIN = 75;  // device units above line 0
 constexpr std::size_t FOOT_WIDTH = 70;
-
-struct PrinterEntry {
-    std::string device, driver, port;
-};
-
-// The default printer of WIN.INI's [windows] device= entry: name, driver and port, each within
-// its limit; false when a part is missing or too long.
-bool DefaultPrinter(PrinterEntry& out) {
-    char entry[160] = {};
-    GetProfileString("windows", "device", "", entry, sizeof entry);
-    std::string_view rest = entry;
-    std::string parts[3];
-    for (int i = 0; i < 3; ++i) {
-        const auto comma = rest.find(',');
-        parts[i] = std::string(TrimBlanks(rest.substr(0, comma)));
-        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-    }
-    if (parts[0].empty() || parts[1].empty() || parts[2].empty() || parts[0].size() > 50 ||
-        parts[1].size() > 15 || parts[2].size() > 15) {
-        return false;
-    }
-    out = {parts[0], parts[1], parts[2]};
-    return true;
-}
-
-// A printer DC of the default printer, deleted when it goes.
-class ReportPrinter {
-  public:
-    ReportPrinter() {
-        PrinterEntry printer;
-        if (DefaultPrinter(printer)) {
-            dc_ = CreateDC(printer.driver.c_str(), printer.device.c_str(), printer.port.c_str(),
-                           nullptr);
-        }
-    }
-    ~ReportPrinter() {
-        if (dc_) {
-            DeleteDC(dc_);
-        }
-    }
-    ReportPrinter(const ReportPrinter&) = delete;
-    ReportPrinter& operator=(const ReportPrinter&) = delete;
-    HDC get() const { return dc_; }
-
-  private:
-    HDC dc_{};
-};
 
 // The font a report is printed in: the device's default font, or, when that is smaller than
 // 8 points on the device (a screen-sized font on a printer of high resolution), a fixed-pitch
@@ -197,7 +151,7 @@ int PaperWidthInCharacters(HDC dc, int paperSize, int paperWidth, int dpi, int h
 
 int ReportPageWidth() {
     PrinterEntry printer;
-    if (!DefaultPrinter(printer)) {
+    if (!ReadDefaultEntry(printer)) {
         return 0;
     }
     const HINSTANCE driver = LoadLibrary((printer.driver + ".drv").c_str());
@@ -213,7 +167,7 @@ int ReportPageWidth() {
         auto* mode = new (block.data()) DEVMODE;
         extended(Wnd ? Wnd->canvasWindow : HWND{}, driver, mode, device.data(), port.data(),
                  nullptr, nullptr, DM_COPY);
-        ReportPrinter dc;
+        PrinterDC dc;
         if (dc.get()) {
             HFONT font = MakeReportFont(dc.get(), true);
             HGDIOBJ old = SelectObject(dc.get(), font);
@@ -224,7 +178,7 @@ int ReportPageWidth() {
             DeleteObject(font);
         }
     } else if (GetProcAddress(driver, "DEVICEMODE")) {
-        ReportPrinter dc;
+        PrinterDC dc;
         if (dc.get()) {
             width = GetDeviceCaps(dc.get(), HORZRES) /
                     std::max(1, GetDeviceCaps(dc.get(), LOGPIXELSX)) * 10;
@@ -281,7 +235,7 @@ int PrintReport(HWND owner, const KceTable& table, std::vector<ReportColumn>& co
     if (columns.empty()) {
         return 0;
     }
-    ReportPrinter printer;
+    PrinterDC printer;
     HDC dc = printer.get();
     if (!dc) {
         ShowMessage(owner, MSG_CANNOT_PRINT);

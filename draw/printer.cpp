@@ -38,13 +38,13 @@ void SetTitle(const PrinterEntry& entry) {
                   entry.port.c_str());
 }
 
+}  // namespace
+
 bool ReadDefaultEntry(PrinterEntry& entry) {
-    char text[64] = {};
+    char text[160] = {};
     GetProfileString("windows", "device", "", text, sizeof text);
     return SplitDeviceEntry(text, entry);
 }
-
-}  // namespace
 
 bool SplitDeviceEntry(std::string_view entry, PrinterEntry& out) {
     const std::size_t comma = entry.find(',');

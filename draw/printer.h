@@ -35,6 +35,8 @@ struct PrinterEntry {
 // Splits "NAME,DRIVER,PORT" (the [windows] device= form): false when a part is missing or does
 // not fit its field.
 bool SplitDeviceEntry(std::string_view entry, PrinterEntry& out);
+// The default printer of WIN.INI's [windows] device= entry; false when it names none whole.
+bool ReadDefaultEntry(PrinterEntry& entry);
 
 // A printer DC of the [windows] device= entry (0 when it is incomplete or the driver refuses),
 // with PrinterDevice's title set to "NAME on PORT". Callers delete it with DeleteDC.

@@ -21,14 +21,8 @@ namespace {
 
 using namespace win16::testing;
 
-class FontDialogTest : public app_test::ShellTest {
+class FontDialogTest : public app_test::StartedShellTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        RunUntilIdle();
-        canvas = Wnd->canvasWindow;
-    }
     int PositionOf(const char* face) const {
         int position = -1;
         return FindFontByFace(Fonts, face, position) ? position : -1;
@@ -52,7 +46,6 @@ class FontDialogTest : public app_test::ShellTest {
         GetSelection()->ComputeRect();
         return object;
     }
-    HWND canvas{};
 };
 
 TEST_F(FontDialogTest, TheTableHoldsTheScreensFacesAndNewTextTheSystemFontsSize) {
@@ -64,6 +57,14 @@ TEST_F(FontDialogTest, TheTableHoldsTheScreensFacesAndNewTextTheSystemFontsSize)
     EXPECT_EQ(entry.fontType, 0);
     EXPECT_GT(DefaultTextStyle.height, 0);
     EXPECT_GT(DefaultTextStyle.width, 0);
+    // The System font's size is among those the Font dialog lists for it.
+    HWND dialog = OpenDialog();
+    ASSERT_TRUE(dialog);
+    char shown[8] = {};
+    const LRESULT item = SendDlgItemMessage(dialog, IDC_FONT_SIZES, LB_GETCURSEL, 0, 0);
+    SendDlgItemMessage(dialog, IDC_FONT_SIZES, LB_GETTEXT, WPARAM(item), LPARAM(shown));
+    EXPECT_EQ(std::atoi(shown), DefaultTextStyle.pointSize);
+    EXPECT_GT(DefaultTextStyle.pointSize, 0);
 }
 
 TEST_F(FontDialogTest, OkAppliesTheFaceSizeAndStyleToTheSelectedText) {

@@ -741,7 +741,10 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
     if (!in.ok()) {
         return 0;
     }
-    // The template symbol: a new record symbol (or none) that belongs to this table alone.
+    // The template symbol: a new record symbol (or none) that belongs to this table alone. A
+    // symbol whose body failed also reads as none: what it had read (its members) must not be
+    // left without an owner.
+    const std::size_t madeBefore = context.made.size();
     if (KcgPersistent* read = reader.ReadObj(nullptr)) {
         if (!read->IsA(DrawingObject::GetType())) {
             return 0;
@@ -751,7 +754,8 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
             return 0;
         }
         prototype = symbol;
-    } else if (!reader.GetStream() || reader.GetStream()->HasFailed()) {
+    } else if (!reader.GetStream() || reader.GetStream()->HasFailed() ||
+               context.made.size() != madeBefore) {
         return 0;
     }
     const DWORD attributeTotal = in.U32();
