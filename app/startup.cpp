@@ -24,6 +24,7 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "data/formulas.h"
+#include "data/toolkitclasses.h"
 #include "draw/fonts.h"
 
 AppBlock* App = nullptr;
@@ -195,6 +196,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     if (!classInstance) {
         classInstance = instance;
     }
+    RegisterToolkitClasses();
     // The program-wide values at their start values (a run in-process may follow another).
     Dimensions = DimensionRecord{};
     RulerGrid = RulerGridSettings{};

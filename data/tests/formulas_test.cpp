@@ -3,7 +3,9 @@
 // Auto Calc on and off, saving and opening, and copies.
 #include <gtest/gtest.h>
 
+#include <kbase/objectstream.h>
 #include <kcalc/formula.h>
+#include <kview/controls.h>
 
 #include <cstring>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "data/formularecord.h"
 #include "data/formulas.h"
 #include "data/formulasearch.h"
+#include "data/toolkitclasses.h"
 #include "data/tests/program_fixture.h"
 #include "draw/duplicate.h"
 #include "draw/groups.h"
@@ -523,6 +526,28 @@ TEST_F(FormulaTest, CopiesGetRecordsOfTheirOwnWithUniqueNames) {
     FreeDrawingObject(copy);
     EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 2u);
     EXPECT_FALSE(FindFormulaByName("Formula2"));
+}
+
+}  // namespace
+}  // namespace data_test
+
+namespace data_test {
+namespace {
+
+TEST(ToolkitClasses, AnObjectStreamBuildsThemByName) {
+    ASSERT_TRUE(RegisterToolkitClasses());
+    EXPECT_TRUE(RegisterToolkitClasses()) << "once per run";
+    for (const char* name : {"Menu", "DialogBoxView", "ListBox", "ComboBox"}) {
+        SCOPED_TRACE(name);
+        KcgFactory factory = KfgFindFactory(name);
+        ASSERT_NE(factory, nullptr);
+        std::unique_ptr<KcgPersistent> made(factory());
+        ASSERT_TRUE(made);
+        EXPECT_STREQ(made->GetDynamicType(), name);
+    }
+    // A dialog derived from the kit keeps the base's type name.
+    struct Derived : DialogBoxView {};
+    EXPECT_STREQ(Derived().GetDynamicType(), "DialogBoxView");
 }
 
 }  // namespace
