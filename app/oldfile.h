@@ -132,7 +132,6 @@ class OlderDrawing {
     int skippedConditions = 0;
     int skippedDdeRecords = 0;
     int skippedLinkRecords = 0;
-    int skippedFormulaRecords = 0;
 
   private:
     DimensionRecord dimensions_;
