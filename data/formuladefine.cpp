@@ -241,7 +241,8 @@ short IndependFormula::DialogBoxStartUp() {
         default:
             break;
     }
-    formula_.SetFocus();
+    // The text to edit gets the focus once the dialog manager has given it to the first item.
+    PostMessage(GetHandle(), WM_NEXTDLGCTL, WPARAM(formula_.GetHandle().value), TRUE);
     return 0;
 }
 

@@ -46,7 +46,8 @@ class SearchFormula : public GenericFormula {
         ok_.AttachToDialogItem(this, IDOK);
         cancel_.AttachToDialogItem(this, IDC_FORMULA_CANCEL);
         condition_.SetText(LastSearch.c_str());
-        condition_.SetFocus();
+        // The text to edit gets the focus once the dialog manager has given it to the first item.
+        PostMessage(GetHandle(), WM_NEXTDLGCTL, WPARAM(condition_.GetHandle().value), TRUE);
         return 0;
     }
     void OnButton(short id);
