@@ -14,6 +14,7 @@
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/formulakit.h"
+#include "data/formulamore.h"
 #include "data/formularecord.h"
 #include "data/formulas.h"
 #include "data/tables.h"
@@ -185,7 +186,7 @@ class IndependFormula : public GenericFormula {
     double computed_ = 0;
     MyEditBox formula_, condition_;
     DialogButton all_{this}, individual_{this}, area_{this};
-    DialogButton recalc_{this}, ok_{this}, cancel_{this};
+    DialogButton recalc_{this}, display_{this}, ok_{this}, cancel_{this};
     EditBox precision_, value_;
     PrecisionSpin spin_;
 };
@@ -213,6 +214,7 @@ short IndependFormula::DialogBoxStartUp() {
     individual_.AttachToDialogItem(this, IDC_DEFINE_SCOPE_INDIVIDUAL);
     area_.AttachToDialogItem(this, IDC_DEFINE_SCOPE_AREA);
     recalc_.AttachToDialogItem(this, IDC_DEFINE_RECALC);
+    display_.AttachToDialogItem(this, IDC_DEFINE_DISPLAY);
     ok_.AttachToDialogItem(this, IDOK);
     cancel_.AttachToDialogItem(this, IDC_FORMULA_CANCEL);
     precision_.AttachToDialogItem(this, IDC_DEFINE_PREC);
@@ -308,6 +310,10 @@ void IndependFormula::OnButton(short id) {
             break;
         case IDC_DEFINE_RECALC:
             Recalc(false);
+            break;
+        case IDC_DEFINE_DISPLAY:
+            // Written into the record at once; OK or Cancel lays the lines out again.
+            RunFormulaDisplayOptions(*record_);
             break;
         case IDOK:
             End(true);
