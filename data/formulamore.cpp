@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "data/formulakit.h"
 #include "resources/korva_ids.h"
 
 namespace {
@@ -25,15 +26,6 @@ class DetailList : public ListBox {
   public:
     explicit DetailList(FormMore* owner) : owner_(owner) {}
     short ListBoxHandler(WORD notification, short id) override;
-
-  private:
-    FormMore* owner_;
-};
-
-class MoreEnd : public Button {
-  public:
-    explicit MoreEnd(FormMore* owner) : owner_(owner) {}
-    short ButtonHandler(short id) override;
 
   private:
     FormMore* owner_;
@@ -84,8 +76,8 @@ class FormMore : public DialogBoxView {
         }
         remembered[row] = chosen == "None" ? std::string() : chosen;
     }
-    void End(bool ok) {
-        if (ok) {
+    void OnButton(short id) {
+        if (id == IDOK) {
             for (int i = 0; i < FORMULA_SLOTS; ++i) {
                 record_.slotPosition[i] = std::int16_t(PositionOfLetter(letters[i]));
             }
@@ -102,18 +94,13 @@ class FormMore : public DialogBoxView {
 
   private:
     FormulaRecord& record_;
-    MoreEnd ok_{this}, cancel_{this};
+    OwnerButton<FormMore> ok_{this}, cancel_{this};
 };
 
 short DetailList::ListBoxHandler(WORD notification, short) {
     if (notification == 1) {
         owner_->Choose();
     }
-    return 1;
-}
-
-short MoreEnd::ButtonHandler(short id) {
-    owner_->End(id == IDOK);
     return 1;
 }
 
