@@ -156,7 +156,8 @@ Boolean kcsTable::SetTableNameChar(const char* text) {
     if (!table_ || !KcsNameAllowed(text, true)) {
         return 0;
     }
-    if (!table_->SetName(text)) {
+    // Tables and formulas share one name space.
+    if (KcsFormulaNamed(table_->document, text) || !table_->SetName(text)) {
         KcsReportBadName();
         return 0;
     }
