@@ -248,11 +248,8 @@ WORD kcsGroup::AddAllObjects() {
     if (!IsUsableTable()) {
         return height;
     }
-    table_->AddAllObjects();
     // Records past what a block can show are left out (the block never wraps past row 65534).
-    while (!Fits(originRow, table_->GetNumberOfObjects() + 2)) {
-        table_->Remove(table_->GetObjects().back());
-    }
+    table_->AddAllObjects(DWORD(0xFFFE) - originRow - 2 + 1);
     height = WORD(table_->GetNumberOfObjects() + 2);
     return height;
 }

@@ -83,13 +83,14 @@ void kcsTable::Rethink() {
     }
 }
 
-DWORD kcsTable::AddAllObjects() {
+DWORD kcsTable::AddAllObjects(DWORD most) {
     if (!table_) {
         return 0;
     }
     DWORD added = 0;
     KceObjectList& list = table_->GetObjectList();
-    for (EngineCursor c = list.GetHeadCursor(); c.IsValid(); c = c.GetNext()) {
+    for (EngineCursor c = list.GetHeadCursor(); c.IsValid() && records_.size() < most;
+         c = c.GetNext()) {
         added += AddObject(list.GetElement(c));
     }
     return added;

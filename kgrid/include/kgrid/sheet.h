@@ -133,9 +133,9 @@ class kcsTable : public KcgPersistent {
 
     Boolean Init(KceTable* table);
     void Rethink();
-    // Appends the engine's records that are not listed yet (each record once); the number
-    // appended.
-    DWORD AddAllObjects();
+    // Appends the engine's records that are not listed yet (each record once), until `most`
+    // are listed; the number appended.
+    DWORD AddAllObjects(DWORD most = 0xFFFFFFFF);
     Boolean AddObject(KceObject* record);
     Boolean IsOwner(const KceObject* record) const { return shown_.contains(record) ? 1 : 0; }
     Boolean Remove(KceObject* record);
