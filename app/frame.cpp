@@ -499,6 +499,14 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
     return route;
 }
 
+WORD CallCommandCallback(WORD command, void* object) {
+    return commandCallback ? commandCallback(command, object) : 0;
+}
+
+bool HasCommandCallback() {
+    return commandCallback != nullptr;
+}
+
 void SetCommandCallback(CommandCallback procedure) {
     commandCallback = procedure;
 }
