@@ -35,6 +35,7 @@
 #include "draw/rotate.h"
 #include "draw/selection.h"
 #include "resources/korva_ids.h"
+#include "exchange/ddeconv.h"
 
 WORD CrosshairShown = 0;
 POINT CrosshairPoint{};
@@ -1102,6 +1103,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             closePending = false;
             return 0;
         case WM_DESTROY:
+            TerminateAllConversations(TRUE);
             CloseHelp(hwnd);
             if (hookInstalled) {
                 UnhookWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);
@@ -1123,8 +1125,13 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             ShowCursor(FALSE);
             return 0;
         case WM_CLOSE:
-        case WM_QUERYENDSESSION:
             return OnClose(hwnd, message, wParam, lParam);
+        case WM_QUERYENDSESSION:
+            if (LRESULT ending = OnClose(hwnd, message, wParam, lParam)) {
+                TerminateAllConversations(FALSE);
+                return ending;
+            }
+            return 0;
         case WM_ENABLE:
             if (wParam && closePending) {
                 closePending = false;

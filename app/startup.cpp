@@ -21,6 +21,7 @@
 #include "app/status.h"
 #include "app/undo.h"
 #include "draw/fonts.h"
+#include "exchange/ddeconv.h"
 
 AppBlock* App = nullptr;
 WindowBlock* Wnd = nullptr;
@@ -171,6 +172,7 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
                              "KRV_Ruler");
         RegisterProgramClass(0, KRV_STATUS_WNDPROC, instance, HICON{}, Wnd->cursorArrow,
                              Wnd->whiteBrush, nullptr, "KRV_WNDSTATUS");
+        RegisterDdeWindowClass(instance);
     }
     if (!CreateChildren(instance)) {
         return 0;
