@@ -38,6 +38,7 @@
 #include "draw/selection.h"
 #include "exchange/filecmd.h"
 #include "resources/korva_ids.h"
+#include "exchange/ddeconv.h"
 
 WORD CrosshairShown = 0;
 POINT CrosshairPoint{};
@@ -497,6 +498,14 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             break;
     }
     return route;
+}
+
+WORD CallCommandCallback(WORD command, void* object) {
+    return commandCallback ? commandCallback(command, object) : 0;
+}
+
+bool HasCommandCallback() {
+    return commandCallback != nullptr;
 }
 
 void SetCommandCallback(CommandCallback procedure) {
@@ -1120,6 +1129,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             closePending = false;
             return 0;
         case WM_DESTROY:
+            TerminateAllConversations(TRUE);
             CloseHelp(hwnd);
             if (hookInstalled) {
                 UnhookWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);
@@ -1141,8 +1151,13 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             ShowCursor(FALSE);
             return 0;
         case WM_CLOSE:
-        case WM_QUERYENDSESSION:
             return OnClose(hwnd, message, wParam, lParam);
+        case WM_QUERYENDSESSION:
+            if (LRESULT ending = OnClose(hwnd, message, wParam, lParam)) {
+                TerminateAllConversations(FALSE);
+                return ending;
+            }
+            return 0;
         case WM_ENABLE:
             if (wParam && closePending) {
                 closePending = false;

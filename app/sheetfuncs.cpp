@@ -2,8 +2,14 @@
 
 #include <kgrid/sheet.h>
 
+#include <cstring>
+#include <string>
+
 #include "app/adapter.h"
 #include "app/dialogs.h"
+#include "app/frame.h"
+#include "data/formularecord.h"
+#include "resources/korva_ids.h"
 #include "app/document.h"
 #include "app/objects.h"
 #include "data/deftable.h"
@@ -35,6 +41,46 @@ KceTable* CreateTableFromSheet(HWND owner) {
     return table;
 }
 
+namespace {
+
+// A new rectangle, the only selection, defined as a formula by the Define Formula command; its
+// formula record, or null when the definition was given up (or there is no formula dialog).
+FormulaRecord* DefineFormulaFromSheet() {
+    if (!HasCommandCallback()) {
+        return nullptr;
+    }
+    DrawingObject* rectangle = NewRectObject(KIND_RECTANGLE, RECT{100, 100, 620, 360}, 0, 0);
+    if (!rectangle) {
+        return nullptr;
+    }
+    ObjectListAppend(Wnd->objects, rectangle);
+    ClearSelection();
+    AddToSelection(rectangle);
+    ComputeSelectionRect();
+    ShowSelectionHandles();
+    CallCommandCallback(IDM_DEFINE_FORMULA, nullptr);
+    DrawingObject* symbol = GetFirstSelected();
+    if (!IsFormulaSymbol(symbol)) {
+        return nullptr;
+    }
+    FormulaLock record(symbol);
+    return record.get();  // the block stays where it is; the sheet keeps its address
+}
+
+// Modify Formula on the formula of that record's name; an unknown name or no record changes
+// nothing.
+void ModifyFormulaFromSheet(const FormulaRecord* record) {
+    if (!record) {
+        return;
+    }
+    const std::string name(record->name, strnlen(record->name, FORMULA_NAME_SIZE));
+    if (DrawingObject* symbol = FindFormulaByName(name); IsFormulaSymbol(symbol)) {
+        CallCommandCallback(725, symbol);
+    }
+}
+
+}  // namespace
+
 void* KRV_PROCESSSHEETFUNCS(short code, void* data) {
     switch (code) {
         case 1:
@@ -46,6 +92,11 @@ void* KRV_PROCESSSHEETFUNCS(short code, void* data) {
             App->currentTable = previous;
             return nullptr;
         }
+        case 3:
+            return DefineFormulaFromSheet();
+        case 4:
+            ModifyFormulaFromSheet(static_cast<const FormulaRecord*>(data));
+            return nullptr;
         default:
             return nullptr;
     }

@@ -6,8 +6,9 @@
 #include <kstore/kstore.h>
 
 // The sheet call-back handed to kgrid at start-up: 1 a new table (Define Table from the sheet;
-// the table, or null when cancelled), 2 the attribute dialog over the given table (null).
-// The formula requests (3, 4) come with the formula symbols and answer null until then.
+// the table, or null when cancelled), 2 the attribute dialog over the given table (null), 3 a
+// new formula symbol defined through the Define Formula command (its formula record, or null
+// when cancelled), 4 Modify Formula on the formula of the given record's name (null).
 void* KRV_PROCESSSHEETFUNCS(short code, void* data);
 // Data > Define Table from the sheet: asks the name ("BLDTABLE"), makes the table current, runs
 // "BLDATTR" and gives it a rectangle as template symbol with its icon; no record is made.

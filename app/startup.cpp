@@ -26,6 +26,7 @@
 #include "data/formulas.h"
 #include "data/toolkitclasses.h"
 #include "draw/fonts.h"
+#include "exchange/ddeconv.h"
 
 AppBlock* App = nullptr;
 WindowBlock* Wnd = nullptr;
@@ -180,6 +181,7 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
                              "KRV_Ruler");
         RegisterProgramClass(0, KRV_STATUS_WNDPROC, instance, HICON{}, Wnd->cursorArrow,
                              Wnd->whiteBrush, nullptr, "KRV_WNDSTATUS");
+        RegisterDdeWindowClass(instance);
     }
     if (!CreateChildren(instance)) {
         return 0;

@@ -205,6 +205,13 @@ void kcsData::AddKorvaSelection(WORD column, WORD row) {
             }
             delete records;
         }
+        if (KcgList_KcgObjectP* formulas = document->GetSelectedFormulas()) {
+            for (KcgListCursor_KcgObjectP c(*formulas); c.IsValid(); c = c.GetNext()) {
+                AddFormulaNormalize(reinterpret_cast<KcsFormula*>(formulas->GetElement(c)),
+                                    column, row);
+            }
+            delete formulas;
+        }
     } else if (kind == SELECTION_TABLE) {
         if (kcsGroup* g = AddTable(document->GetSelectedTable(), column, row)) {
             g->AddAllObjects();
@@ -345,11 +352,19 @@ short DataMenuHandler(kcsData* model, short command, WORD column, WORD row) {
             auto* table = static_cast<KceTable*>(CallSheetFunc(1, nullptr));
             return table && model->AddTableNormalize(table, column, row) ? 1 : 0;
         }
+        case 116: {
+            if (KcsFormula* formula = model->FindFormula(column, row)) {
+                CallSheetFunc(4, formula);
+                return 1;
+            }
+            auto* formula = static_cast<KcsFormula*>(CallSheetFunc(3, nullptr));
+            return formula && model->AddFormulaNormalize(formula, column, row) ? 1 : 0;
+        }
         case 117:
             return model->InsertRow(column, row);
         case 120:
             return model->ReturnObjectsToKorva();
         default:
-            return 0;  // Clear, Insert Columns and the formula commands do nothing
+            return 0;  // Clear and Insert Columns do nothing
     }
 }

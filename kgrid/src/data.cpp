@@ -123,14 +123,39 @@ kcsGroup* kcsData::FirstContaining(WORD column, WORD row) const {
 
 // Cells ------------------------------------------------------------------------------------
 
+bool KcsFormulaAlive(KceDocument* document, const KcsFormula* formula) {
+    if (!document || !formula) {
+        return false;
+    }
+    const KcgList_KcgObjectP* symbols = document->GetFormulaList();
+    for (KcgListCursor_KcgObjectP c(*symbols); c.IsValid(); c = c.GetNext()) {
+        const auto* symbol = static_cast<const DrawingObject*>(symbols->GetElement(c));
+        HGLOBAL block = symbol ? symbol->area.formula.formula : HGLOBAL{};
+        if (!block) {
+            continue;
+        }
+        const void* record = GlobalLock(block);
+        GlobalUnlock(block);
+        if (record == formula) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A formula block reads its record only while a formula symbol of the document holds it.
+static bool Readable(const kcsGroup* g, KceDocument* document) {
+    return g && (g->kind != BLOCK_FORMULA || KcsFormulaAlive(document, g->GetFormula()));
+}
+
 char* kcsData::GetCellChar(WORD column, WORD row) const {
     const kcsGroup* g = BlockAt(column, row);
-    return g ? g->GetCellChar(column, row) : nullptr;
+    return Readable(g, GetDocument()) ? g->GetCellChar(column, row) : nullptr;
 }
 
 kcsCell* kcsData::GetCell(WORD column, WORD row) const {
     const kcsGroup* g = BlockAt(column, row);
-    return g ? g->GetCell(column, row) : nullptr;
+    return Readable(g, GetDocument()) ? g->GetCell(column, row) : nullptr;
 }
 
 char** kcsData::GetCellArray(WORD column, WORD row, WORD columns, WORD rows) const {
@@ -214,6 +239,27 @@ Boolean kcsData::IsOwner(const KceTable* table) const {
 KceTable* kcsData::FindTable(WORD column, WORD row) const {
     const kcsGroup* g = FirstContaining(column, row);
     return g && g->IsUsableTable() ? g->GetEngineTable() : nullptr;
+}
+
+KcsFormula* kcsData::FindFormula(WORD column, WORD row) const {
+    for (const kcsGroup* g : Groups()) {
+        if (g->kind == BLOCK_FORMULA && g->Contains(column, row)) {
+            return KcsFormulaAlive(GetDocument(), g->GetFormula()) ? g->GetFormula() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+kcsGroup* kcsData::GetFormulaGroup(const KcsFormula* formula) const {
+    if (!formula) {
+        return nullptr;
+    }
+    for (kcsGroup* g : Groups()) {
+        if (g->GetFormula() == formula) {
+            return g;
+        }
+    }
+    return nullptr;
 }
 
 WORD kcsData::GetColumn(const KceObject* record) const {
@@ -352,6 +398,49 @@ Boolean kcsData::DeleteTable(KceTable* table) {
     return dropped ? 1 : 0;
 }
 
+kcsGroup* kcsData::AddFormula(KcsFormula* formula, WORD column, WORD row) {
+    if (!formula || GetFormulaGroup(formula)) {
+        return nullptr;
+    }
+    auto* group = new kcsGroup;
+    if (!group) {
+        return nullptr;
+    }
+    const DWORD before = blocks_.GetLength();
+    if (!group->Init(formula, column, row) || (blocks_.Insert(group), blocks_.GetLength()) == before) {
+        delete group;
+        return nullptr;
+    }
+    return group;
+}
+
+kcsGroup* kcsData::AddFormulaNormalize(KcsFormula* formula, WORD column, WORD row) {
+    kcsGroup* group = AddFormula(formula, column, row);
+    if (group) {
+        ReOrderGroups();
+        BuildIndex();
+    }
+    return group;
+}
+
+Boolean kcsData::DeleteFormula(const KcsFormula* formula) {
+    // The change may come before or after the record is freed, and by name only: every
+    // formula block whose record no formula symbol holds any more goes.
+    KceDocument* document = GetDocument();
+    bool dropped = false;
+    for (kcsGroup* g : Groups()) {
+        if (g->kind == BLOCK_FORMULA &&
+            (g->GetFormula() == formula || !KcsFormulaAlive(document, g->GetFormula()))) {
+            DeleteGroup(g);
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        BuildIndex();
+    }
+    return dropped ? 1 : 0;
+}
+
 void kcsData::DropFindResults() {
     delete findCursor_;
     findCursor_ = nullptr;
@@ -470,7 +559,7 @@ Boolean kcsData::Read(KcgObjectReader& reader, DWORD /*version*/) {
             continue;
         }
         auto* g = element->IsA(kcsGroup::GetType()) ? static_cast<kcsGroup*>(element) : nullptr;
-        bool keep = g && g->IsUsableTable();
+        bool keep = g && g->IsUsableTable();  // formula blocks come back without their record
         if (keep) {
             const DWORD columns = DWORD(g->GetTable()->GetNumberOfProps()) + 2;
             const DWORD rows = g->GetTable()->GetNumberOfObjects() + 2;

@@ -2,6 +2,8 @@
 #include <kbase/alloc.h>
 #include <kbase/objectstream.h>
 
+#include <cstdio>
+
 #include "internal.h"
 
 namespace {
@@ -63,9 +65,44 @@ Boolean kcsGroup::Init(kcsTable* table, WORD column, WORD row) {
     return 1;
 }
 
+Boolean kcsGroup::Init(KcsFormula* formula, WORD column, WORD row) {
+    if (!formula || !Fits(column, 3) || !Fits(row, 2)) {
+        return 0;
+    }
+    kind = BLOCK_FORMULA;
+    formula_ = formula;
+    originColumn = column;
+    originRow = row;
+    width = 3;
+    height = 2;
+    return 1;
+}
+
+namespace {
+
+// The last value as "%f" in a 41-byte text; a magnitude whose "%f" would not fit is shown in
+// the shortest exponent form instead, so nothing is written past the text.
+char* FormulaValueText(double value) {
+    char text[41];
+    if (std::snprintf(text, sizeof text, "%f", value) >= int(sizeof text)) {
+        std::snprintf(text, sizeof text, "%g", value);
+    }
+    return KcsNewText(text);
+}
+
+}  // namespace
+
 char* kcsGroup::GetCellChar(WORD column, WORD row) const {
     if (kind == BLOCK_NON_OBJECT) {
         return KcsNewText("NON-OBJECT");
+    }
+    if (kind == BLOCK_FORMULA) {
+        const WORD dc = WORD(column - originColumn);
+        const WORD dr = WORD(row - originRow);
+        if (!formula_ || dr != 0 || dc > 1) {
+            return nullptr;
+        }
+        return dc == 0 ? KcsNewText(formula_->name) : FormulaValueText(formula_->lastValue);
     }
     if (!IsUsableTable()) {
         return nullptr;
@@ -92,12 +129,24 @@ kcsCell* kcsGroup::GetCell(WORD column, WORD row) const {
     if (!cell) {
         return nullptr;
     }
+    const WORD dc = WORD(column - originColumn);
+    const WORD dr = WORD(row - originRow);
+    if (kind == BLOCK_FORMULA && formula_) {
+        if (dr == 0 && dc == 0) {
+            cell->text = formula_->name;
+            cell->flags = CELL_FORMULA_NAME | CELL_BORROWED;
+        } else if (dr == 0 && dc == 1) {
+            cell->text = FormulaValueText(formula_->lastValue);
+            cell->flags = cell->text ? 0 : CELL_FORMULA_NO_TEXT | CELL_BORROWED;
+        } else {
+            cell->flags = CELL_EMPTY | CELL_BORROWED;
+        }
+        return cell;
+    }
     if (!IsUsableTable()) {
         cell->flags = CELL_NON_OBJECT | CELL_BORROWED;
         return cell;
     }
-    const WORD dc = WORD(column - originColumn);
-    const WORD dr = WORD(row - originRow);
     if (dc == 0 && dr == 0) {
         cell->text = table_->GetTableNameChar();
         cell->flags = CELL_TABLE_NAME;
@@ -199,11 +248,8 @@ WORD kcsGroup::AddAllObjects() {
     if (!IsUsableTable()) {
         return height;
     }
-    table_->AddAllObjects();
     // Records past what a block can show are left out (the block never wraps past row 65534).
-    while (!Fits(originRow, table_->GetNumberOfObjects() + 2)) {
-        table_->Remove(table_->GetObjects().back());
-    }
+    table_->AddAllObjects(DWORD(0xFFFE) - originRow - 2 + 1);
     height = WORD(table_->GetNumberOfObjects() + 2);
     return height;
 }
@@ -290,8 +336,9 @@ Boolean kcsGroup::NormalizeSelection(kcsSelection* selection) const {
 }
 
 // Origin row, origin column, width, height and kind code as 16-bit words; a table block's
-// kcsTable follows. A formula block is written with nothing after its code and, having no
-// formula record to show, is dropped when read back.
+// kcsTable follows. A formula block is written with nothing after its code (its formula record
+// is the drawing's, not an object of the stream), and the reader takes nothing there either:
+// read back it has no formula and the model drops it.
 Boolean kcsGroup::Write(KcgObjectWriter& writer) const {
     const WORD code = kind == BLOCK_TABLE     ? CODE_TABLE
                       : kind == BLOCK_FORMULA ? CODE_FORMULA
@@ -325,7 +372,7 @@ Boolean kcsGroup::Read(KcgObjectReader& reader, DWORD /*version*/) {
             kind = BLOCK_NON_OBJECT;
             break;
         case CODE_FORMULA:
-            kind = BLOCK_FORMULA;
+            kind = BLOCK_FORMULA;  // as written: no object follows the code
             break;
         case CODE_TABLE: {
             kind = BLOCK_TABLE;

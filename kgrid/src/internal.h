@@ -18,3 +18,6 @@ void KcsReportBadName();
 // The models alive in the process (each sheet's), for dropping a record from all of them.
 void KcsRegisterModel(kcsData* model);
 void KcsUnregisterModel(kcsData* model);
+
+// Whether a formula symbol of the document bears the name.
+bool KcsFormulaNamed(KceDocument* document, const char* name);

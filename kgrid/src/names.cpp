@@ -57,3 +57,23 @@ void KcsReportBadName() {
     MessageDialog box(KgridInstance());
     box.Show("Korva", "Invalid or Duplicate Name.", MB_OK | MB_ICONEXCLAMATION);
 }
+
+bool KcsFormulaNamed(KceDocument* document, const char* name) {
+    if (!document) {
+        return false;
+    }
+    const KcgList_KcgObjectP* symbols = document->GetFormulaList();
+    for (KcgListCursor_KcgObjectP c(*symbols); c.IsValid(); c = c.GetNext()) {
+        const auto* symbol = static_cast<const DrawingObject*>(symbols->GetElement(c));
+        HGLOBAL block = symbol ? symbol->area.formula.formula : HGLOBAL{};
+        const auto* record = block ? static_cast<const FormulaRecord*>(GlobalLock(block)) : nullptr;
+        const bool same = record && KceNamesEqual(record->name, name);
+        if (block) {
+            GlobalUnlock(block);
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
+}

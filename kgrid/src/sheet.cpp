@@ -155,6 +155,10 @@ void KcsSpreadSheet::ChangeHandler(const KcgChangeIds& change, void* context, vo
         case CHANGE_FORMULA:
             if (change.operation == CHANGE_CHANGED) {
                 KcsRedrawPending = 1;
+            } else if (change.operation == CHANGE_DELETED) {
+                if (model.DeleteFormula(reinterpret_cast<const KcsFormula*>(change.formula))) {
+                    KcsRedrawPending = 1;
+                }
             }
             break;
         default:
@@ -211,6 +215,30 @@ Boolean KcsSpreadSheet::DeleteTable(KceTable* table) {
         Redraw();
     }
     return removed;
+}
+
+Boolean KcsSpreadSheet::AddFormula(KcsFormula* formula) {
+    if (model_.IsOwner(formula)) {
+        return 0;
+    }
+    return model_.AddFormula(formula, CursorColumn(), CursorRow()) ? 1 : 0;
+}
+
+Boolean KcsSpreadSheet::AddFormulaNormalize(KcsFormula* formula) {
+    if (model_.IsOwner(formula) ||
+        !model_.AddFormulaNormalize(formula, CursorColumn(), CursorRow())) {
+        return 0;
+    }
+    Redraw();
+    return 1;
+}
+
+Boolean KcsSpreadSheet::CenterOn(const KcsFormula* formula) {
+    const kcsGroup* g = model_.GetFormulaGroup(formula);
+    if (!g || !window_) {
+        return 0;
+    }
+    return window_->CenterOn(short(g->originColumn), short(g->originRow));
 }
 
 Boolean KcsSpreadSheet::CenterOn(const KceObject* record) {

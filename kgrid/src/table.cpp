@@ -83,13 +83,14 @@ void kcsTable::Rethink() {
     }
 }
 
-DWORD kcsTable::AddAllObjects() {
+DWORD kcsTable::AddAllObjects(DWORD most) {
     if (!table_) {
         return 0;
     }
     DWORD added = 0;
     KceObjectList& list = table_->GetObjectList();
-    for (EngineCursor c = list.GetHeadCursor(); c.IsValid(); c = c.GetNext()) {
+    for (EngineCursor c = list.GetHeadCursor(); c.IsValid() && records_.size() < most;
+         c = c.GetNext()) {
         added += AddObject(list.GetElement(c));
     }
     return added;
@@ -156,7 +157,8 @@ Boolean kcsTable::SetTableNameChar(const char* text) {
     if (!table_ || !KcsNameAllowed(text, true)) {
         return 0;
     }
-    if (!table_->SetName(text)) {
+    // Tables and formulas share one name space.
+    if (KcsFormulaNamed(table_->document, text) || !table_->SetName(text)) {
         KcsReportBadName();
         return 0;
     }

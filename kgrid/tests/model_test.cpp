@@ -2,6 +2,7 @@
 // selection, the sheet clipboard, Find, Insert and the change handler's deletions.
 #include <kbase/alloc.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "sheet_fixture.h"
@@ -10,7 +11,7 @@ namespace {
 
 using kgrid_test::Take;
 
-struct Model : kgrid_test::TwoTables {
+struct SheetModel : kgrid_test::TwoTables {
     std::unique_ptr<kcsData> model;
     void SetUp() override {
         TwoTables::SetUp();
@@ -30,7 +31,7 @@ struct Model : kgrid_test::TwoTables {
     std::string Cell(WORD column, WORD row) { return Take(model->GetCellChar(column, row)); }
 };
 
-TEST_F(Model, ATableBlockShowsNamesValuesAndAnEmptyLastRow) {
+TEST_F(SheetModel, ATableBlockShowsNamesValuesAndAnEmptyLastRow) {
     kcsGroup* g = Show(parts, 1, 1);
     EXPECT_EQ(g->width, 5);   // the name column, three attributes, an empty column
     EXPECT_EQ(g->height, 5);  // the name row, three records, an empty row
@@ -64,7 +65,7 @@ TEST_F(Model, ATableBlockShowsNamesValuesAndAnEmptyLastRow) {
     KfgFree(cells);
 }
 
-TEST_F(Model, TypedTextRenamesSetsOrCreatesAndRefusesWhatBreaksTheRules) {
+TEST_F(SheetModel, TypedTextRenamesSetsOrCreatesAndRefusesWhatBreaksTheRules) {
     Show(parts, 1, 1);
     kcsGroup* below = Show(rooms, 1, 6);
     ASSERT_EQ(below->originRow, 6);
@@ -118,7 +119,7 @@ TEST_F(Model, TypedTextRenamesSetsOrCreatesAndRefusesWhatBreaksTheRules) {
     EXPECT_NE(Cell(1, 6), "");
 }
 
-TEST_F(Model, BlocksAreKeptApartByMovingThemDown) {
+TEST_F(SheetModel, BlocksAreKeptApartByMovingThemDown) {
     kcsGroup* first = model->AddTable(parts, 1, 1);
     first->AddAllObjects();
     kcsGroup* second = model->AddTable(rooms, 1, 1);  // newer, at the head of the list
@@ -148,7 +149,7 @@ TEST_F(Model, BlocksAreKeptApartByMovingThemDown) {
     EXPECT_EQ(none.AddTable(parts, 1, 0xFFFE), nullptr);  // no room for two rows there
 }
 
-TEST_F(Model, AreaSelectionIsClampedAndClassifiedWhateverTheCornerOrder) {
+TEST_F(SheetModel, AreaSelectionIsClampedAndClassifiedWhateverTheCornerOrder) {
     Show(parts, 1, 1);
     struct Case {
         WORD left, top, right, bottom;
@@ -194,7 +195,7 @@ kcsSelection* Select(kcsData& model, WORD left, WORD top, WORD right, WORD botto
     return model.GetCurrentSelection();
 }
 
-TEST_F(Model, CopyAndPasteBetweenSheetsShowsOrDuplicatesRecords) {
+TEST_F(SheetModel, CopyAndPasteBetweenSheetsShowsOrDuplicatesRecords) {
     Show(parts, 1, 1);
     Select(*model, 1, 2, 1, 3);  // Bolt and Nut
     EXPECT_EQ(model->CopySelection(), 1);
@@ -222,7 +223,7 @@ TEST_F(Model, CopyAndPasteBetweenSheetsShowsOrDuplicatesRecords) {
     EXPECT_EQ(model->PasteSelection(nullptr, 1, 1), 0);
 }
 
-TEST_F(Model, CutOfATableAnsweredNoRemovesOnlyTheBlock) {
+TEST_F(SheetModel, CutOfATableAnsweredNoRemovesOnlyTheBlock) {
     Show(parts, 1, 1);
     Select(*model, 1, 1, 1, 1);
     win16::testing::AnswerNextMessageBox(IDNO);
@@ -238,7 +239,7 @@ TEST_F(Model, CutOfATableAnsweredNoRemovesOnlyTheBlock) {
     EXPECT_EQ(model->GetTableGroup(parts)->height, 5);
 }
 
-TEST_F(Model, CutFromTheDocumentLeavesNoHolderWithAFreedRecord) {
+TEST_F(SheetModel, CutFromTheDocumentLeavesNoHolderWithAFreedRecord) {
     Show(parts, 1, 1);
     // Another sheet holds the record in a block, its selection and its Find results, and the
     // clipboard holds it too.
@@ -272,7 +273,7 @@ TEST_F(Model, CutFromTheDocumentLeavesNoHolderWithAFreedRecord) {
     EXPECT_EQ(other.FindNext(), 1);
 }
 
-TEST_F(Model, FindSelectsOnlyRecordsTheSheetShowsAndFindNextWraps) {
+TEST_F(SheetModel, FindSelectsOnlyRecordsTheSheetShowsAndFindNextWraps) {
     Show(parts, 1, 1);
     EXPECT_EQ(model->FindObjects(), 0);  // no find procedure
     static std::vector<KceObject*> matches;
@@ -295,7 +296,7 @@ TEST_F(Model, FindSelectsOnlyRecordsTheSheetShowsAndFindNextWraps) {
     EXPECT_EQ(model->FindNext(), 1);  // back to the first
 }
 
-TEST_F(Model, InsertRowsAddsARecordBeforeTheRowOrMovesTheBlock) {
+TEST_F(SheetModel, InsertRowsAddsARecordBeforeTheRowOrMovesTheBlock) {
     kcsGroup* g = Show(parts, 1, 1);
     EXPECT_EQ(model->InsertRow(2, 3), 1);  // before Nut
     EXPECT_EQ(parts->recordCount, 4u);
@@ -306,7 +307,7 @@ TEST_F(Model, InsertRowsAddsARecordBeforeTheRowOrMovesTheBlock) {
     EXPECT_EQ(model->InsertRow(20, 20), 0);
 }
 
-TEST_F(Model, DeletionsReportedByTheDocumentLeaveNoBlockOnFreedObjects) {
+TEST_F(SheetModel, DeletionsReportedByTheDocumentLeaveNoBlockOnFreedObjects) {
     KcsSpreadSheet* sheet = nullptr;
     {
         sheet = KfsNewSheet(drawing.document);
@@ -332,6 +333,90 @@ TEST_F(Model, DeletionsReportedByTheDocumentLeaveNoBlockOnFreedObjects) {
     drawing.document->GetNotifier()->Send(change);
     EXPECT_FALSE(m.GetTableGroup(rooms));
     EXPECT_EQ(m.Groups().size(), 1u);
+    KfsCloseSheets(drawing.document);
+}
+
+}  // namespace
+
+namespace {
+
+struct SheetFormulas : SheetModel {
+    // A formula symbol of the drawing, on the document's formula list.
+    DrawingObject* AddFormula(const char* name, double value) {
+        DrawingObject* symbol = drawing.AddObject(KIND_FORMULA_SYMBOL, RECT{0, 0, 50, 20});
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FormulaRecord));
+        auto* record = static_cast<FormulaRecord*>(GlobalLock(block));
+        std::snprintf(record->name, sizeof record->name, "%s", name);
+        record->lastValue = value;
+        GlobalUnlock(block);
+        symbol->area.formula.formula = block;
+        drawing.document->GetFormulaList()->Append(symbol);
+        return symbol;
+    }
+    static FormulaRecord* RecordOf(DrawingObject* symbol) {
+        auto* record = static_cast<FormulaRecord*>(GlobalLock(symbol->area.formula.formula));
+        GlobalUnlock(symbol->area.formula.formula);
+        return record;
+    }
+    void Forget(DrawingObject* symbol) {
+        drawing.document->GetFormulaList()->Remove(symbol);
+        GlobalFree(symbol->area.formula.formula);
+        symbol->area.formula.formula = HGLOBAL{};
+    }
+};
+
+TEST_F(SheetFormulas, ASelectedFormulaShowsItsNameAndValueAndTakesNoTyping) {
+    DrawingObject* total = AddFormula("Total", 2.5);
+    drawing.document->GetSelection()->Add(total);
+    model->AddKorvaSelection(1, 1);
+    kcsGroup* g = model->GetFormulaGroup(RecordOf(total));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 3);
+    EXPECT_EQ(g->height, 2);
+    EXPECT_EQ(Cell(1, 1), "Total");
+    EXPECT_EQ(Cell(2, 1), "2.500000");
+    EXPECT_EQ(Cell(1, 2), "<null>");
+    kcsCell* name = model->GetCell(1, 1);
+    EXPECT_EQ(name->flags, CELL_FORMULA_NAME | CELL_BORROWED);
+    EXPECT_EQ(name->text, RecordOf(total)->name);  // borrowed: deleting the cell frees nothing
+    delete name;
+    EXPECT_EQ(Cell(1, 1), "Total");
+    kcsCell* value = model->GetCell(2, 1);
+    EXPECT_EQ(value->flags, 0);
+    delete value;
+    EXPECT_EQ(model->SetCellChar("Other", 1, 1), 0);
+    EXPECT_EQ(model->FindFormula(2, 1), RecordOf(total));
+    // A selection that starts in a formula block is refused and leaves none.
+    Select(*model, 1, 1, 1, 1);
+    EXPECT_EQ(model->GetCurrentSelection(), nullptr);
+    // A huge value shows in a shorter form rather than past its 40 characters.
+    RecordOf(total)->lastValue = 1e300;
+    EXPECT_LE(Cell(2, 1).size(), 40u);
+    // A formula shown already is not added twice.
+    EXPECT_EQ(model->AddFormula(RecordOf(total), 5, 5), nullptr);
+}
+
+TEST_F(SheetFormulas, ADeletedFormulaLeavesNoBlockOnItsFreedRecord) {
+    DrawingObject* total = AddFormula("Total", 1);
+    kcsData& m = *model;
+    m.AddFormulaNormalize(RecordOf(total), 1, 1);
+    KcsSpreadSheet* sheet = KfsNewSheet(drawing.document);
+    ASSERT_TRUE(sheet);
+    sheet->GetModel().AddFormulaNormalize(RecordOf(total), 1, 1);
+    // The record goes with its symbol, and the change names it only by name.
+    Forget(total);
+    EXPECT_EQ(Cell(1, 1), "<null>");  // never read through the freed record
+    drawing.document->FormulaSymbolDeleted("Total");
+    EXPECT_EQ(sheet->GetModel().Groups().size(), 0u);
+    EXPECT_EQ(m.DeleteFormula(nullptr), 1);
+    EXPECT_EQ(m.Groups().size(), 0u);
+    // A table may not take a formula's name.
+    DrawingObject* net = AddFormula("Net", 0);
+    Show(parts, 1, 4);
+    win16::testing::AnswerNextMessageBox(IDOK);
+    EXPECT_EQ(m.SetCellChar("Net", 1, 4), 0);
+    EXPECT_STREQ(parts->name, "Parts");
+    Forget(net);
     KfsCloseSheets(drawing.document);
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <kbase/kbase.h>
+#include <kstore/formula.h>
 #include <kstore/kstore.h>
 
 #include <unordered_set>
@@ -132,9 +133,9 @@ class kcsTable : public KcgPersistent {
 
     Boolean Init(KceTable* table);
     void Rethink();
-    // Appends the engine's records that are not listed yet (each record once); the number
-    // appended.
-    DWORD AddAllObjects();
+    // Appends the engine's records that are not listed yet (each record once), until `most`
+    // are listed; the number appended.
+    DWORD AddAllObjects(DWORD most = 0xFFFFFFFF);
     Boolean AddObject(KceObject* record);
     Boolean IsOwner(const KceObject* record) const { return shown_.contains(record) ? 1 : 0; }
     Boolean Remove(KceObject* record);
@@ -175,7 +176,13 @@ inline constexpr short BLOCK_NON_OBJECT = 0;
 inline constexpr short BLOCK_FORMULA = 1;
 inline constexpr short BLOCK_TABLE = 2;
 
-// One block of the sheet: a table (through its own kcsTable) at an origin cell.
+// The formula record the engine knows a formula by: its name first, then its last value.
+using KcsFormula = FormulaRecord;
+// Whether a formula symbol of the document holds the record.
+bool KcsFormulaAlive(KceDocument* document, const KcsFormula* formula);
+
+// One block of the sheet: a table (through its own kcsTable) or a formula (its name and last
+// value side by side) at an origin cell.
 class kcsGroup : public KcgPersistent {
   public:
     kcsGroup() noexcept = default;
@@ -191,6 +198,9 @@ class kcsGroup : public KcgPersistent {
     // Takes the table (the block owns it); 0 for a null table or one too large for a block at
     // that origin.
     Boolean Init(kcsTable* table, WORD column, WORD row);
+    // A formula block, 3 columns by 2 rows; 0 for a null formula or one that does not fit.
+    Boolean Init(KcsFormula* formula, WORD column, WORD row);
+    KcsFormula* GetFormula() const { return kind == BLOCK_FORMULA ? formula_ : nullptr; }
     kcsTable* GetTable() const { return kind == BLOCK_TABLE ? table_ : nullptr; }
     KceTable* GetEngineTable() const { return table_ ? table_->GetEngineTable() : nullptr; }
     bool IsUsableTable() const { return kind == BLOCK_TABLE && table_ && GetEngineTable(); }
@@ -234,6 +244,7 @@ class kcsGroup : public KcgPersistent {
     // Sets the height, refused (0) when it would run the block past the last row.
     bool SetHeight(DWORD rows);
     kcsTable* table_ = nullptr;
+    KcsFormula* formula_ = nullptr;  // the engine's, never freed by the block
 };
 
 // The model of one sheet: its blocks in list order, the cell index, the current selection and
@@ -271,6 +282,9 @@ class kcsData : public KcgPersistent {
     kcsGroup* GetTableGroup(const KceTable* table) const;
     kcsGroup* FindGroup(const KceObject* record) const;
     KceTable* FindTable(WORD column, WORD row) const;
+    KcsFormula* FindFormula(WORD column, WORD row) const;
+    kcsGroup* GetFormulaGroup(const KcsFormula* formula) const;
+    Boolean IsOwner(const KcsFormula* formula) const { return GetFormulaGroup(formula) ? 1 : 0; }
     // The block that shows the record's name cell: 0 (and `found` false) when none shows it.
     WORD GetColumn(const KceObject* record) const;
     WORD GetRow(const KceObject* record) const;
@@ -291,6 +305,11 @@ class kcsData : public KcgPersistent {
     // Drops the blocks of a table the engine deleted (and the table's records from every
     // holder); 1 when something was dropped.
     Boolean DeleteTable(KceTable* table);
+    kcsGroup* AddFormula(KcsFormula* formula, WORD column, WORD row);
+    kcsGroup* AddFormulaNormalize(KcsFormula* formula, WORD column, WORD row);
+    // Drops the blocks of formulas that no formula symbol of the document holds any more (the
+    // deleted one among them); 1 when something was dropped.
+    Boolean DeleteFormula(const KcsFormula* formula);
     void ArrayGroups();
     void ReOrderGroups();
     void BuildIndex();
@@ -362,6 +381,9 @@ class KcsSpreadSheet : public KcgPersistent {
     Boolean AddTable(KceTable* table);
     Boolean AddTableNormalize(KceTable* table);
     Boolean DeleteTable(KceTable* table);
+    Boolean AddFormula(KcsFormula* formula);
+    Boolean AddFormulaNormalize(KcsFormula* formula);
+    Boolean CenterOn(const KcsFormula* formula);
     Boolean AddNonObject(const char*) { return 0; }
     Boolean CenterOn(const KceObject* record);
     Boolean CenterOn(const KceTable* table);
