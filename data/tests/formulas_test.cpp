@@ -23,6 +23,7 @@
 #include "data/tests/program_fixture.h"
 #include "draw/duplicate.h"
 #include "draw/groups.h"
+#include "draw/fonts.h"
 #include "draw/preferences.h"
 
 namespace data_test {
@@ -621,6 +622,31 @@ TEST_F(FormulaTest, AttachAreaTakesTheDraggedBandAndShowAreaSwitchesItsOutline) 
     EXPECT_EQ(GetFirstSelected(), symbol) << "the drag selected nothing else";
     SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_AREA, 0);
     EXPECT_EQ(symbol->area.formula.showArea, 0);
+}
+
+}  // namespace
+}  // namespace data_test
+
+namespace data_test {
+namespace {
+
+TEST_F(FormulaTest, FontColorChoicesCountOnlyWithItsOk) {
+    DrawingObject* symbol = Formula("Styled", "1");
+    FormulaLock record(symbol);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        OnNextDialog([&](HWND more) {
+            Choose(more, IDC_MORE_SLOTS, 2);
+            OnNextDialog([&](HWND fontColor) {
+                ClickControl(fontColor, IDC_FONT_BOLD);
+                ClickControl(fontColor, ok ? IDOK : IDCANCEL);
+            });
+            Click(more, IDC_MORE_FONT_COLOR);
+            ClickControl(more, IDOK);
+        });
+        EXPECT_TRUE(RunFormulaDisplayOptions(*record));
+        EXPECT_EQ(record->slotStyle[2] & TEXT_BOLD, ok ? TEXT_BOLD : 0);
+    }
 }
 
 }  // namespace
