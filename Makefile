@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 GENERATOR  := -G Ninja
 
-.PHONY: all deps configure build run test bench asan fuzz format clean
+.PHONY: all deps configure build run test dist bench asan fuzz format clean
 
 all: build
 
@@ -32,10 +32,15 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The distribution disk: $(BUILD)/dist/disk (run ksetup from there).
+dist: build
+	@cmake --build $(BUILD) --target dist
+	@echo "The distribution disk is in $(BUILD)/dist/disk"
+
 asan: deps
 	@cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DKORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DKORVA_BENCH=ON -DKORVA_TESTS=OFF \

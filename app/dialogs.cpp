@@ -290,3 +290,17 @@ void ClosePalette(WORD flag, HWND& window) {
         DestroyWindow(closing);
     }
 }
+
+bool EndWithResult(HWND dialog, int id, int okId, int (*accept)(HWND dialog), int cancelResult) {
+    if (id == okId) {
+        if (const int result = accept(dialog); result >= 0) {
+            EndDialog(dialog, result);
+        }
+        return true;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dialog, cancelResult);
+        return true;
+    }
+    return false;
+}

@@ -52,3 +52,6 @@ void OpenOrFocusPalette(HWND frame, WORD flag, HWND& window, LPCSTR templateName
                         DLGPROC procedure);
 // Destroys the palette and forgets it: its bit cleared and `window` 0.
 void ClosePalette(WORD flag, HWND& window);
+// OK (`okId`) ends the dialog with what `accept` gives, unless that is negative (the dialog
+// stays open); Cancel ends it with `cancelResult`. True when `id` was either.
+bool EndWithResult(HWND dialog, int id, int okId, int (*accept)(HWND dialog), int cancelResult);

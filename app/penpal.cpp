@@ -384,10 +384,34 @@ void ShowPenPalette(HWND frame) {
     OpenOrFocusPalette(frame, WINDOW_PEN_PALETTE, Wnd->penPalette, "PAT", KRV_PATTERN_DLGPROC);
 }
 
+namespace {
+
+// The two samples of the Pen palette draw themselves whenever they are painted.
+LRESULT SampleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) {
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    if (Wnd && GetParent(hwnd) == Wnd->penPalette) {
+        if (GetDlgCtrlID(hwnd) == IDC_PEN_SAMPLE) {
+            ShowPenSample(Wnd->lineCell);
+        } else {
+            ShowPatternSample(Wnd->patternCell);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 void RegisterPaletteClasses(HINSTANCE instance) {
     const std::pair<const char*, WNDPROC> classes[] = {{"KRV_COL_PALETTE", KRV_COLOR_WNDPROC},
                                                        {"KRV_LINE_PALETTE", KRV_LINE_WNDPROC},
-                                                       {"KRV_PATTERN_PALETTE", KRV_PAT_WNDPROC}};
+                                                       {"KRV_PATTERN_PALETTE", KRV_PAT_WNDPROC},
+                                                       {"KRV_PEN_SAMPLE", SampleProc},
+                                                       {"ColSelect", KRV_COLSELECT_WNDPROC}};
     for (const auto& [name, proc] : classes) {
         WNDCLASS wc{};
         wc.lpfnWndProc = proc;

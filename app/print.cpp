@@ -85,6 +85,19 @@ bool ReadWhole(HWND dialog, int item, int low, int high, int& out) {
     return false;
 }
 
+// OK: the pages and the number of copies, or -1 (a message shown) for a field out of range.
+int AcceptRange(HWND dialog) {
+    int copies = 0;
+    PrintRange chosen;
+    if (!ReadWhole(dialog, IDC_PRINT_FROM, 1, PageCount(), chosen.from) ||
+        !ReadWhole(dialog, IDC_PRINT_TO, chosen.from, PageCount(), chosen.to) ||
+        !ReadWhole(dialog, IDC_PRINT_COPIES, 1, MAX_COPIES, copies)) {
+        return -1;
+    }
+    range = chosen;
+    return copies;
+}
+
 // ---- Drawing a tile ----------------------------------------------------------------------
 
 RECT WidenedBounds(const DrawingObject& object, int by) {
@@ -279,22 +292,8 @@ BOOL KRV_PRINTRANGE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                 case IDC_PRINT_RANGE:
                     CheckRadioButton(dialog, IDC_PRINT_ALL, IDC_PRINT_RANGE, IDC_PRINT_RANGE);
                     return TRUE;
-                case IDOK: {
-                    int copies = 0;
-                    PrintRange chosen;
-                    if (ReadWhole(dialog, IDC_PRINT_FROM, 1, PageCount(), chosen.from) &&
-                        ReadWhole(dialog, IDC_PRINT_TO, chosen.from, PageCount(), chosen.to) &&
-                        ReadWhole(dialog, IDC_PRINT_COPIES, 1, MAX_COPIES, copies)) {
-                        range = chosen;
-                        EndDialog(dialog, copies);
-                    }
-                    return TRUE;
-                }
-                case IDCANCEL:
-                    EndDialog(dialog, 0);
-                    return TRUE;
                 default:
-                    return FALSE;
+                    return EndWithResult(dialog, LOWORD(wParam), IDOK, AcceptRange, 0);
             }
         default:
             return FALSE;

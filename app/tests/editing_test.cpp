@@ -44,16 +44,22 @@ std::int16_t s16(int v) {
     return std::int16_t(v);
 }
 
-class EditingTest : public app_test::ShellTest {
+class EditingTest : public app_test::StartedShellTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        RunUntilIdle();
-        canvas = Wnd->canvasWindow;
+        StartedShellTest::SetUp();
         Settings.rotationAngle = 90;
         OpaqueChoice = 1;
     }
+    // The program-wide choices the tests change go back for the tests that follow.
+    void TearDown() override {
+        Settings = savedSettings;
+        OpaqueChoice = 1;
+        DefaultTextStyle = savedTextStyle;
+        ShellTest::TearDown();
+    }
+    const ProgramSettings savedSettings = Settings;
+    const TextStyle savedTextStyle = DefaultTextStyle;
 
     // An object of the kind on top of the drawing, origin at the rectangle's top-left and the
     // rotation centre in its middle, as the creation tools leave i
@@ -163,7 +169,6 @@ class EditingTest : public app_test::ShellTest {
         return logical;
     }
 
-    HWND canvas{};
     DrawingObject* rect = nullptr;
     DrawingObject* polyline = nullptr;
     DrawingObject* line = nullptr;

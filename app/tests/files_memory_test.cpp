@@ -1,7 +1,6 @@
 // File > Open and Save with memory running out at each of their allocations in turn: every
 // failure is refused cleanly, leaves nothing behind, and keeps the drawing and the file on disk
 // as they were.
-#include <kbase/testing.h>
 #include <win16/kernel_testing.h>
 
 #include <algorithm>
@@ -29,18 +28,6 @@ HGLOBAL BlockOf(std::string_view bytes) {
     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
     GlobalUnlock(block);
     return block;
-}
-
-// What a run may leave: the blocks and objects alive, apart from the memory reserve that a
-// failed small allocation gives up.
-struct Live {
-    std::size_t blocks;
-    std::size_t objects;
-    bool operator==(const Live&) const = default;
-};
-Live LiveNow() {
-    return {win16::testing::LiveGlobalBlocks() + (testing_memory::ReserveHeld() ? 0 : 1),
-            kbase::testing::LiveObjects()};
 }
 
 class FilesMemoryTest : public ShellTest {
@@ -74,11 +61,6 @@ class FilesMemoryTest : public ShellTest {
         ASSERT_NE(AddAttribute(Wnd->frameWindow, table, "Name", 'C', 'L', "", 10, 0), nullptr);
     }
     std::int16_t Tag() const { return Wnd->objects.first ? Wnd->objects.first->penWidth : 0; }
-    // The memory reserve as at the start of a run, held.
-    static void HoldReserve() {
-        testing_memory::ResetReserve();
-        MemFree(MemAlloc(GHND, 1));
-    }
 };
 
 TEST_F(FilesMemoryTest, OpenKeepsTheDrawingWhenMemoryRunsOutAnywhere) {

@@ -611,6 +611,75 @@ TEST_F(OldFileTest, ObjectsReadAsideGiveBackEveryBlockWholeOrCut) {
     }
 }
 
+TEST_F(OldFileTest, MemoryRunningOutAnywhereInTheReadIsRefusedAndKeepsTheDrawing) {
+    using win16::testing::AllocationFailure;
+    const Bytes file = FileHead(4).Append(TablePart(4)).Record(OLD_TAG_END, 0);
+    // The reader alone: each failure refused as memory, and nothing of the read left behind.
+    for (const AllocationFailure mode : {AllocationFailure::Once, AllocationFailure::FromThenOn}) {
+        HoldReserve();
+        const Live before = LiveNow();
+        const int runs = win16::testing::SweepAllocationFailures(
+            mode,
+            [&] {
+                messages.Clear();
+                messages.Answer(4);
+                OlderDrawing aside(frame);
+                OldFileFault fault;
+                return ParseOlderDrawing(file.data, OldFileSettings{}, aside, fault)
+                           ? 0
+                           : fault.message;
+            },
+            [&](int message, bool refused) {
+                EXPECT_TRUE(message == 0 || message == MSG_NO_MEMORY) << message;
+                EXPECT_TRUE(message == 0 || refused);
+                EXPECT_EQ(LiveNow(), before);
+                HoldReserve();
+            });
+        EXPECT_GT(runs, 10);
+    }
+
+    // File > Open of it over a saved drawing: the drawing stays as it was, memory is reported
+    // as memory, and a run that opened it goes back to the saved drawing.
+    MapDriveD();
+    Write(file);
+    ASSERT_TRUE(NewTable(CurrentDocument, "Kept"));
+    ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_ELLIPSE;
+    ASSERT_EQ(SaveDrawing(PathOf("kept.krv").c_str()), 6);
+    const auto reopenKept = [&] {
+        messages.Clear();
+        ClearModified();
+        SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
+        ASSERT_EQ(Open(PathOf("kept.krv")), 1);
+        HoldReserve();
+    };
+    reopenKept();
+    const std::string before = Snapshot();
+    const Live live = LiveNow();
+    int opened = 0;
+    win16::testing::SweepAllocationFailures(
+        AllocationFailure::Once,
+        [&] {
+            messages.Clear();
+            ChooseInNextFileDialog("D:\\OLD.KRV");
+            messages.Answer(4);
+            return OpenDrawingCommand(frame, true);
+        },
+        [&](int, bool refused) {
+            if (GetModified() == DOCUMENT_FROM_OLD_FILE) {
+                ++opened;
+                reopenKept();
+            } else {
+                EXPECT_TRUE(refused);
+                EXPECT_EQ(Snapshot(), before);
+                for (int number : messages.Numbers()) {
+                    EXPECT_TRUE(number == MSG_NO_MEMORY || number == MSG_MEMORY_LOW) << number;
+                }
+            }
+            EXPECT_EQ(LiveNow(), live);
+        });
+    EXPECT_GE(opened, 1);
+}
+
 TEST_F(OldFileTest, ATruncatedFileIsRefusedAtEveryByteAndKeepsTheDrawing) {
     // The current drawing: one object and one table, saved and titled.
     ObjectListAppend(Wnd->objects, NewDrawingObject())->kind = KIND_ELLIPSE;

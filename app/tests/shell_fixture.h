@@ -3,6 +3,8 @@
 
 #include <commdlg.h>
 #include <gtest/gtest.h>
+#include <kbase/testing.h>
+#include <win16/kernel_testing.h>
 #include <win16/resource.h>
 #include <win16/testing.h>
 #include <win16/testing_dialogs.h>
@@ -25,6 +27,23 @@
 extern const win16::ResourceTable korva_resources;
 
 namespace app_test {
+
+// What a step leaves alive: the global blocks and kbase objects, not counting the memory
+// reserve, which a failed small allocation gives up (see HoldReserve).
+struct Live {
+    std::size_t blocks;
+    std::size_t objects;
+    bool operator==(const Live&) const = default;
+};
+inline Live LiveNow() {
+    return {win16::testing::LiveGlobalBlocks() + (testing_memory::ReserveHeld() ? 0 : 1),
+            kbase::testing::LiveObjects()};
+}
+// The memory reserve held again, as at the start of a run.
+inline void HoldReserve() {
+    testing_memory::ResetReserve();
+    MemFree(MemAlloc(GHND, 1));
+}
 
 class ShellTest : public ::testing::Test {
   protected:
@@ -109,6 +128,21 @@ class ShellTest : public ::testing::Test {
     MessageBoxes messages;
     std::vector<std::string> fileDialogCaptions;
     std::vector<std::string> fileDialogFilters;  // the file type chosen as each dialog opened
+};
+
+// The program started and idle, with its canvas and the canvas's client rectangle at hand.
+class StartedShellTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(Start());
+        win16::testing::RunUntilIdle();
+        canvas = Wnd->canvasWindow;
+        GetClientRect(canvas, &client);
+    }
+
+    HWND canvas{};
+    RECT client{};
 };
 
 }  // namespace app_test

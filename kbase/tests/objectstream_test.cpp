@@ -334,12 +334,18 @@ TEST_F(ObjectStream, TruncatedRecordsAreRefusedAtEveryLength) {
     list.Append(&a).Append(&b);
     Bytes bytes = Written([&](KcgObjectWriter& w) { w.WriteObj(&list, 1); });
     for (std::size_t length = 0; length < bytes.size(); ++length) {
-        KcgStream input{std::span<const BYTE>(bytes.data(), length)};
-        KcgObjectReader reader(&input);
-        KcgList_KcgObjectP into;
-        reader.ReadObj(&into);
-        EXPECT_TRUE(input.HasFailed()) << length;
-        DeleteGraph(into);
+        const std::size_t blocks = win16::testing::LiveGlobalBlocks();
+        const std::size_t objects = kbase::testing::LiveObjects();
+        {
+            KcgStream input{std::span<const BYTE>(bytes.data(), length)};
+            KcgObjectReader reader(&input);
+            KcgList_KcgObjectP into;
+            reader.ReadObj(&into);
+            EXPECT_TRUE(input.HasFailed()) << length;
+            DeleteGraph(into);
+        }
+        EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks) << length;
+        EXPECT_EQ(kbase::testing::LiveObjects(), objects) << length;
     }
 }
 

@@ -83,5 +83,29 @@ TEST_F(Streams, AMemoryStreamGrowsAcrossManyBuffers) {
     EXPECT_TRUE(out.HasFailed());
 }
 
+// Room reserved ahead keeps what was written and is taken by later writes without growing;
+// only a memory write stream reserves, and running out of memory changes nothing.
+TEST_F(Streams, AMemoryStreamReservesRoomAhead) {
+    KcgStream out;
+    ASSERT_EQ(out.Write(std::uint16_t{0xBEEF}), 0);
+    win16::testing::FailNextAllocations(1);
+    EXPECT_EQ(out.Reserve(1 << 20), 0);
+    EXPECT_FALSE(out.HasFailed());
+    EXPECT_EQ(out.Reserve(1 << 20), 1);
+    EXPECT_EQ(out.Reserve(16), 1);  // already room
+    win16::testing::FailNextAllocations(1000);
+    Bytes big(500000, 7);
+    EXPECT_EQ(out.Write(big.data(), static_cast<DWORD>(big.size())), 0);
+    win16::testing::FailNextAllocations(0);
+    ASSERT_EQ(out.GetBytes().size(), 500002u);
+    EXPECT_EQ(out.GetBytes()[0], 0xEF);
+    EXPECT_EQ(out.GetBytes()[1], 0xBE);
+    EXPECT_EQ(out.GetBytes()[500001], 7);
+
+    const Bytes bytes = {1, 2, 3};
+    KcgStream in(bytes);
+    EXPECT_EQ(in.Reserve(100), 0);
+}
+
 }  // namespace
 }  // namespace kbase_test

@@ -336,6 +336,8 @@ const KcfAttrRef::Resolved& KcfAttrRef::ResolveFor(const KceTable* table) {
         resolved_.attribute = kcalc::engine::FindAttribute(table, member_);
         resolved_.ours =
             table_ == kcalc::kAllTables || kcalc::engine::SameTableName(table, table_);
+        resolved_.number = resolved_.attribute != nullptr &&
+                           kcalc::engine::ClassOf(resolved_.attribute) == kcalc::engine::kNumberClass;
     }
     return resolved_;
 }
@@ -345,13 +347,10 @@ bool KcfAttrRef::NumberFor(KceObject* record, double& value) {
         return false;
     }
     const Resolved& resolved = ResolveFor(record->table);
-    const TableAttribute* attribute = resolved.attribute;
-    if (attribute == nullptr || !resolved.ours ||
-        kcalc::engine::ClassOf(attribute) != kcalc::engine::kNumberClass ||
-        !kcalc::RecordInArea(record, GetArea())) {
+    if (!resolved.number || !resolved.ours || !kcalc::RecordInArea(record, GetArea())) {
         return false;
     }
-    value = kcalc::engine::NumberValue(record, attribute);
+    value = record->GetValueNumber(resolved.attribute);
     return true;
 }
 

@@ -70,6 +70,7 @@ class KcfAttrRef final : public KcfUnit {
         const KceTable* table = nullptr;
         const TableAttribute* attribute = nullptr;
         bool ours = false;
+        bool number = false;  // the attribute is of the number class
     };
     const Resolved& ResolveFor(const KceTable* table);
 

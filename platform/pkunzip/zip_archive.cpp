@@ -204,7 +204,7 @@ void ZipWriter::add(const std::string& name, std::span<const std::uint8_t> data,
         uLong bound = compressBound(static_cast<uLong>(data.size()));
         packed.resize(bound);
         z_stream z{};
-        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
         z.next_in = const_cast<Bytef*>(data.data());
         z.avail_in = static_cast<uInt>(data.size());
         z.next_out = packed.data();

@@ -150,17 +150,45 @@ TEST_F(Installer, EveryPartFromTheDisk) {
     EXPECT_FALSE(IsWindow(::Installer().mainWindow));
 }
 
-TEST_F(Installer, OnlySamplesStillCopiesTheToolAndItsPif) {
-    FillInstall(target(),
-                {IDC_INSTALL_PROGRAM, IDC_INSTALL_APPS, IDC_INSTALL_ART, IDC_INSTALL_ZEDA});
-    FillInsert(dos(dir_ / "disk"));
-    run();
-    EXPECT_EQ(unzipped(), std::vector<std::string>{"-o -d " + dos(dir_ / "disk") +
-                                                   "\\samples.zip " + target() + "\\samples"});
-    EXPECT_TRUE(fs::exists(dir_ / "windows/pkunzip.exe"));
-    EXPECT_TRUE(fs::exists(dir_ / "korva/pkunzip.pif"));
-    EXPECT_FALSE(fs::exists(dir_ / "korva/apps"));
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Korva Installation Complete"});
+TEST_F(Installer, EachPartAloneStillCopiesTheToolAndItsPif) {
+    struct Part {
+        int box;
+        std::vector<std::string> sets;  // "set into"
+        const char* subdirectory;
+    } parts[] = {
+        {IDC_INSTALL_PROGRAM, {"exe.zip", "korvahlp.zip", "dll.zip"}, nullptr},
+        {IDC_INSTALL_SAMPLES, {"samples.zip"}, "samples"},
+        {IDC_INSTALL_APPS, {"apps.zip"}, "apps"},
+        {IDC_INSTALL_ART, {"korvaart.zip"}, "korvaart"},
+        {IDC_INSTALL_ZEDA, {"revoz.zip"}, "revoz"},
+    };
+    const int checkBoxes[] = {IDC_INSTALL_PROGRAM, IDC_INSTALL_SAMPLES, IDC_INSTALL_APPS,
+                              IDC_INSTALL_ART, IDC_INSTALL_ZEDA};
+    for (const Part& part : parts) {
+        ResetDialogScripts();
+        ResetInstaller();
+        fs::remove_all(dir_ / "korva");
+        fs::remove_all(dir_ / "windows");
+        fs::create_directories(dir_ / "windows");
+        fs::remove(dir_ / "unzip.log");
+        std::vector<int> off;
+        for (int box : checkBoxes)
+            if (box != part.box)
+                off.push_back(box);
+        FillInstall(target(), off);
+        FillInsert(dos(dir_ / "disk"));
+        run();
+        std::vector<std::string> expected;
+        std::string into =
+            target() + (part.subdirectory ? std::string("\\") + part.subdirectory : "");
+        for (const std::string& set : part.sets)
+            expected.push_back("-o -d " + dos(dir_ / "disk") + "\\" + set + " " + into);
+        EXPECT_EQ(unzipped(), expected) << part.box;
+        EXPECT_TRUE(fs::exists(dir_ / "windows/pkunzip.exe")) << part.box;
+        EXPECT_TRUE(fs::exists(dir_ / "korva/pkunzip.pif")) << part.box;
+        EXPECT_EQ(boxes(), std::vector<std::string>{"Korva Installation Complete"}) << part.box;
+        UnregisterClass("install", instance_);
+    }
 }
 
 TEST_F(Installer, ASetThatFailsToUnpackStopsTheInstallation) {

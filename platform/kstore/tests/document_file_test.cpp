@@ -367,7 +367,7 @@ std::vector<BYTE> DocumentStream(DWORD tables, Body&& body) {
     return {bytes.begin(), bytes.end()};
 }
 
-TEST_F(DocumentFileTest, ObjectsOfOtherClassesWhereOursBelongAreRefusedWithoutLeaks) {
+TEST_F(DocumentFileTest, ObjectsOutOfPlaceAreRefusedWithoutLeaks) {
     // The class library's own persistent classes stand where a table, the current table and a
     // drawing object belong; the list holds one of our objects.
     KcgPersistent stranger;
@@ -376,7 +376,7 @@ TEST_F(DocumentFileTest, ObjectsOfOtherClassesWhereOursBelongAreRefusedWithoutLe
     line.kind = KIND_LINE;
     KcgObject* element = &line;
     list.Append(element);
-    const std::vector<std::vector<BYTE>> files = {
+    std::vector<std::vector<BYTE>> files = {
         DocumentStream(1, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&stranger, 1); }),
         DocumentStream(1, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&list, 1); }),
         DocumentStream(0, [&](KcgObjectWriter& w, KcgStream&) { w.WriteObj(&stranger, 1); }),
@@ -388,6 +388,26 @@ TEST_F(DocumentFileTest, ObjectsOfOtherClassesWhereOursBelongAreRefusedWithoutLe
                            w.WriteObj(&list, 1);
                        }),
     };
+    // A table's template whose body fails after one of its members was read (its second member
+    // is the template itself): the member must not outlive the refused read.
+    KceTable table;
+    KceCopyName(table.name, "Pumps");
+    DrawingObject group;
+    group.kind = KIND_GROUP;
+    line.next = line.previous = nullptr;
+    ObjectList members;
+    LinkObjectAtEnd(members, &line);
+    LinkObjectAtEnd(members, &group);
+    group.area.group.members = members;
+    table.prototype = &group;
+    const std::vector<BYTE> templateFile = DocumentStream(1, [&](KcgObjectWriter& w, KcgStream& s) {
+        w.WriteObj(&table, 1);
+        w.WriteObj(nullptr, 1);
+        s.Write(DWORD(0));
+        s.Write(DWORD(0x21444E45));
+    });
+    table.prototype = nullptr;
+    files.push_back(templateFile);
     for (std::size_t i = 0; i < files.size(); ++i) {
         Drawing target;
         const std::size_t blocks = win16::testing::LiveGlobalBlocks();
@@ -398,6 +418,66 @@ TEST_F(DocumentFileTest, ObjectsOfOtherClassesWhereOursBelongAreRefusedWithoutLe
         EXPECT_EQ(target.objects.count, 0);
     }
     list.Empty();
+}
+
+TEST_F(DocumentFileTest, OpenAndSaveRefuseEveryFailedAllocationCleanly) {
+    using win16::testing::AllocationFailure;
+    Drawing original;
+    Fill(original);
+    ASSERT_EQ(original.document->Save("D:\\PLAN.KRV"), KCE_SAVE_OK);
+    const std::vector<BYTE> good = ReadHostFile(dir / "PLAN.KRV");
+
+    for (const AllocationFailure mode : {AllocationFailure::Once, AllocationFailure::FromThenOn}) {
+        // Open into a drawing that holds a table and an object: a refused read reports memory
+        // and leaves it, and every block and object, as they were.
+        Drawing target;
+        KceTable* kept = target.AddTable("Kept");
+        target.AddObject(KIND_LINE, RECT{1, 1, 2, 2});
+        const std::size_t blocks = win16::testing::LiveGlobalBlocks();
+        const std::size_t objects = kbase::testing::LiveObjects();
+        const int runs = win16::testing::SweepAllocationFailures(
+            mode, [&] { return target.document->OpenBytes(good); },
+            [&](int result, bool refused) {
+                if (result == KCE_OPEN_OK) {
+                    Drawing expected;
+                    Fill(expected);
+                    EXPECT_EQ(target.objects.count, expected.objects.count + 1);
+                    target.Clear();
+                    kept = target.AddTable("Kept");
+                    target.AddObject(KIND_LINE, RECT{1, 1, 2, 2});
+                } else {
+                    EXPECT_TRUE(refused);
+                    EXPECT_EQ(result, KCE_OPEN_NO_MEMORY);
+                    EXPECT_EQ(target.firstTable, kept);
+                    EXPECT_EQ(kept->next, nullptr);
+                    EXPECT_EQ(target.objects.count, 1);
+                }
+                EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
+                EXPECT_EQ(kbase::testing::LiveObjects(), objects);
+            });
+        EXPECT_GT(runs, 20);
+
+        // Save: a refused one leaves the file on disk as it was and nothing beside it.
+        const std::vector<BYTE> old = {'o', 'l', 'd'};
+        WriteHostFile(dir / "OLD.KRV", old);
+        std::vector<BYTE> onDisk = old;
+        win16::testing::SweepAllocationFailures(
+            mode, [&] { return original.document->Save("D:\\OLD.KRV"); },
+            [&](int result, bool refused) {
+                if (result == KCE_SAVE_OK) {
+                    onDisk = good;
+                } else {
+                    EXPECT_TRUE(refused);
+                }
+                EXPECT_EQ(ReadHostFile(dir / "OLD.KRV"), onDisk);
+                EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
+                EXPECT_EQ(kbase::testing::LiveObjects(), objects);
+            });
+        EXPECT_EQ(onDisk, good);
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_EQ(entry.path().string().find("-new"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(DocumentFileTest, SaveMakesItsNewFileSafelyAndKeepsALinkALink) {

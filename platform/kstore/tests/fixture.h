@@ -56,10 +56,16 @@ inline void FreeTree(DrawingObject* object) {
         GlobalFree(object->idText);
     }
     switch (object->kind) {
+        case KIND_POLYGON:
         case KIND_POLYLINE:
+        case KIND_CLOSED_CURVE:
+        case KIND_CURVE:
+        case KIND_BEZIER:
+        case KIND_CLOSED_BEZIER:
             if (object->area.points.points)
                 GlobalFree(object->area.points.points);
             break;
+        case KIND_TEXT_BLOCK:
         case KIND_TEXT:
             if (object->area.text.text)
                 GlobalFree(object->area.text.text);

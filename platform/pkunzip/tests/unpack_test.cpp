@@ -149,6 +149,21 @@ TEST_F(Unzip, DamagedArchivesAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// The sets of the distribution disk are made by the writer: another program reads them.
+TEST_F(Unzip, ArchivesWeWriteAreReadByUnzip) {
+    std::string a = archive({{"korva.exe", std::string(5000, 'k'), 0100755},
+                             {"help/korva.hlp", "help text"},
+                             {"help/current", "korva.hlp", 0120777},
+                             {"empty.txt", ""}});
+    std::string tool = "/usr/bin/unzip", test = "-tqq";
+    char* argv[] = {tool.data(), test.data(), a.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(Unzip, TheProgramsExitStatusTellsEachFailure) {
     std::string good = archive({{"a.txt", "a"}}, "good.zip");
     std::string unsafe = archive({{"../x", "x"}}, "unsafe.zip");

@@ -1,6 +1,9 @@
 // The layer's printer driver KORVAPDF: a 300 dpi page device whose pages go to a PDF file.
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <strings.h>
 #include <algorithm>
@@ -173,6 +176,22 @@ std::unique_ptr<DC> make_printer_dc(LPCSTR driver, LPCSTR device, LPCSTR output,
 
 namespace {
 
+// The face the texts of a page are written in: the layer's own sans serif, read by FreeType
+// once for the run (no font configuration is asked). Null when it cannot be read.
+cairo_font_face_t* text_face() {
+    static cairo_font_face_t* face = [] {
+        FT_Library library = nullptr;
+        FT_Face ft = nullptr;
+        if (FT_Init_FreeType(&library) != 0 ||
+            FT_New_Face(library, "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                        0, &ft) != 0) {
+            return static_cast<cairo_font_face_t*>(nullptr);
+        }
+        return cairo_ft_font_face_create_for_ft_face(ft, 0);
+    }();
+    return face;
+}
+
 // Puts the page into the PDF and starts a clean one.
 bool emit_page(DC& dc) {
     PrintJob& job = *dc.job;
@@ -199,7 +218,9 @@ bool emit_page(DC& dc) {
     cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
     // The texts lie under the page's picture, which covers them: they are found in the file
     // but the page looks as it was drawn.
-    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    if (cairo_font_face_t* face = text_face()) {
+        cairo_set_font_face(cr, face);
+    }
     cairo_set_source_rgb(cr, 0, 0, 0);
     for (const PrintJob::Text& t : job.texts) {
         cairo_set_font_size(cr, std::max(t.height, 1));

@@ -3,6 +3,7 @@
 // a pipe) when it listens, and ends KORVA_DESKTOP_LINGER_MS (3000) after its last program.
 #include "service/service.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,13 @@ int main() {
         _exit(0);
     setsid();
     (void)!chdir("/");
+    // The program that started us may have its output on a pipe: we hold none of it open.
+    if (int null = open("/dev/null", O_RDWR | O_CLOEXEC); null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        close(null);
+    }
     int linger = 3000;
     if (const char* v = std::getenv("KORVA_DESKTOP_LINGER_MS"); v && std::atoi(v) > 0)
         linger = std::atoi(v);

@@ -178,9 +178,13 @@ class Tracker {
     void SelectBar(int item, bool open, bool selectFirst);
     bool done() const { return done_; }
     void Finish() { done_ = true; }
-    // A button released over this screen rectangle (the system box that the press opened the
-    // menu from) leaves the menu open, as a click on the box drops it.
-    void KeepOpenOnReleaseIn(const RECT& r) { opener_ = r; }
+    // A button released over this screen rectangle (the system box that the press at `time`
+    // opened the menu from) leaves the menu open, as a click on the box drops it; a second
+    // press on it within the double-click time closes the window.
+    void KeepOpenOnReleaseIn(const RECT& r, DWORD time) {
+        opener_ = r;
+        openedAt_ = time;
+    }
 
   private:
     Window* Owner() const { return W(owner_); }
@@ -208,6 +212,8 @@ class Tracker {
     bool haveChoice_ = false;
     bool pressOnOpenTitle_ = false;
     RECT opener_{};
+    DWORD openedAt_ = 0;
+    bool closeAsked_ = false;  // the system box was double-clicked
 };
 
 RECT Tracker::BarScreenRect() const {
@@ -579,6 +585,15 @@ void Tracker::Run() {
             case WM_NCLBUTTONDOWN:
             case WM_NCLBUTTONUP: {
                 MSG mouse = m;
+                const bool press = m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK ||
+                                   m.message == WM_NCLBUTTONDOWN;
+                if (press && PtInRect(&opener_, m.pt) &&
+                    m.time - openedAt_ <= GetDoubleClickTime()) {
+                    // A double click on the system box closes the window, as in Windows 3.0.
+                    closeAsked_ = true;
+                    done_ = true;
+                    break;
+                }
                 if (m.message == WM_LBUTTONDBLCLK)
                     mouse.message = WM_LBUTTONDOWN;
                 if (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCLBUTTONUP)
@@ -611,6 +626,8 @@ void Tracker::Run() {
     SendMessage(owner_, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
     if (haveChoice_)
         PostMessage(owner_, system_ ? WM_SYSCOMMAND : WM_COMMAND, chosen_, 0);
+    else if (closeAsked_ && !(W(owner_)->cls->style & CS_NOCLOSE))
+        PostMessage(owner_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 POINT BelowSysBox(Window& w) {
@@ -629,7 +646,7 @@ void RunSystemMenu(Window& w, bool fromBox) {
         RECT box = LayoutFrame(w).sysBox;
         RECT wr = WindowScreenRect(w);
         OffsetRect(&box, wr.left, wr.top);
-        t.KeepOpenOnReleaseIn(box);
+        t.KeepOpenOnReleaseIn(box, static_cast<DWORD>(GetMessageTime()));
     }
     SendMessage(w.handle, WM_INITMENU, sys.value, 0);
     if (!IsWindow(w.handle))

@@ -279,6 +279,21 @@ TEST_F(Desktop, ConversationWithAnotherProgram) {
     GlobalFree(HGLOBAL(hot->low));
     GlobalDeleteAtom(static_cast<ATOM>(hot->high));
 
+    // Poke: the released data goes to the server, which frees it; unadvise: acknowledged.
+    const char* poked = "42";
+    HGLOBAL poke = MakeDdePoke(DDEPOKE{true, CF_TEXT},
+                               std::vector<BYTE>(poked, poked + std::strlen(poked) + 1));
+    c.post(server, WM_DDE_POKE, poke.value, GlobalAddAtom("R3C3"));
+    EXPECT_EQ(peer.line(), "poke: 42");
+    for (UINT message : {WM_DDE_POKE, WM_DDE_UNADVISE}) {
+        if (message == WM_DDE_UNADVISE)
+            c.post(server, WM_DDE_UNADVISE, CF_TEXT, GlobalAddAtom("R2C2"));
+        auto answer = c.await(WM_DDE_ACK);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(UnpackDdeAck(static_cast<WORD>(answer->low)).fAck);
+        GlobalDeleteAtom(static_cast<ATOM>(answer->high));
+    }
+
     // Execute: the acknowledgement hands back our own commands block, ours to free; a
     // command the server refuses is acknowledged negatively.
     struct {

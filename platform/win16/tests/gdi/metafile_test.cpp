@@ -158,6 +158,7 @@ TEST(Metafiles, HeaderAndObjectTableReuseFreedSlots) {
 }
 
 TEST(Metafiles, BitsRoundTripAndBadBytesAreRefused) {
+    const std::size_t blocks = win16::testing::LiveGlobalBlocks();
     HDC meta = CreateMetaFile(nullptr);
     Rectangle(meta, 1, 1, 5, 5);
     HMETAFILE mf = CloseMetaFile(meta);
@@ -187,6 +188,7 @@ TEST(Metafiles, BitsRoundTripAndBadBytesAreRefused) {
     EXPECT_FALSE(PlayMetaFile(c.dc(), broken));
     DeleteMetaFile(broken);
     DeleteMetaFile(again);
+    EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks) << "every block given back";
 }
 
 TEST(Metafiles, FileThatOtherProgramsRead) {

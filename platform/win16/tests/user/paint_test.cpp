@@ -165,6 +165,7 @@ TEST_F(PaintTest, ChildrenReachingPastTheClientAreaLeaveTheFrameAlone) {
     expectFrameIntact("maximised");
     ShowWindow(h, SW_RESTORE);
     expectFrameIntact("restored");
+    Rec().handler = nullptr;
 }
 
 TEST_F(PaintTest, ScrollWindowMovesThePixelsAndInvalidatesWhatItUncovers) {

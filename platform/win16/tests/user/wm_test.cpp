@@ -127,6 +127,20 @@ TEST_F(WindowManagerTest, AClickOnTheSystemBoxDropsTheSystemMenu) {
     Click(sysBox);
     RunUntilIdle();
     EXPECT_FALSE(IsWindow(h));
+
+    // A double click on the box closes the window.
+    HWND other = Frame();
+    RunUntilIdle();
+    AdvanceClock(1000);
+    OnIdle([&] {
+        AdvanceClock(100);
+        Click(sysBox);
+        OnIdle(nullptr);
+        return true;
+    });
+    Click(sysBox);
+    RunUntilIdle();
+    EXPECT_FALSE(IsWindow(other));
 }
 
 // A caption is plain text: an '&' in it is shown, not taken as the mark of a mnemonic.

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -111,6 +112,16 @@ LRESULT ServerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DDE_UNADVISE:
             Ack(DDE_FACK, high);
             return 0;
+        case WM_DDE_POKE: {
+            DDEPOKE header;
+            std::vector<BYTE> value;
+            ReadDdePoke(HGLOBAL(low), &header, &value);
+            Say("poke: " + std::string(value.begin(), std::find(value.begin(), value.end(), 0)));
+            if (header.fRelease)
+                GlobalFree(HGLOBAL(low));  // a positive answer makes released data ours
+            Ack(DDE_FACK, high);
+            return 0;
+        }
         case WM_DDE_EXECUTE: {
             HGLOBAL commands(high);
             std::string text;
