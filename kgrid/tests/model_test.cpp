@@ -1,6 +1,9 @@
 // The sheet model without a window: block cells, typing into them, the layout rule, area
 // selection, the sheet clipboard, Find, Insert and the change handler's deletions.
 #include <kbase/alloc.h>
+#include <kbase/objectstream.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <vector>
@@ -418,6 +421,48 @@ TEST_F(SheetFormulas, ADeletedFormulaLeavesNoBlockOnItsFreedRecord) {
     EXPECT_STREQ(parts->name, "Parts");
     Forget(net);
     KfsCloseSheets(drawing.document);
+}
+
+}  // namespace
+
+namespace {
+
+// The stream form: a block's five words as the reader takes them, a formula block with nothing
+// after its code (read back, it has no record and is dropped), and foreign or broken content
+// refused without harm.
+TEST_F(SheetFormulas, TheStreamFormOfBlocksReadsBackAsItWasWritten) {
+    DrawingObject* total = AddFormula("Total", 3);
+    model->AddFormula(RecordOf(total), 4, 7);
+    std::vector<BYTE> bytes;
+    {
+        KcgStream out;
+        KcgObjectWriter writer(&out);
+        ASSERT_TRUE(writer.WriteObj(model.get(), 1));
+        const auto written = out.GetBytes();
+        bytes.assign(written.begin(), written.end());
+    }
+    // origin row 7, origin column 4, width 3, height 2, code 2: ten bytes, little-endian.
+    const BYTE words[] = {7, 0, 4, 0, 3, 0, 2, 0, 2, 0};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(words), std::end(words)),
+              bytes.end());
+    {
+        KcgStream in(bytes);
+        KcgObjectReader reader(&in);
+        KcgPersistent* read = reader.ReadObj(nullptr);
+        ASSERT_TRUE(read && read->IsA(kcsData::GetType()));
+        auto* back = static_cast<kcsData*>(read);
+        EXPECT_EQ(back->GetRowSpacing(), 2);
+        EXPECT_EQ(back->Groups().size(), 0u);  // the formula block had no record to show
+        EXPECT_EQ(Take(back->GetCellChar(4, 7)), "<null>");
+        delete back;
+    }
+    // Every cut of the stream reads without harm.
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        KcgStream in(std::span<const BYTE>(bytes.data(), size));
+        KcgObjectReader reader(&in);
+        delete reader.ReadObj(nullptr);
+    }
+    Forget(total);
 }
 
 }  // namespace
