@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/dialogs.h"
 #include "app/memory.h"
 #include "app/messages.h"
@@ -13,6 +14,7 @@
 #include "data/dlgtools.h"
 #include "data/internal.h"
 #include "data/tables.h"
+#include "draw/dib.h"
 #include "draw/duplicate.h"
 #include "draw/groups.h"
 #include "draw/selection.h"
@@ -210,6 +212,8 @@ DrawingObject* CreateTableSymbol(KceTable* table) {
     symbol->originX = 0;
     symbol->originY = 0;
     table->prototype = symbol;
+    // The object palette shows the table by this picture of its template.
+    SetTableIcon(table, RenderObjectToDib(*symbol, 32, 32, CanvasDrawSettings()), true);
     return symbol;
 }
 
