@@ -43,11 +43,16 @@ TEST_F(SheetModel, ATableBlockShowsNamesValuesAndAnEmptyLastRow) {
         const char* text;
         WORD kind;
     } cases[] = {
-        {1, 1, "Parts", CELL_TABLE_NAME}, {2, 1, "Name", CELL_ATTRIBUTE_NAME},
-        {4, 1, "Cost", CELL_ATTRIBUTE_NAME}, {1, 2, "Bolt", CELL_RECORD_NAME},
-        {1, 4, "Gear", CELL_RECORD_NAME}, {3, 3, "40", CELL_VALUE},
-        {4, 4, "12.00", CELL_VALUE}, {1, 5, "<null>", CELL_EMPTY},
-        {5, 2, "<null>", CELL_EMPTY}, {0, 0, "<null>", 0},
+        {1, 1, "Parts", CELL_TABLE_NAME},
+        {2, 1, "Name", CELL_ATTRIBUTE_NAME},
+        {4, 1, "Cost", CELL_ATTRIBUTE_NAME},
+        {1, 2, "Bolt", CELL_RECORD_NAME},
+        {1, 4, "Gear", CELL_RECORD_NAME},
+        {3, 3, "40", CELL_VALUE},
+        {4, 4, "12.00", CELL_VALUE},
+        {1, 5, "<null>", CELL_EMPTY},
+        {5, 2, "<null>", CELL_EMPTY},
+        {0, 0, "<null>", 0},
         {6, 1, "<null>", 0},
     };
     for (const Case& c : cases) {
@@ -85,17 +90,17 @@ TEST_F(SheetModel, TypedTextRenamesSetsOrCreatesAndRefusesWhatBreaksTheRules) {
         bool reported;  // message 15
     } cases[] = {
         {3, 2, "99", 1, 3, 2, "99", false},
-        {3, 2, "many", 0, 3, 2, "99", false},             // not a number: value as it was
-        {4, 3, "123456789", 0, 4, 3, "0.25", false},      // too wide for the field
+        {3, 2, "many", 0, 3, 2, "99", false},         // not a number: value as it was
+        {4, 3, "123456789", 0, 4, 3, "0.25", false},  // too wide for the field
         {1, 2, "Washer", 1, 1, 2, "Washer", false},
-        {1, 2, "", 0, 1, 2, "Washer", false},             // Delete on a name renames nothing
-        {1, 2, "Nut", 0, 1, 2, "Washer", true},           // another record's name
+        {1, 2, "", 0, 1, 2, "Washer", false},    // Delete on a name renames nothing
+        {1, 2, "Nut", 0, 1, 2, "Washer", true},  // another record's name
         {1, 2, "Far too long a name here", 0, 1, 2, "Washer", true},
         {2, 1, "Label", 1, 2, 1, "Label", false},
-        {2, 1, "9lives", 0, 2, 1, "Label", true},         // attribute names start with a letter
+        {2, 1, "9lives", 0, 2, 1, "Label", true},  // attribute names start with a letter
         {1, 1, "Stock", 1, 1, 1, "Stock", false},
-        {5, 3, "x", 0, 5, 3, "<null>", false},            // the empty last column
-        {1, 5, "", 0, 1, 5, "<null>", false},             // an empty Enter makes no record
+        {5, 3, "x", 0, 5, 3, "<null>", false},  // the empty last column
+        {1, 5, "", 0, 1, 5, "<null>", false},   // an empty Enter makes no record
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -162,10 +167,10 @@ TEST_F(SheetModel, AreaSelectionIsClampedAndClassifiedWhateverTheCornerOrder) {
         DWORD items;
     } cases[] = {
         {2, 2, 3, 3, 1, SEL_RECORDS, {1, 2, 5, 3}, 2},
-        {3, 3, 2, 2, 1, SEL_RECORDS, {1, 2, 5, 3}, 2},   // corners the other way round
+        {3, 3, 2, 2, 1, SEL_RECORDS, {1, 2, 5, 3}, 2},  // corners the other way round
         {3, 1, 4, 1, 1, SEL_ATTRIBUTES, {3, 1, 4, 5}, 2},
         {1, 1, 2, 2, 1, SEL_TABLE, {1, 1, 5, 5}, 3},
-        {7, 1, 8, 2, 0, SEL_NONE, {}, 0},                // in no block
+        {7, 1, 8, 2, 0, SEL_NONE, {}, 0},  // in no block
     };
     for (const Case& c : cases) {
         auto* s = new kcsSelection;
@@ -262,7 +267,7 @@ TEST_F(SheetModel, CutFromTheDocumentLeavesNoHolderWithAFreedRecord) {
     });
     EXPECT_EQ(other.FindObjects(), 1);
     Select(*model, 1, 1, 1, 1);
-    model->CopySelection();  // the whole table on the clipboard
+    model->CopySelection();      // the whole table on the clipboard
     Select(*model, 1, 2, 1, 2);  // Bolt
     win16::testing::AnswerNextMessageBox(IDYES);
     EXPECT_EQ(model->CutSelection(), 1);
