@@ -471,3 +471,26 @@ TEST_F(SheetFormulas, TheStreamFormOfBlocksReadsBackAsItWasWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetModel, PlaceNewObjectsGivesSymbolsOnlyToRecordsWithoutOne) {
+    kcsGroup* g = Show(parts, 1, 1);
+    // The table's template symbol, and a symbol for every record but Nut.
+    DrawingObject* prototype = drawing.AddObject(KIND_RECORD_SYMBOL, RECT{0, 0, 40, 20});
+    drawing.objects = ObjectList{};  // the template is not on the drawing
+    parts->prototype = prototype;
+    drawing.AddSymbol(Record(parts, "Bolt"), RECT{10, 10, 50, 30});
+    drawing.AddSymbol(Record(parts, "Gear"), RECT{60, 10, 100, 30});
+    EXPECT_EQ(drawing.objects.count, 2);
+    EXPECT_EQ(DataMenuHandler(model.get(), 120, 1, 1), 1);
+    EXPECT_TRUE(Record(parts, "Nut")->GetSymbol());
+    EXPECT_EQ(drawing.objects.count, 3);
+    EXPECT_EQ(g->GetTable()->ReturnObjectsToKorva(drawing.document), 0);  // all placed now
+    EXPECT_EQ(drawing.objects.count, 3);
+    // Clear and Insert Columns do nothing.
+    EXPECT_EQ(DataMenuHandler(model.get(), 106, 1, 1), 0);
+    EXPECT_EQ(DataMenuHandler(model.get(), 118, 1, 1), 0);
+}
+
+}  // namespace
