@@ -2,6 +2,7 @@
 
 #include "app/document.h"
 #include "app/memory.h"
+#include "data/formularecord.h"
 #include "draw/geometry.h"
 #include "exchange/ddeconv.h"
 
@@ -98,6 +99,7 @@ void FreeRecordSymbol(DrawingObject& symbol) {
         ReleaseSymbolRecord(symbol);
     }
     symbol.area.record.record = nullptr;
+    DetachFromFormulas(&symbol);
 }
 
 }  // namespace
@@ -139,11 +141,9 @@ void FreeDrawingObject(DrawingObject* object) {
             FreeObjectList(object->area.link.members);
             break;
         case KIND_FORMULA_SYMBOL:
-            // The formula record itself is released with the formula dialogs of the data
-            // tools; the document's formula list must not keep the symbol a moment longer.
-            if (CurrentDocument) {
-                CurrentDocument->GetFormulaList()->Remove(object);
-            }
+            // The document's formula list must not keep the symbol a moment longer.
+            RegisterFormulaObject(object, false);
+            ReleaseFormulaRecord(*object);
             FreeObjectList(object->area.formula.members);
             MemFree(object->area.formula.look);
             object->area.formula.look = HGLOBAL{};

@@ -5,6 +5,7 @@
 
 #include "app/adapter.h"
 #include "app/canvas.h"
+#include "app/datacmd.h"
 #include "app/document.h"
 #include "app/files.h"
 #include "app/frame.h"
@@ -17,9 +18,13 @@
 #include "app/palettes.h"
 #include "app/replace.h"
 #include "app/settings.h"
+#include "app/sheetfuncs.h"
 #include "app/shell.h"
 #include "app/status.h"
+#include "app/textedit.h"
 #include "app/undo.h"
+#include "data/formulas.h"
+#include "data/toolkitclasses.h"
 #include "draw/fonts.h"
 #include "exchange/ddeconv.h"
 
@@ -129,6 +134,10 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     screenClass = width == 640 && height == 200 ? 1 : width == 640 && height == 350 ? 2 : 0;
     screenRatio = static_cast<float>(height) / 480.0f;
     windowsVersion = static_cast<BYTE>(GetVersion() & 0xFF);
+    // Every run starts from the program's first state, also when one process starts it again.
+    CrosshairShown = 0;
+    CrosshairPoint = POINT{};
+    DefaultTextStyle = TextStyle{};
 
     Wnd->whiteBrush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     Wnd->cursorArrow = LoadCursor(HINSTANCE{}, IDC_ARROW);
@@ -189,6 +198,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     if (!classInstance) {
         classInstance = instance;
     }
+    RegisterToolkitClasses();
     // The program-wide values at their start values (a run in-process may follow another).
     Dimensions = DimensionRecord{};
     RulerGrid = RulerGridSettings{};
@@ -204,6 +214,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
         ReleaseBlocks();
         return HWND{};
     }
+    HookSheetFunctions();
     CurrentDocument = CreateDocumentObject();
     if (!CurrentDocument || !InitInstance(frameProc, instance, previous, commandLine, show)) {
         if (Wnd->frameWindow) {
@@ -232,8 +243,9 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
 }
 
 void AppWireUp() {
-    // The formula callbacks, the dialog command call-back and the new-file call-back are wired
-    // here once the data tools' dialogs exist.
+    HookFormulaCallbacks();
+    SetCommandCallback(&DialogCommandCallback);
+    // The new-file call-back is wired here once the links of the data tools exist.
 }
 
 BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
@@ -261,11 +273,13 @@ void ReleaseBlocks() {
     }
     if (CurrentDocument) {
         // The program's tables and objects are gone with the blocks; the engine document that
-        // points at them goes with them.
+        // points at them goes with them, and the Data Editors that show them before.
+        CloseDocumentSheets(CurrentDocument);
         FreeTables();
         DestroyDocument(CurrentDocument);
         CurrentDocument = nullptr;
         HookRepainter(nullptr);
+        HookRecalcNotifications(nullptr);
     }
     if (Wnd && Wnd->cyanBrush) {
         DeleteObject(Wnd->cyanBrush);

@@ -17,6 +17,7 @@
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/formularecord.h"
 #include "data/symbols.h"
 #include "data/tables.h"
 #include "draw/geometry.h"
@@ -32,6 +33,8 @@ constexpr int MSG_ARRAY_EXTENTS = 13;
 // coordinate a copy's offset and far edge may take.
 constexpr long ARRAY_EXTENT_LIMIT = 65536;
 constexpr long LOGICAL_LIMIT = 32767;
+
+}  // namespace
 
 // A new moveable zero-filled block holding the first `bytes` bytes of `source` (no more than
 // it has), with one extra zero byte when `terminate`. 0 for a null source or when memory fails.
@@ -64,6 +67,8 @@ DWORD TextLength(HGLOBAL text) {
     const auto size = static_cast<std::size_t>(GlobalSize(text));
     return static_cast<DWORD>(strnlen(lock.get<const char>(), size));
 }
+
+namespace {
 
 // Copies every member of `from` into `to` (empty at the start) with `parent` as their parent.
 void CopyMembers(ObjectList& to, const ObjectList& from, DrawingObject* parent) {
@@ -115,9 +120,8 @@ void CopyKindArea(DrawingObject& copy, const DrawingObject& source, bool keepLoo
             CopyMembers(copy.area.link.members, source.area.link.members, &copy);
             break;
         case KIND_FORMULA_SYMBOL:
-            // The formula record is copied (with a new "Formula" name) with the formula dialogs
-            // of the data tools; until then the copy has none rather than one it would share.
-            copy.area.formula.formula = HGLOBAL{};
+            // The copy gets a record of its own with a new "Formula" name.
+            CopyFormulaRecord(source, copy);
             copy.area.formula.look = HGLOBAL{};
             CopyMembers(copy.area.formula.members, source.area.formula.members, &copy);
             break;
@@ -163,8 +167,11 @@ bool ReattachCopiedSymbols(DrawingObject& object) {
         case KIND_RECORD_SYMBOL:
             return NewRecordForCopy(object);
         case KIND_FORMULA_SYMBOL:
-            // Its conditions and its registration in the document's formula list come with the
-            // formula records of the data tools.
+            // Its Based On conditions are applied here once they are built.
+            RegisterFormulaObject(&object, true);
+            if (CurrentDocument) {
+                CurrentDocument->FormulaSymbolChanged(FormulaNameOf(&object).c_str());
+            }
             return true;
         case KIND_GROUP:
         case KIND_CLOSED_PATH:

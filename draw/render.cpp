@@ -9,6 +9,7 @@
 #include "draw/text.h"
 #include "draw/transform.h"
 #include "draw/values.h"
+#include "data/formularecord.h"
 
 #include <bit>
 #include <utility>
@@ -125,12 +126,34 @@ void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     const Mapping saved = SaveMapping(dc);
     const bool flipped = ApplyFlipToDC(dc, symbol.rect, context.flipFlags) != 0;
     DrawGroupChildren(context, symbol);
-    if (flipped) {
+    if (flipped && GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE) {
+        // A metafile keeps the mapping its player gives it: only the window was mirrored.
+        SetWindowOrg(dc, std::int16_t(LOWORD(saved.windowOrg)),
+                     std::int16_t(HIWORD(saved.windowOrg)));
+        SetWindowExt(dc, std::int16_t(LOWORD(saved.windowExt)),
+                     std::int16_t(HIWORD(saved.windowExt)));
+    } else if (flipped) {
         RestoreMapping(dc, saved);
     }
     if (symbol.area.record.record && !(context.settings.preferences & PREF_TEXT_HIDE)) {
         ResetRopIfChanged(context);
         DrawRecordValues(dc, symbol, VALUES_OWN, 0, 0, 0, nullptr, context.settings);
+    }
+}
+
+void DrawFormulaSymbol(DrawContext& context, DrawingObject& symbol) {
+    DrawGroupChildren(context, symbol);
+    if (!symbol.area.formula.formula) {
+        return;
+    }
+    const HDC dc = OutputDC(context);
+    if (!(context.settings.preferences & PREF_TEXT_HIDE)) {
+        ResetRopIfChanged(context);
+        DrawFormulaText(dc, symbol, FormulaDisplayOf(symbol), VALUES_OWN, 0, 0, 0, nullptr,
+                        context.settings);
+    }
+    if (symbol.area.formula.showArea && !context.alternateDC) {
+        DrawFormulaAreaOutline(symbol, dc);
     }
 }
 
@@ -477,8 +500,10 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object) {
             break;
         case KIND_GROUP:
         case KIND_LINK_SYMBOL:
-        case KIND_FORMULA_SYMBOL:
             DrawGroupChildren(context, object);
+            break;
+        case KIND_FORMULA_SYMBOL:
+            DrawFormulaSymbol(context, object);
             break;
         case KIND_ELLIPSE:
         case KIND_RECTANGLE:
