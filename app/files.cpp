@@ -24,6 +24,7 @@
 #include "app/view.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
+#include "exchange/clipboard.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ void FreeTableChain(KceTable*& firstTable) {
 }
 
 void FreeTables() {
+    ForgetClipTableOrigins();  // the clipboard's table copies no longer come from these
     FreeTableChain(App->firstTable);
     App->currentTable = nullptr;
 }

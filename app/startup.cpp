@@ -22,6 +22,7 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "draw/fonts.h"
+#include "exchange/clipboard.h"
 
 AppBlock* App = nullptr;
 WindowBlock* Wnd = nullptr;
@@ -257,6 +258,7 @@ BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
 }
 
 void ReleaseBlocks() {
+    DestroyClipboardCopy();  // a copy that nothing was left to render
     if (Wnd) {
         RecordUndo(0);  // what the record holds goes before the drawing and tables
         FreeObjectList(Wnd->objects);
