@@ -14,6 +14,7 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/objrecord.h"
 #include "app/shell.h"
 #include "data/display.h"
 #include "data/fieldformat.h"
@@ -577,88 +578,6 @@ bool Reader::ReadMembers(ObjectList& list, WORD count, DrawingObject* parent, in
     return true;
 }
 
-// The fields of the 68-byte object record that are the same for every kind, and the kind
-// area of each kind (pointers and handles of the file are only tested for zero).
-void DecodeObject(DrawingObject& o, std::span<const BYTE> r) {
-    o.kind = r[0];
-    o.flags = r[1] & ~OBJECT_BORROWED_ID;  // the id text read is the object's own
-    o.originX = S16(r, 2);
-    o.originY = S16(r, 4);
-    o.rect = {S16(r, 6), S16(r, 8), S16(r, 10), S16(r, 12)};
-    o.angle = S16(r, 14);
-    o.stretchX = S16(r, 16);
-    o.stretchY = S16(r, 18);
-    o.penColor = U32(r, 20);
-    o.backgroundColor = U32(r, 56);
-    o.penWidth = S16(r, 60);
-    o.reserved = U16(r, 62);
-    o.centerX = S16(r, 64);
-    o.centerY = S16(r, 66);
-    const std::span<const BYTE> a = r.subspan(kKindArea, 22);
-    const auto point = [&a](std::size_t at) { return POINT{S16(a, at), S16(a, at + 2)}; };
-    const auto rect = [&a](std::size_t at) {
-        return RECT{S16(a, at), S16(a, at + 2), S16(a, at + 4), S16(a, at + 6)};
-    };
-    KindArea& k = o.area;
-    switch (o.kind) {
-        case KIND_POLYGON:
-        case KIND_POLYLINE:
-        case KIND_CLOSED_CURVE:
-        case KIND_CURVE:
-        case KIND_BEZIER:
-        case KIND_CLOSED_BEZIER:
-            k.points = {a[0], U32(a, 1), HGLOBAL{}, U16(a, 7)};
-            break;
-        case KIND_ARC:
-        case KIND_PIE:
-        case KIND_CHORD:
-        case KIND_ARC_REVERSED:
-            k.arc = {a[0], U32(a, 1), point(5), point(9), rect(13)};
-            break;
-        case KIND_CLOSED_PARABOLA:
-        case KIND_PARABOLA:
-            k.parabola = {a[0], U32(a, 1), point(5), point(9), point(13)};
-            break;
-        case KIND_ELLIPSE:
-        case KIND_RECTANGLE:
-        case KIND_ROUND_RECTANGLE:
-            k.box = {a[0], U32(a, 1), 0, 0, S16(a, 9), S16(a, 11), S16(a, 13), S16(a, 15)};
-            break;
-        case KIND_TEXT_BLOCK:
-        case KIND_TEXT:
-            k.text = {HGLOBAL{}, a[2], U16(a, 3), S16(a, 5), S16(a, 7), a[18]};
-            break;
-        case KIND_LINE:
-            k.line = {point(0), point(4)};
-            break;
-        case KIND_GROUP:
-            k.group = {ObjectList{}, 0, rect(7)};
-            break;
-        case KIND_CLOSED_PATH:
-        case KIND_OPEN_PATH:
-            k.path = {a[0], U32(a, 1), ObjectList{}};
-            break;
-        case KIND_BITMAP:
-            k.bitmap = {HGLOBAL{}, U16(a, 10), U16(a, 12), U16(a, 14), U16(a, 16), U16(a, 18)};
-            break;
-        case KIND_RECORD_SYMBOL:
-            k.record = {ObjectList{}, rect(7), nullptr, HGLOBAL{}, a[21]};
-            break;
-        case KIND_LINK_SYMBOL:
-            k.link = {ObjectList{}, nullptr};
-            break;
-        case KIND_FORMULA_SYMBOL:
-            k.formula = {ObjectList{}, a[6], rect(7), HGLOBAL{}, HGLOBAL{}};
-            break;
-        default:
-            k.filled = {a[0], U32(a, 1)};
-            break;
-    }
-    if (o.centerX == 0 && o.centerY == 0) {
-        ResetCenterOffsets(o);
-    }
-}
-
 bool Reader::ReadObject(ObjectList& list, DrawingObject* parent, int depth) {
     WORD length = 0;
     std::span<const BYTE> record;
@@ -670,7 +589,10 @@ bool Reader::ReadObject(ObjectList& list, DrawingObject* parent, int depth) {
     if (!object) {
         return false;
     }
-    DecodeObject(*object, record);
+    DecodeObjectRecord(*object, record);
+    if (object->centerX == 0 && object->centerY == 0) {
+        ResetCenterOffsets(*object);
+    }
     ObjectListAppend(list, object);
     object->parent = parent;
     return ReadKindRecords(*object, record, depth) && (U16(record, 24) == 0 || IdText(*object));
@@ -934,26 +856,6 @@ bool Reader::IdText(DrawingObject& object) {
 }
 
 // The file's whole bytes; false when it cannot be opened or read, or is beyond reason large.
-bool ReadWholeFile(const char* fileName, std::vector<BYTE>& bytes) {
-    const HFILE file = _lopen(fileName, OF_READ);
-    if (file == HFILE_ERROR) {
-        return false;
-    }
-    const LONG size = _llseek(file, 0, 2);
-    bool ok = size >= 0 && DWORD(size) <= OLD_FILE_MAX_SIZE && _llseek(file, 0, 0) == 0;
-    if (ok) {
-        bytes.resize(std::size_t(size));
-        // In pieces of at most 32767 bytes, as reads of the 16-bit interface go.
-        for (std::size_t at = 0; ok && at < bytes.size();) {
-            const UINT piece = UINT(std::min<std::size_t>(bytes.size() - at, 32767));
-            const UINT read = _lread(file, bytes.data() + at, piece);
-            ok = read == piece;
-            at += piece;
-        }
-    }
-    _lclose(file);
-    return ok;
-}
 
 ScreenFormat CurrentScreenFormat() {
     ScreenFormat screen;
@@ -991,6 +893,27 @@ void RebuildFontTable(OlderDrawing& drawing) {
 }
 
 }  // namespace
+
+bool ReadWholeFile(const char* fileName, std::vector<BYTE>& bytes, DWORD maxSize) {
+    const HFILE file = _lopen(fileName, OF_READ);
+    if (file == HFILE_ERROR) {
+        return false;
+    }
+    const LONG size = _llseek(file, 0, 2);
+    bool ok = size >= 0 && DWORD(size) <= maxSize && _llseek(file, 0, 0) == 0;
+    if (ok) {
+        bytes.resize(std::size_t(size));
+        // In pieces of at most 32767 bytes, as reads of the 16-bit interface go.
+        for (std::size_t at = 0; ok && at < bytes.size();) {
+            const UINT piece = UINT(std::min<std::size_t>(bytes.size() - at, 32767));
+            const UINT read = _lread(file, bytes.data() + at, piece);
+            ok = read == piece;
+            at += piece;
+        }
+    }
+    _lclose(file);
+    return ok;
+}
 
 OlderDrawing::OlderDrawing(HWND window)
     : document_(std::make_unique<KceDocument>(&firstTable, &currentTable, &objects, &dimensions_,

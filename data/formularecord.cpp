@@ -249,6 +249,24 @@ int RegisterFormulaObject(DrawingObject* symbol, bool on) {
     return 0;
 }
 
+void RegisterFormulaTree(DrawingObject* object) {
+    if (!object) {
+        return;
+    }
+    if (object->kind == KIND_FORMULA_SYMBOL) {
+        RegisterFormulaObject(object, true);
+        return;
+    }
+    if (object->kind == KIND_GROUP || object->kind == KIND_CLOSED_PATH ||
+        object->kind == KIND_OPEN_PATH) {
+        const ObjectList& members = *object->Members();
+        DrawingObject* m = members.first;
+        for (WORD i = 0; i < members.count && m; ++i, m = m->next) {
+            RegisterFormulaTree(m);
+        }
+    }
+}
+
 bool CopyFormulaRecord(const DrawingObject& source, DrawingObject& copy) {
     copy.area.formula.formula = HGLOBAL{};
     FormulaLock from(&source);
