@@ -1151,6 +1151,9 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_DESTROYCLIPBOARD:
             DestroyClipboardCopy();
             return 0;
+        case WM_PAINTCLIPBOARD:
+            PaintClipboardCopy(HGLOBAL(DWORD(lParam)));
+            return 0;
         case WM_DESTROY:
             TerminateAllConversations(TRUE);
             CloseHelp(hwnd);

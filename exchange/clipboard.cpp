@@ -11,7 +11,12 @@
 #include "app/files.h"
 #include "app/memory.h"
 #include "app/objects.h"
+#include "app/messages.h"
+#include "app/settings.h"
 #include "app/shell.h"
+#include "data/symbols.h"
+#include "draw/metafile.h"
+#include "exchange/biff.h"
 #include "draw/duplicate.h"
 #include "draw/render.h"
 #include "draw/selection.h"
@@ -236,6 +241,88 @@ void RenderBitmap() {
     SetClipboardData(CF_BITMAP, HANDLE(bitmap));
 }
 
+// The "ZEZ_UDOR" block: the list record naming the record copy by the private copy's serial
+// and its count, then the end record.
+void RenderZezUdor(UINT format) {
+    privateCopy.heap = NewObjectHeap(GMEM_MOVEABLE, 20);
+    if (!privateCopy.heap) {
+        return;
+    }
+    FreeRecordBlocks(privateCopy.records);
+    privateCopy.records.clear();
+    CopyObjectListToHeap(*privateCopy.heap, privateCopy.objects, privateCopy.records);
+    BYTE bytes[12] = {9, 0, ZEZ_UDOR_LIST};
+    PutDword(bytes + 3, privateCopy.serial);
+    PutWord(bytes + 7, WORD(privateCopy.records.size()));
+    bytes[9] = 3;
+    bytes[11] = ZEZ_UDOR_END;
+    if (HGLOBAL block = ClipboardBlock(bytes, sizeof bytes)) {
+        SetClipboardData(format, HANDLE(block));
+    }
+}
+
+void FreeZezUdorCopy() {
+    FreeRecordBlocks(privateCopy.records);
+    privateCopy.records.clear();
+    privateCopy.heap.reset();
+}
+
+bool HoldsRecordSymbol(const DrawingObject& object) {
+    return ContainsSymbolKind(&object, true, false, false);
+}
+
+void CollectRecordSymbols(DrawingObject& object, std::vector<DrawingObject*>& out) {
+    if (object.kind == KIND_RECORD_SYMBOL) {
+        out.push_back(&object);
+    } else if (IsGroupOrPath(object.kind)) {
+        const ObjectList& members = *object.Members();
+        DrawingObject* member = members.first;
+        for (WORD i = 0; i < members.count && member; ++i, member = member->next) {
+            CollectRecordSymbols(*member, out);
+        }
+    }
+}
+
+// A table of the copy for the BIFF data: the definition of `table` with copies of the chosen
+// records in order, so that the sheet shows only those.
+KceTable* SheetOfRecords(const KceTable& table, const std::vector<const KceObject*>& records) {
+    auto* sheet = static_cast<KceTable*>(CloneObject(&table));
+    if (!sheet) {
+        return nullptr;
+    }
+    sheet->next = nullptr;
+    sheet->document = nullptr;
+    KceObject** link = &sheet->firstRecord;
+    *link = nullptr;
+    sheet->recordCount = 0;
+    for (const KceObject* record : records) {
+        auto* copy = static_cast<KceObject*>(CloneObject(record));
+        if (!copy) {
+            continue;
+        }
+        copy->table = sheet;
+        copy->ddeItems = HGLOBAL{};
+        copy->next = nullptr;
+        *link = copy;
+        link = &copy->next;
+        ++sheet->recordCount;
+    }
+    return sheet;
+}
+
+// Frees a table made by SheetOfRecords: its record copies, then the table.
+void FreeSheet(KceTable* sheet) {
+    while (KceObject* record = sheet->firstRecord) {
+        sheet->firstRecord = record->next;
+        record->symbol = nullptr;
+        MemFree(record->fieldBuffer);
+        record->fieldBuffer = HGLOBAL{};
+        ReleaseRecord(record);
+    }
+    sheet->recordCount = 0;
+    FreeTableChain(sheet);
+}
+
 void OfferDisplayText(const char* tableName) {
     const std::string text = std::string("Table ") + tableName;
     if (HGLOBAL block = ClipboardBlock(text.c_str(), DWORD(text.size() + 1))) {
@@ -290,6 +377,8 @@ bool CanPasteFromClipboard() {
     const WORD s = ClipFormatSetting;
     return (ClipFormats.korva && (s & CLIP_PASTE_KORVA) &&
             IsClipboardFormatAvailable(ClipFormats.korva)) ||
+           (ClipFormats.zezUdor && (s & CLIP_PASTE_ZEZ_UDOR) &&
+            IsClipboardFormatAvailable(ClipFormats.zezUdor)) ||
            ((s & CLIP_PASTE_BITMAP) && IsClipboardFormatAvailable(CF_BITMAP)) ||
            ((s & CLIP_PASTE_TEXT) && IsClipboardFormatAvailable(CF_TEXT));
 }
@@ -308,14 +397,31 @@ void CopyToClipboard(HWND window) {
         if (s & CLIP_COPY_KORVA) {
             SetClipboardData(ClipFormats.korva, HANDLE{});
         }
+        if (s & CLIP_COPY_ZEZ_UDOR) {
+            SetClipboardData(ClipFormats.zezUdor, HANDLE{});
+        }
+        if (s & CLIP_COPY_PICTURE) {
+            SetClipboardData(CF_METAFILEPICT, HANDLE{});
+        }
         if (s & CLIP_COPY_BITMAP) {
             SetClipboardData(CF_BITMAP, HANDLE{});
+        }
+        if (s & CLIP_COPY_BIFF) {
+            const std::vector<DrawingObject*> selected = SelectedObjects();
+            if (std::any_of(selected.begin(), selected.end(),
+                            [](DrawingObject* o) { return HoldsRecordSymbol(*o); }) &&
+                (privateCopy.biff = PrepareClipboardBiff(window))) {
+                SetClipboardData(ClipFormats.biff, HANDLE{});
+            }
         }
         MakePrivateObjectCopy();
     } else if (s & (CLIP_COPY_KORVA | CLIP_COPY_BIFF)) {
         KceTable* table = App->currentTable;
         if (table) {
             OfferDisplayText(table->name);
+        }
+        if ((s & CLIP_COPY_BIFF) && table && (privateCopy.biff = PrepareClipboardBiff(window))) {
+            SetClipboardData(ClipFormats.biff, HANDLE{});
         }
         if ((s & CLIP_COPY_KORVA) && table) {
             SetClipboardData(ClipFormats.korva, HANDLE{});
@@ -326,14 +432,23 @@ void CopyToClipboard(HWND window) {
     SetCursor(previous);
 }
 
-void RenderClipboardFormat(HWND, UINT format) {
-    if (!haveCopy) {
+void RenderClipboardFormat(HWND window, UINT format) {
+    if (!haveCopy || !format) {
         return;
     }
-    if (format == ClipFormats.korva && format) {
+    if (format == ClipFormats.korva) {
         RenderKorva(format);
+    } else if (format == ClipFormats.zezUdor) {
+        RenderZezUdor(format);
+    } else if (format == ClipFormats.biff) {
+        if (privateCopy.biff) {
+            SetClipboardData(format, HANDLE(privateCopy.biff));
+            privateCopy.biff = HGLOBAL{};  // the clipboard's now
+        }
     } else if (format == CF_BITMAP) {
         RenderBitmap();
+    } else if (format == CF_METAFILEPICT) {
+        SetClipboardMetafile(window, privateCopy.objects);
     }
 }
 
@@ -342,9 +457,13 @@ void RenderAllClipboardFormats(HWND window) {
         return;
     }
     const bool bitmap = IsClipboardFormatAvailable(CF_BITMAP);
+    const bool picture = IsClipboardFormatAvailable(CF_METAFILEPICT);
     renderingAll = true;
     EmptyClipboard();
     renderingAll = false;
+    if (picture) {
+        SetClipboardMetafile(window, privateCopy.objects);
+    }
     if (bitmap) {
         RenderBitmap();
     }
@@ -365,7 +484,98 @@ void DestroyClipboardCopy() {
         chain = it->copy;
     }
     FreeTableChain(chain);
+    FreeZezUdorCopy();
+    MemFree(privateCopy.biff);  // prepared but never rendered
     privateCopy = ClipboardCopy{};
+}
+
+const ClipboardCopy* OwnZezUdorCopy(HWND owner, bool& malformed) {
+    malformed = false;
+    if (!ClipFormats.zezUdor || !Wnd) {
+        return nullptr;
+    }
+    HGLOBAL block = HGLOBAL(GetClipboardData(ClipFormats.zezUdor));
+    if (!block) {
+        return nullptr;
+    }
+    std::vector<ZezUdorRecord> records;
+    {
+        MemLockGuard lock(block);
+        malformed = !ReadZezUdorRecords(lock.get<BYTE>(), GlobalSize(block), records);
+    }
+    if (malformed) {
+        if (owner) {
+            ShowMessage(owner, 5);
+        }
+        return nullptr;
+    }
+    // The list record names a record copy of the copying program's: ours only.
+    if (!haveCopy || GetClipboardOwner() != Wnd->frameWindow) {
+        return nullptr;
+    }
+    for (const ZezUdorRecord& record : records) {
+        if (record.kind == ZEZ_UDOR_LIST && GetDword(record.body.data()) == privateCopy.serial &&
+            GetWord(record.body.data() + 4) == privateCopy.records.size()) {
+            return &privateCopy;
+        }
+    }
+    return nullptr;
+}
+
+void PaintClipboardCopy(HGLOBAL paintStruct) {
+    MemLockGuard lock(paintStruct);
+    if (haveCopy && lock && GlobalSize(paintStruct) >= sizeof(PAINTSTRUCT)) {
+        PaintClipboardPicture(privateCopy.objects, lock.get<PAINTSTRUCT>()->hdc);
+    }
+}
+
+HGLOBAL PrepareClipboardBiff(HWND) {
+    std::vector<KceTable*> tables;
+    std::vector<const KceObject*> records;
+    const WORD kind = GetSelectionKind();
+    if (kind == SELECTION_TABLE || kind == SELECTION_ONE) {
+        if (App->currentTable) {
+            tables.push_back(App->currentTable);
+        }
+    }
+    if (kind != SELECTION_TABLE) {
+        std::vector<DrawingObject*> symbols;
+        for (DrawingObject* object : SelectedObjects()) {
+            CollectRecordSymbols(*object, symbols);
+        }
+        for (DrawingObject* symbol : symbols) {
+            KceObject* record = symbol->area.record.record;
+            if (record && record->table &&
+                std::find(tables.begin(), tables.end(), record->table) == tables.end()) {
+                tables.push_back(record->table);
+            }
+        }
+        for (DrawingObject* symbol : symbols) {
+            const KceObject* record = symbol->area.record.record;
+            if (record && !tables.empty() && record->table == tables.front()) {
+                records.push_back(record);
+            }
+        }
+    }
+    if (tables.empty()) {
+        return HGLOBAL{};
+    }
+    KceTable* sheet = nullptr;
+    if (kind != SELECTION_TABLE) {
+        sheet = SheetOfRecords(*tables.front(), records);
+        if (!sheet) {
+            return HGLOBAL{};
+        }
+        tables.front() = sheet;
+    }
+    std::vector<BYTE> bytes;
+    const int refused = tables.front()->recordCount == 0
+                            ? 1
+                            : BuildBiff(ExportTableList(tables), Settings.exportFlags, bytes);
+    if (sheet) {
+        FreeSheet(sheet);
+    }
+    return refused || bytes.empty() ? HGLOBAL{} : ClipboardBlock(bytes.data(), DWORD(bytes.size()));
 }
 
 const ClipboardCopy* OwnClipboardCopy() {

@@ -18,9 +18,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "exchange/clipformats.h"
+#include "exchange/copies.h"
 
 // A table of the private copy and the document table it was copied from (null once the
 // document is closed: a later paste then treats it as a foreign table).
@@ -33,6 +35,10 @@ struct ClipboardCopy {
     std::uint32_t serial = 0;
     ObjectList objects;
     std::vector<ClipTable> tables;
+    HGLOBAL biff{};  // the BIFF data prepared at the copy, until the clipboard takes them
+    // The record copy that the rendered "ZEZ_UDOR" data count.
+    std::unique_ptr<ObjectHeap> heap;
+    MgxRecordList records;
 };
 
 // The "KORVA" block: the serial (32), the object count (16) and the table count (32).
@@ -48,6 +54,17 @@ void DestroyClipboardCopy();
 // The private copy that the clipboard's "KORVA" data name, or null: no such data, data of
 // another program, of an earlier copy, or malformed. The clipboard must be open.
 const ClipboardCopy* OwnClipboardCopy();
+// The private copy's own "ZEZ_UDOR" data on the clipboard: the copy, null when the data are not
+// this program's (refused) or not there; `malformed` is set (and message 5 shown in `owner`
+// unless it is null) for records whose lengths do not fit. The clipboard must be open.
+const ClipboardCopy* OwnZezUdorCopy(HWND owner, bool& malformed);
+// WM_PAINTCLIPBOARD: the private copy painted into the viewer's DC (the PAINTSTRUCT block).
+void PaintClipboardCopy(HGLOBAL paintStruct);
+// The BIFF data of the selection for the clipboard (BIFF2 in memory): in table mode the current
+// table, else the records of the selected record symbols of the first table among them. 0 when
+// there is none.
+HGLOBAL PrepareClipboardBiff(HWND window);
+
 // The private copy as it stands (tests and the paste of the same program), null when none.
 const ClipboardCopy* CurrentClipboardCopy();
 // Clears the origin of every table of the private copy (the document's tables are going).

@@ -42,20 +42,31 @@ struct MergedTable {
 };
 std::vector<MergedTable> mergeList;
 
-enum class Source { None, Korva, Bitmap, Text };
+enum class Source { None, Korva, ZezUdor, Bitmap, Text };
 
 bool IsGroupOrPath(BYTE kind) {
     return kind == KIND_GROUP || kind == KIND_CLOSED_PATH || kind == KIND_OPEN_PATH;
 }
 
-// The first format on offer that the setting allows; the clipboard is open. "KORVA" data that
-// are not this program's own copy are passed over.
-Source ChooseSource(const ClipboardCopy*& copy) {
+// The first format on offer that the setting allows; the clipboard is open. "KORVA" and
+// "ZEZ_UDOR" data that are not this program's own copy are passed over; malformed "ZEZ_UDOR"
+// records end the choice (with message 5 in `owner` unless it is null).
+Source ChooseSource(const ClipboardCopy*& copy, HWND owner) {
     const WORD s = ClipFormatSetting;
     copy = nullptr;
     if ((s & CLIP_PASTE_KORVA) && ClipFormats.korva &&
         IsClipboardFormatAvailable(ClipFormats.korva) && (copy = OwnClipboardCopy())) {
         return Source::Korva;
+    }
+    if ((s & CLIP_PASTE_ZEZ_UDOR) && ClipFormats.zezUdor &&
+        IsClipboardFormatAvailable(ClipFormats.zezUdor)) {
+        bool malformed = false;
+        if ((copy = OwnZezUdorCopy(owner, malformed))) {
+            return Source::ZezUdor;
+        }
+        if (malformed) {
+            return Source::None;
+        }
     }
     if ((s & CLIP_PASTE_BITMAP) && IsClipboardFormatAvailable(CF_BITMAP)) {
         return Source::Bitmap;
@@ -287,6 +298,29 @@ RECT PasteSource(HWND window, Source source, const ClipboardCopy* copy, bool mea
             }
             break;
         }
+        case Source::ZezUdor: {
+            // The objects come back through the record form: plain shapes, groups and texts.
+            std::unique_ptr<ObjectHeap> heap = NewObjectHeap(GMEM_MOVEABLE, 20);
+            if (!heap) {
+                break;
+            }
+            MgxRecordList records;
+            CopyObjectListToHeap(*heap, copy->objects, records);
+            const RECT at0 = RecordListBounds(records);
+            bounds = at0;
+            OffsetRect(&bounds, -at0.left, -at0.top);
+            if (!measure) {
+                ObjectList made;
+                RecordListToObjectList(records, made);
+                while (DrawingObject* object = made.first) {
+                    UnlinkObjectFromList(made, object);
+                    MoveObjectBy(*object, at.x - at0.left, at.y - at0.top);
+                    LinkObjectAtEnd(out, object);
+                }
+            }
+            FreeRecordBlocks(records);
+            break;
+        }
         case Source::Bitmap: {
             HBITMAP bitmap = HBITMAP(GetClipboardData(CF_BITMAP));
             if (!bitmap) {
@@ -372,7 +406,7 @@ void MergeClipTables(HWND window, bool all) {
 void PasteCommand(HWND window) {
     if (OpenClipboard(window)) {
         const ClipboardCopy* copy = nullptr;
-        const Source source = ChooseSource(copy);
+        const Source source = ChooseSource(copy, HWND{});
         const bool tablesOnly =
             source == Source::Korva && copy->objects.count == 0 && !copy->tables.empty();
         if (tablesOnly) {
@@ -393,7 +427,7 @@ RECT MeasureClipboardPaste(HWND canvas) {
         return Wnd->pasteRect;
     }
     const ClipboardCopy* copy = nullptr;
-    const Source source = ChooseSource(copy);
+    const Source source = ChooseSource(copy, HWND{});
     ObjectList none;
     const RECT logical = PasteSource(window, source, copy, true, POINT{}, none);
     CloseClipboard();
@@ -419,7 +453,7 @@ void PasteFromClipboard(HWND window, ObjectList& target, int x, int y) {
     }
     const POINT at = ToLogical(POINT{std::int16_t(x), std::int16_t(y)});
     const ClipboardCopy* copy = nullptr;
-    const Source source = ChooseSource(copy);
+    const Source source = ChooseSource(copy, window);
     ObjectList pasted;
     PasteSource(window, source, copy, false, at, pasted);
     CloseClipboard();

@@ -1,5 +1,5 @@
 // Edit > Paste: the first clipboard format on offer that the Clip Format setting allows ("KORVA"
-// data of this program's own copy, a bitmap, a text) becomes drawing objects placed where the
+// or "ZEZ_UDOR" data of this program's own copy, a bitmap, a text) becomes drawing objects placed where the
 // user clicks; pasted record symbols bring their records, and the tables of the copy are merged
 // into the document: matched with the table they were copied from, or with a table of the same
 // name and definition, or added as new tables (renamed through "BLDTABLE" when the name is

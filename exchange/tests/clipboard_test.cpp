@@ -235,28 +235,43 @@ TEST_F(ClipboardTest, ClipFormatDialog) {
 TEST_F(ClipboardTest, FormatsOfferedForEachSettingAndSelection) {
     KceTable* table = nullptr;
     DrawingObject* box = Add(KIND_RECTANGLE, {10, 10, 50, 40});
-    TableSymbol(table, "BOLT");
+    DrawingObject* symbol = GroupOf({TableSymbol(table, "BOLT")});
     struct Case {
         const char* name;
         WORD setting;
-        bool tableMode;
+        std::vector<DrawingObject*> selected;  // none: table mode
         std::vector<UINT> formats;
     };
     const UINT korva = ClipFormats.korva;
+    const UINT zez = ClipFormats.zezUdor;
+    const UINT biff = ClipFormats.biff;
     const std::vector<Case> cases = {
-        {"everything", CLIP_FORMATS_AT_START, false, {CF_OWNERDISPLAY, korva, CF_BITMAP}},
-        {"all copy bits cleared", WORD(CLIP_FORMATS_AT_START & ~0x04AA), false, {CF_OWNERDISPLAY}},
-        {"bitmap only", CLIP_COPY_BITMAP, false, {CF_OWNERDISPLAY, CF_BITMAP}},
-        {"table mode", CLIP_FORMATS_AT_START, true, {CF_OWNERDISPLAY, CF_DSPTEXT, korva}},
-        {"table mode without Korva or BIFF", CLIP_COPY_BITMAP, true, {CF_OWNERDISPLAY}},
+        {"everything",
+         CLIP_FORMATS_AT_START,
+         {box},
+         {CF_OWNERDISPLAY, korva, zez, CF_METAFILEPICT, CF_BITMAP}},
+        {"a table symbol in a group",
+         CLIP_FORMATS_AT_START,
+         {box, symbol},
+         {CF_OWNERDISPLAY, korva, zez, CF_METAFILEPICT, CF_BITMAP, biff}},
+        {"BIFF without a table symbol", CLIP_COPY_BIFF, {box}, {CF_OWNERDISPLAY}},
+        {"all copy bits cleared", WORD(CLIP_FORMATS_AT_START & ~0x04AA), {box, symbol},
+         {CF_OWNERDISPLAY}},
+        {"bitmap only", CLIP_COPY_BITMAP, {box}, {CF_OWNERDISPLAY, CF_BITMAP}},
+        {"table mode", CLIP_FORMATS_AT_START, {}, {CF_OWNERDISPLAY, CF_DSPTEXT, biff, korva}},
+        {"table mode, BIFF only", CLIP_COPY_BIFF, {}, {CF_OWNERDISPLAY, CF_DSPTEXT, biff}},
+        {"table mode without Korva or BIFF", CLIP_COPY_BITMAP, {}, {CF_OWNERDISPLAY}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClipFormatSetting = c.setting;
-        Select({box});
-        if (c.tableMode) {
-            HideSelectionHandles();
-            Selection().Clear();
+        HideSelectionHandles();
+        Selection().Clear();
+        for (DrawingObject* o : c.selected) {
+            Selection().Add(o);
+        }
+        Selection().ComputeRect();
+        if (c.selected.empty()) {
             Selection().kind = SELECTION_TABLE;
             App->currentTable = table;
         }
@@ -267,11 +282,60 @@ TEST_F(ClipboardTest, FormatsOfferedForEachSettingAndSelection) {
                 EXPECT_FALSE(data) << format << " is rendered only when asked for";
             }
         }
-        if (c.tableMode && c.formats.size() > 1) {
+        if (c.selected.empty() && c.formats.size() > 1) {
             EXPECT_EQ(ClipboardString(CF_DSPTEXT), "Table PARTS");
         }
         Selection().kind = SELECTION_NONE;
     }
+}
+
+// The BIFF data hold the selected records of the first table, or in table mode the whole
+// table, as an Excel worksheet that another reader opens.
+TEST_F(ClipboardTest, BiffDataAreAWorksheetOfTheSelectedRecords) {
+    KceTable* table = nullptr;
+    DrawingObject* bolt = TableSymbol(table, "BOLT");
+    TableSymbol(table, "NUT");
+    DrawingObject* washer = TableSymbol(table, "WASHER");
+    auto sheet = [&] {
+        ASSERT_TRUE(OpenClipboard(HWND{}));
+        HGLOBAL block = HGLOBAL(GetClipboardData(ClipFormats.biff));
+        std::string bytes;
+        if (block) {
+            bytes.assign(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+            GlobalUnlock(block);
+        }
+        CloseClipboard();
+        std::ofstream(PathOf("clip.xls"), std::ios::binary) << bytes;
+    };
+    auto rows = [&] {
+        const std::string script = PathOf("read.py");
+        std::ofstream(script) << "import sys, xlrd\n"
+                                 "b = xlrd.open_workbook(sys.argv[1], logfile=open('/dev/null', 'w'))\n"
+                                 "s = b.sheet_by_index(0)\n"
+                                 "for r in range(s.nrows): print(' '.join(str(c.value) for c in s.row(r)))\n";
+        std::string out;
+        if (FILE* pipe = popen(("/usr/bin/python3 " + script + " " + PathOf("clip.xls") + " 2>&1").c_str(), "r")) {
+            char chunk[512];
+            for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+                out.append(chunk, n);
+            }
+            pclose(pipe);
+        }
+        return out;
+    };
+    Select({washer, bolt});
+    Command(IDM_COPY);
+    sheet();
+    EXPECT_EQ(rows(), "NAME\nWASHER\nBOLT\n");
+
+    HideSelectionHandles();
+    Selection().Clear();
+    Selection().kind = SELECTION_TABLE;
+    App->currentTable = table;
+    Command(IDM_COPY);
+    Selection().kind = SELECTION_NONE;
+    sheet();
+    EXPECT_EQ(rows(), "NAME\nBOLT\nNUT\nWASHER\n");
 }
 
 // The private copy starts at the selection's top-left; KORVA renders its ten bytes and the
@@ -333,8 +397,9 @@ TEST_F(ClipboardTest, WhatRemainsAtExit) {
         std::vector<UINT> remains;
     };
     const std::vector<Case> cases = {
-        {"everything", CLIP_FORMATS_AT_START, {CF_BITMAP}},
-        {"no bitmap", WORD(CLIP_FORMATS_AT_START & ~CLIP_COPY_BITMAP), {}},
+        {"everything", CLIP_FORMATS_AT_START, {CF_METAFILEPICT, CF_BITMAP}},
+        {"no bitmap", WORD(CLIP_FORMATS_AT_START & ~CLIP_COPY_BITMAP), {CF_METAFILEPICT}},
+        {"neither", WORD(CLIP_FORMATS_AT_START & ~(CLIP_COPY_BITMAP | CLIP_COPY_PICTURE)), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,11 +415,11 @@ TEST_F(ClipboardTest, WhatRemainsAtExit) {
         DestroyWindow(Wnd->frameWindow);
         RunUntilIdle();
         EXPECT_EQ(OfferedFormats(), c.remains);
-        if (!c.remains.empty()) {
-            ASSERT_TRUE(OpenClipboard(HWND{}));
-            EXPECT_TRUE(GetClipboardData(CF_BITMAP));
-            CloseClipboard();
+        ASSERT_TRUE(OpenClipboard(HWND{}));
+        for (UINT format : c.remains) {
+            EXPECT_TRUE(GetClipboardData(format)) << format << " rendered";
         }
+        CloseClipboard();
         EXPECT_FALSE(CurrentClipboardCopy());
     }
 }
@@ -670,6 +735,41 @@ TEST_F(ClipboardTest, ForeignOrMalformedKorvaDataAreRefused) {
         EXPECT_EQ(Wnd->objects.count, count) << "nothing pasted";
     }
     DestroyWindow(other);
+}
+
+// Without Korva's own format the copy comes back through "ZEZ_UDOR": the same shapes, the
+// symbols as plain groups, placed at the click; malformed records end the paste with a message.
+TEST_F(ClipboardTest, PasteThroughZezUdor) {
+    KceTable* table = nullptr;
+    DrawingObject* box = Add(KIND_RECTANGLE, {10, 10, 50, 40});
+    DrawingObject* symbol = TableSymbol(table, "BOLT");
+    Select({box, symbol});
+    Command(IDM_COPY);
+    ClipFormatSetting = WORD(CLIP_FORMATS_AT_START & ~CLIP_PASTE_KORVA);
+    const POINT click{200, 120};
+    PasteAt(click);
+    const std::vector<DrawingObject*> all = Order();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[2]->kind, KIND_RECTANGLE);
+    EXPECT_EQ(all[3]->kind, KIND_GROUP) << "a symbol comes in as its graphic";
+    EXPECT_EQ(table->recordCount, 1u);
+    const POINT to = Logical(click);
+    EXPECT_NEAR(all[2]->rect.left, to.x, 1);
+    EXPECT_NEAR(all[2]->rect.top, to.y, 1);
+    EXPECT_EQ(all[2]->rect.right - all[2]->rect.left, 40);
+
+    // Records of length 0 from our own window: message 5, nothing pasted, no endless read.
+    const BYTE zero[] = {0, 0, 2, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(OpenClipboard(Wnd->frameWindow));
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof zero);
+    std::memcpy(GlobalLock(block), zero, sizeof zero);
+    GlobalUnlock(block);
+    SetClipboardData(ClipFormats.zezUdor, HANDLE(block));
+    CloseClipboard();
+    messages.Answer();
+    PasteAt({300, 300});
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{5});
+    EXPECT_EQ(Order().size(), 4u);
 }
 
 // The ZEZ_UDOR records are read by their lengths, each checked against its kind and the block.
