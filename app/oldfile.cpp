@@ -29,6 +29,8 @@
 #include "draw/geometry.h"
 #include "draw/printer.h"
 #include "draw/rotate.h"
+#include "exchange/ddefile.h"
+#include "exchange/ddeitems.h"
 
 namespace {
 
@@ -279,7 +281,8 @@ class Reader {
     bool RecordSymbol(DrawingObject& object, std::span<const BYTE> area, int depth);
     bool LinkSymbol(DrawingObject& object, std::span<const BYTE> area, int depth);
     bool FormulaSymbol(DrawingObject& object, std::span<const BYTE> area, int depth);
-    bool DdeItems();
+    bool DdeLink(WORD length);
+    bool DdeItems(KceObject* record);
     bool IdText(DrawingObject& object);
 
     BYTE RemapRawFont(BYTE index) const;
@@ -394,7 +397,7 @@ bool Reader::TopLevelRecord(BYTE tag, WORD length, bool& ended) {
             section_ = Section::Objects;
             return in_.Skip(length) && ObjectSection();
         case OLD_TAG_DDE:
-            return SkipBody(length, drawing_.skippedDdeRecords);
+            return DdeLink(length);
         case OLD_TAG_FONT:
             return FontRecord(length);
         case OLD_TAG_PRINTER:
@@ -777,17 +780,40 @@ bool Reader::RecordSymbol(DrawingObject& object, std::span<const BYTE> area, int
     } else if (table && table->prototype && table->prototype->kind == KIND_RECORD_SYMBOL) {
         symbol.members = table->prototype->area.record.members;
     }
-    return PeekTag() != OLD_TAG_DDE_ITEMS || DdeItems();
+    return PeekTag() != OLD_TAG_DDE_ITEMS || DdeItems(symbol.record);
 }
 
-// Record 37: the DDE link items of a record, read over.
-bool Reader::DdeItems() {
-    WORD unused = 0;
-    WORD count = 0;
-    if (!Expect(OLD_TAG_DDE_ITEMS, unused) || !in_.Word(count)) {
+// Record 36: a DDE conversation, its application and topic each zero-terminated.
+bool Reader::DdeLink(WORD length) {
+    std::span<const BYTE> body;
+    if (!in_.Take(length, body)) {
         return false;
     }
-    ++drawing_.skippedDdeRecords;
+    const auto* text = reinterpret_cast<const char*>(body.data());
+    const std::size_t application = strnlen(text, body.size());
+    if (application + 1 >= body.size()) {
+        return false;
+    }
+    const std::size_t topic = strnlen(text + application + 1, body.size() - application - 1);
+    if (application == 0 || application + 1 + topic >= body.size()) {
+        return false;
+    }
+    drawing_.ddeLinks.emplace_back(std::string(text, application),
+                                   std::string(text + application + 1, topic));
+    return true;
+}
+
+// Record 37: the DDE link items of the record just read, read by their counts.
+bool Reader::DdeItems(KceObject* record) {
+    WORD unused = 0;
+    WORD count = 0;
+    if (!Expect(OLD_TAG_DDE_ITEMS, unused)) {
+        return false;
+    }
+    const std::size_t start = in_.Position();
+    if (!in_.Word(count)) {
+        return false;
+    }
     for (WORD i = 0; i < count; ++i) {
         std::span<const BYTE> item;
         if (!in_.Take(6, item)) {
@@ -799,6 +825,18 @@ bool Reader::DdeItems() {
                 return false;
             }
         }
+    }
+    const std::size_t end = in_.Position();
+    std::span<const BYTE> body;
+    in_.Rewind(start);
+    if (!in_.Take(end - start, body)) {
+        return false;
+    }
+    // Items the program cannot hold (an unknown kind, a row of more cells than a link maps)
+    // are left out; the drawing reads on.
+    auto items = DecodeLinkItems(body);
+    if (record && items && !items->empty() && !record->ddeItems) {
+        return SetRecordLinkItems(*record, *items);
     }
     return true;
 }
@@ -986,6 +1024,13 @@ OlderDrawing::OlderDrawing(HWND window)
 OlderDrawing::~OlderDrawing() {
     // Freeing what was read is no edit of the current drawing.
     const WORD state = DocumentState;
+    // Link items name the file's conversations, not the program's: they go without a word to
+    // any server.
+    for (KceTable* table = firstTable; table; table = table->next) {
+        for (KceObject* record = table->firstRecord; record; record = record->next) {
+            SetRecordLinkItems(*record, {});
+        }
+    }
     FreeObjectList(objects);
     // The table chain's disposal frees neither icons nor the members of a template symbol
     // (which has no record, so counts as sharing them).
@@ -1067,9 +1112,11 @@ int InstallOlderDrawing(HWND window, OlderDrawing& drawing, const char* fileName
         printerChosen = ParsePrinterEntry(device.c_str()) == 0 ? 1 : 0;
         RebuildFontTable(drawing);
     }
+    std::vector<KceTable*> tables;
     while (KceTable* table = drawing.firstTable) {
         UnlinkTable(drawing.firstTable, table);
         CurrentDocument->AddTable(table, 1);
+        tables.push_back(table);
     }
     drawing.currentTable = nullptr;
     while (DrawingObject* object = drawing.objects.first) {
@@ -1088,6 +1135,7 @@ int InstallOlderDrawing(HWND window, OlderDrawing& drawing, const char* fileName
     DocumentState = DOCUMENT_FROM_OLD_FILE;
     CurrentDocument->EndLoad();
     CurrentDocument->GetSelection()->Clear();
+    ConnectDrawingLinks(Wnd->canvasWindow, drawing.ddeLinks, tables);
     return 0;
 }
 

@@ -26,6 +26,7 @@
 #include "draw/fonts.h"
 #include "draw/printer.h"
 #include "resources/korva_ids.h"
+#include "exchange/ddeconv.h"
 
 namespace app_test {
 namespace {
@@ -370,8 +371,21 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     f.Record(OLD_TAG_END, 0);
 
     const std::string file = Write(f);
+    // The drawing's one DDE link is ignored: the question names the program Update may start.
+    std::string programs;
+    win16::testing::OnNextDialog([&](HWND dialog) {
+        char text[80] = {};
+        GetDlgItemText(dialog, IDC_DDE_PROGRAMS, text, sizeof text);
+        programs = text;
+        win16::testing::ClickControl(dialog, IDC_DDE_IGNORE);
+        win16::testing::ClickControl(dialog, IDOK);
+    });
     EXPECT_EQ(Open(file), 1);
     EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(programs, "Update may start: Sheet");
+    ASSERT_EQ(ConversationList().size(), 1u);
+    EXPECT_EQ(ConversationList()[0].state, DDE_IGNORED);
+    EXPECT_FALSE(ConversationList()[0].server);
     EXPECT_EQ(Title(), "Korva - " + file);
     EXPECT_EQ(GetModified(), DOCUMENT_FROM_OLD_FILE);
     EXPECT_EQ(CurrentDocument->GetNotifier()->loading, 0) << "the load has ended";
@@ -404,6 +418,9 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     KceObject* p1 = table->firstRecord;
     KceObject* p2 = p1->next;
     EXPECT_STREQ(p1->name, "P1");
+    // Its link items are kept: the item of kind 1 named a conversation the file does not hold.
+    EXPECT_EQ(RecordLinkItems(*p1),
+              (std::vector<DdeLinkItem>{{0, DDE_KIND_KORVA}, {0xFFFF, DDE_KIND_BIFF, 0, 3, {{0, 0}, {0, 0}}}}));
 
     const std::vector<DrawingObject*> o = Chain(Wnd->objects);
     ASSERT_EQ(o.size(), 12u);
