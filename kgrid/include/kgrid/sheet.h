@@ -252,6 +252,11 @@ class kcsGroup : public KcgPersistent {
 class kcsData : public KcgPersistent {
   public:
     kcsData(MainKorvaPart* application, KcsSpreadSheet* owner) noexcept;
+    // The sheet and the application of a model read back.
+    void Attach(MainKorvaPart* application, KcsSpreadSheet* owner) {
+        application_ = application;
+        owner_ = owner;
+    }
     kcsData() noexcept;
     ~kcsData() override;
     kcsData(const kcsData&) = delete;
@@ -397,6 +402,10 @@ class KcsSpreadSheet : public KcgPersistent {
     Boolean Init() { return 1; }
     // The window is gone: forgets it and deletes this sheet.
     void CloseGUI();
+    // A sheet read back with its document: it takes the document's application object and
+    // gets its window and listeners again. False (nothing shown) when the window cannot be
+    // made; the caller then deletes the sheet.
+    bool Reopen(MainKorvaPart* application);
 
     kcsData& GetModel() { return model_; }
     SpreadSheet* GetWindow() const { return window_; }
