@@ -577,11 +577,13 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_PRINTER_SETUP:
             PrinterSetupCommand(hwnd);
             break;
+        case IDM_IMPORT:
+            ImportCommand(hwnd);
+            break;
         case IDM_EXPORT:
             ExportCommand(hwnd);
             break;
         default:
-            // Import comes with the linking dialogs.
             break;
     }
     return 0;
