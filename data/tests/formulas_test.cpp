@@ -11,20 +11,21 @@
 #include <cstring>
 #include <memory>
 
-#include "app/datacmd.h"
 #include "app/canvas.h"
+#include "app/datacmd.h"
 #include "app/files.h"
+#include "app/frame.h"
 #include "data/attach.h"
 #include "data/formuladefine.h"
+#include "data/formulamore.h"
 #include "data/formularecord.h"
 #include "data/formulas.h"
-#include "data/formulamore.h"
 #include "data/formulasearch.h"
-#include "data/toolkitclasses.h"
 #include "data/tests/program_fixture.h"
+#include "data/toolkitclasses.h"
 #include "draw/duplicate.h"
-#include "draw/groups.h"
 #include "draw/fonts.h"
+#include "draw/groups.h"
 #include "draw/preferences.h"
 
 namespace data_test {
@@ -229,7 +230,8 @@ TEST_F(FormulaTest, ModifyRenamesAndAnErrorKeepsTheDialogOpen) {
         ClickControl(dialog, IDC_FORMULA_CANCEL);
     });
     ModifyFormula(symbol);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Modify Formula - Total", "Modify Formula - Grand"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Modify Formula - Total", "Modify Formula - Grand"}));
     EXPECT_EQ(FormulaNameOf(symbol), "Grand") << "a rename is written at once";
     ASSERT_EQ(messages.Numbers().size(), 2u);
     EXPECT_EQ(messages.Numbers()[0], 15);
@@ -406,6 +408,53 @@ TEST_F(FormulaTest, DataChangesRecalculateOnlyWithAutoCalc) {
     EXPECT_FALSE(RecalcIsPending());
 }
 
+TEST_F(FormulaTest, NewAndOpenKeepTheWiredCallBacksOnTheNewDrawing) {
+    MapDriveD();
+    preferenceFlags |= PREF_AUTO_CALC;
+    // What start-up handed over holds for whichever drawing is current: the command call-back,
+    // the Data Editor's Find, and a data change recalculating the drawing's formulas.
+    auto expectWired = [this](DrawingObject* recordSymbol, DrawingObject* total, double price,
+                              double expected) {
+        EXPECT_TRUE(HasCommandCallback());
+        EXPECT_EQ(GetSelectProc(), &SearchObjectsForSheet);
+        SetPrice(recordSymbol, std::to_string(price).c_str());
+        win16::testing::RunUntilIdle();
+        EXPECT_DOUBLE_EQ(Value(total), expected);
+    };
+
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_NEW, 0);
+    win16::testing::RunUntilIdle();
+    KceTable* stock = MakeTable("Stock");
+    ASSERT_TRUE(AddAttribute(HWND{}, stock, "Kind", 'C', ' ', "", 6, 0));
+    ASSERT_TRUE(AddAttribute(HWND{}, stock, "Price", 'N', ' ', "", 6, 1));
+    DrawingObject* bolt = Placed(stock, "bolt    1.0", 0);
+    Placed(stock, "gear    9.0", 50);
+    DrawingObject* total = Formula("Total", "SUM(Stock.Price)");
+    ClearSelection();
+    RecalcFormulaSymbols(false);
+    {
+        SCOPED_TRACE("after New");
+        expectWired(bolt, total, 5.0, 14.0);
+    }
+    ASSERT_TRUE(SaveDrawingAs("D:\\WIRED.KRV"));
+
+    ChooseInNextFileDialog("D:\\WIRED.KRV");
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_OPEN, 0);
+    win16::testing::RunUntilIdle();
+    total = FindFormulaByName("Total");
+    ASSERT_TRUE(total);
+    bolt = nullptr;
+    DrawingObject* object = Wnd->objects.first;
+    for (WORD i = 0; i < Wnd->objects.count; ++i, object = object->next) {
+        if (object->kind == KIND_RECORD_SYMBOL && !bolt) {
+            bolt = object;
+        }
+    }
+    ASSERT_TRUE(bolt);
+    SCOPED_TRACE("after Open");
+    expectWired(bolt, total, 20.0, 29.0);
+}
+
 // A recalculation whose evaluations report changes of their own must not start another.
 int Evaluations = 0;
 double NoisyEvaluator(DrawingObject* symbol, RECT& area, int& changed) {
@@ -579,8 +628,8 @@ TEST_F(FormulaTest, DisplayOptionsPlaceTheLinesFromAPoolOfPositions) {
         ClickControl(dialog, IDOK);
     });
     EXPECT_TRUE(RunFormulaDisplayOptions(*record));
-    EXPECT_EQ(rows, (std::vector<std::string>{"[NAME]       N", "[TEXT]       N",
-                                              "[VALUE]      C"}));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"[NAME]       N", "[TEXT]       N", "[VALUE]      C"}));
     EXPECT_EQ(pool, (std::vector<std::string>{"Top", "Bottom", "Left", "Right", "None"}));
     EXPECT_EQ(afterTop, (std::vector<std::string>{"Bottom", "Left", "Right", "None"}));
     EXPECT_EQ(afterLeft, (std::vector<std::string>{"Bottom", "Right", "None", "Top"}))
