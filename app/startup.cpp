@@ -21,6 +21,7 @@
 #include "app/status.h"
 #include "app/undo.h"
 #include "draw/fonts.h"
+#include "exchange/cgm.h"
 
 AppBlock* App = nullptr;
 WindowBlock* Wnd = nullptr;
@@ -276,6 +277,7 @@ void ReleaseBlocks() {
         StatusFont = HFONT{};
     }
     FreeFontTable(Fonts);
+    UnloadCgmFilter();
     // No one reads the blocks while they go (the memory routines refresh the status bar).
     App = nullptr;
     Wnd = nullptr;

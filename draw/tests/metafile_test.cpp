@@ -17,33 +17,21 @@
 #include "app/tests/shell_fixture.h"
 #include "draw/metafile.h"
 #include "draw/preferences.h"
+#include "exchange/tests/objects.h"
 
 namespace {
 
 DrawingObject* Shape(ObjectList& list, BYTE kind, RECT rect, BYTE fill = 0) {
-    DrawingObject* o = NewDrawingObject();
-    o->kind = kind;
-    o->rect = rect;
-    o->originX = std::int16_t(rect.left);
-    o->originY = std::int16_t(rect.top);
+    DrawingObject* o = exchange_test::Shape(list, kind, rect);
     o->penColor = RGB(0, 0, 0);
     o->penWidth = 1;
-    o->backgroundColor = RGB(255, 255, 255);
     o->area.filled.fillStyle = fill;
     o->area.filled.fillColor = RGB(255, 0, 0);
-    LinkObjectAtEnd(list, o);
     return o;
 }
 
 void SetPoints(DrawingObject& o, const std::vector<POINT>& points) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, points.size() * 4);
-    auto* b = static_cast<BYTE*>(GlobalLock(block));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        b[4 * i] = BYTE(points[i].x);
-        b[4 * i + 2] = BYTE(points[i].y);
-    }
-    GlobalUnlock(block);
-    o.area.points.points = block;
+    o.area.points.points = exchange_test::Points(points);
     o.area.points.pointCount = WORD(points.size());
 }
 

@@ -16,73 +16,14 @@
 #include "draw/fonts.h"
 #include "exchange/copies.h"
 #include "exchange/drw.h"
+#include "exchange/tests/objects.h"
 #include "resources/korva_ids.h"
 
 namespace {
 
 using app_test::Live;
 using app_test::LiveNow;
-
-HGLOBAL Text(const std::string& text) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.data(), text.size());
-    GlobalUnlock(block);
-    return block;
-}
-
-HGLOBAL Points(const std::vector<POINT>& points) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, points.size() * 4);
-    auto* b = static_cast<BYTE*>(GlobalLock(block));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        b[4 * i] = BYTE(points[i].x & 0xFF);
-        b[4 * i + 1] = BYTE((points[i].x >> 8) & 0xFF);
-        b[4 * i + 2] = BYTE(points[i].y & 0xFF);
-        b[4 * i + 3] = BYTE((points[i].y >> 8) & 0xFF);
-    }
-    GlobalUnlock(block);
-    return block;
-}
-
-std::vector<POINT> PointsOf(const DrawingObject& o) {
-    std::vector<POINT> points;
-    const auto* b = static_cast<const BYTE*>(GlobalLock(o.area.points.points));
-    for (WORD i = 0; b && i < o.area.points.pointCount; ++i) {
-        points.push_back({std::int16_t(b[4 * i] | (b[4 * i + 1] << 8)),
-                          std::int16_t(b[4 * i + 2] | (b[4 * i + 3] << 8))});
-    }
-    GlobalUnlock(o.area.points.points);
-    return points;
-}
-
-std::string TextOf(HGLOBAL block) {
-    if (!block) {
-        return "";
-    }
-    std::string text(static_cast<const char*>(GlobalLock(block)));
-    GlobalUnlock(block);
-    return text;
-}
-
-DrawingObject* Shape(ObjectList& list, BYTE kind, RECT rect) {
-    DrawingObject* o = NewDrawingObject();
-    o->kind = kind;
-    o->rect = rect;
-    o->originX = std::int16_t(rect.left);
-    o->originY = std::int16_t(rect.top);
-    o->penColor = RGB(10, 20, 30);
-    o->backgroundColor = RGB(255, 255, 255);
-    LinkObjectAtEnd(list, o);
-    return o;
-}
-
-std::vector<DrawingObject*> Objects(const ObjectList& list) {
-    std::vector<DrawingObject*> out;
-    DrawingObject* o = list.first;
-    for (WORD i = 0; i < list.count; ++i, o = o->next) {
-        out.push_back(o);
-    }
-    return out;
-}
+using namespace exchange_test;
 
 // A file built byte by byte: heads, and bodies coded in the simplest way the coding allows:
 // every byte as itself but 0xFF, which is the run FF 01 FF.
