@@ -27,6 +27,8 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/attach.h"
+#include "data/formularecord.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
 #include "draw/flip.h"
@@ -34,7 +36,9 @@
 #include "draw/groups.h"
 #include "draw/rotate.h"
 #include "draw/selection.h"
+#include "exchange/filecmd.h"
 #include "resources/korva_ids.h"
+#include "exchange/ddeconv.h"
 
 WORD CrosshairShown = 0;
 POINT CrosshairPoint{};
@@ -496,6 +500,14 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
     return route;
 }
 
+WORD CallCommandCallback(WORD command, void* object) {
+    return commandCallback ? commandCallback(command, object) : 0;
+}
+
+bool HasCommandCallback() {
+    return commandCallback != nullptr;
+}
+
 void SetCommandCallback(CommandCallback procedure) {
     commandCallback = procedure;
 }
@@ -551,8 +563,11 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_PRINTER_SETUP:
             PrinterSetupCommand(hwnd);
             break;
+        case IDM_EXPORT:
+            ExportCommand(hwnd);
+            break;
         default:
-            // Import and Export come with the interchange.
+            // Import comes with the linking dialogs.
             break;
     }
     return 0;
@@ -753,7 +768,19 @@ void UpdateMenus(HWND hwnd) {
     EnableItem(IDM_RECALCULATE, formulas);
     EnableItem(IDM_SORT_TABLE, tableExists);
     EnableItem(IDM_SELECT, tableExists);
-    // Attach Objects and the formula scopes come with the formula records of the data tools.
+    EnableItem(IDM_ATTACH_OBJECTS, k != SELECTION_FORMULA && k != 5 && k != 6 && formulas &&
+                                       CountAttachedFormulas() > 0);
+    if (k == SELECTION_FORMULA) {
+        const BYTE scope = ReadFormulaScope(first);
+        EnableItem(IDM_SHOW_ATTACHED_OBJ, scope == SCOPE_ATTACHED);
+        if (scope == SCOPE_AREA) {
+            ChangeMenu(GetMenu(hwnd), IDM_SHOW_AREA,
+                       first->area.formula.showArea ? "&Hide Area" : "S&how Area always",
+                       IDM_SHOW_AREA, MF_CHANGE | MF_BYCOMMAND);
+            EnableItem(IDM_SHOW_AREA, true);
+            EnableItem(IDM_ATTACH_AREA, true);
+        }
+    }
     EnableItem(IDM_REPORTS, TableHasRecords(App->currentTable));
     // 13. and 14.
     switch (k) {
@@ -1102,6 +1129,7 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             closePending = false;
             return 0;
         case WM_DESTROY:
+            TerminateAllConversations(TRUE);
             CloseHelp(hwnd);
             if (hookInstalled) {
                 UnhookWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);
@@ -1123,8 +1151,13 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             ShowCursor(FALSE);
             return 0;
         case WM_CLOSE:
-        case WM_QUERYENDSESSION:
             return OnClose(hwnd, message, wParam, lParam);
+        case WM_QUERYENDSESSION:
+            if (LRESULT ending = OnClose(hwnd, message, wParam, lParam)) {
+                TerminateAllConversations(FALSE);
+                return ending;
+            }
+            return 0;
         case WM_ENABLE:
             if (wParam && closePending) {
                 closePending = false;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/dialogs.h"
+#include "app/palettes.h"
 #include "app/shell.h"
 #include "data/tablebuild.h"
 #include "draw/dib.h"
@@ -405,13 +406,7 @@ LRESULT KRV_COLBUTTON_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             RECT r{};
             GetClientRect(hwnd, &r);
             if (id == ICON_PALETTE_BUTTON) {
-                const int width = r.right / ICON_COLOR_COUNT;
-                for (int i = 0; i < ICON_COLOR_COUNT; ++i) {
-                    FillWith(dc,
-                             RECT{static_cast<std::int16_t>(i * width), 0,
-                                  static_cast<std::int16_t>((i + 1) * width), r.bottom},
-                             IconColor(i));
-                }
+                PaintColorSwatches(dc, r.bottom, r.right / ICON_COLOR_COUNT);
             } else if (state) {
                 const std::int16_t half = static_cast<std::int16_t>(r.right / 2);
                 FillWith(dc, RECT{0, 0, half, r.bottom}, IconColor(state->leftColor));

@@ -2,7 +2,9 @@
 
 #include "app/document.h"
 #include "app/memory.h"
+#include "data/formularecord.h"
 #include "draw/geometry.h"
+#include "exchange/ddeconv.h"
 
 #include <kstore/kstore.h>
 #include <kstore/tables.h>
@@ -73,8 +75,9 @@ namespace {
 // Takes a record symbol's record out of its table and releases it with its field buffer.
 void ReleaseSymbolRecord(DrawingObject& symbol) {
     KceObject* record = symbol.area.record.record;
-    // The record's DDE link items and its place in the formulas' attached-object arrays are
-    // released here once the interchange and the formula dialogs exist; nothing makes them yet.
+    // Its place in the formulas' attached-object arrays is released here once the formula
+    // dialogs exist; nothing makes it yet.
+    ReleaseRecordLinkItems(*record, record->table);
     if (record->table) {
         record->table->RemoveObject(record);
     }
@@ -96,6 +99,7 @@ void FreeRecordSymbol(DrawingObject& symbol) {
         ReleaseSymbolRecord(symbol);
     }
     symbol.area.record.record = nullptr;
+    DetachFromFormulas(&symbol);
 }
 
 }  // namespace
@@ -137,11 +141,9 @@ void FreeDrawingObject(DrawingObject* object) {
             FreeObjectList(object->area.link.members);
             break;
         case KIND_FORMULA_SYMBOL:
-            // The formula record itself is released with the formula dialogs of the data
-            // tools; the document's formula list must not keep the symbol a moment longer.
-            if (CurrentDocument) {
-                CurrentDocument->GetFormulaList()->Remove(object);
-            }
+            // The document's formula list must not keep the symbol a moment longer.
+            RegisterFormulaObject(object, false);
+            ReleaseFormulaRecord(*object);
             FreeObjectList(object->area.formula.members);
             MemFree(object->area.formula.look);
             object->area.formula.look = HGLOBAL{};

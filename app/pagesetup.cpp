@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "app/dialogs.h"
@@ -181,14 +182,14 @@ void Spin(HWND dialog, int code, LPARAM lParam) {
     ReadFields(dialog);
 }
 
-// The sheet size kept within its limits, margins that overlap made small; a margin that is
-// negative is refused (it would make the printable part larger than the sheet).
+// The sheet size kept within its limits, margins that overlap made small; a margin of 0 or
+// less is refused (the printable part would be larger than the sheet).
 bool Accept(HWND dialog) {
     if (!ReadFields(dialog)) {
         return false;
     }
-    for (const Field& f : FIELDS) {
-        if (edited.*f.value < 0) {
+    for (const Field& f : std::span(FIELDS).subspan(2)) {  // the four margins
+        if (!(edited.*f.value > 0)) {
             ShowMessage(dialog, MSG_INVALID_VALUE);
             SetFocus(GetDlgItem(dialog, f.item));
             return false;

@@ -58,3 +58,27 @@ LRESULT KRV_PAT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the palette window classes (style 0, arrow cursor, white background).
 void RegisterPaletteClasses(HINSTANCE instance);
+
+// ---- Font / Color ("FONTCOLPAL") ------------------------------------------------------------
+
+// The colour last taken from a ColSelect strip, and the text and text background colours of the
+// value display being edited.
+struct ColorChoiceRecord {
+    COLORREF current = 0;
+    COLORREF text = 0;
+    COLORREF background = 0x00FFFFFF;
+};
+extern ColorChoiceRecord ColorChoice;
+
+// The eight colours of a ColSelect strip: red, green, blue, yellow, magenta, cyan, white, black.
+COLORREF ColSelectColor(int index);
+// The eight colours side by side, each `width` wide (positions cut to whole pixels), as tall
+// as `height`.
+void PaintColorSwatches(HDC dc, int height, double width);
+// A ColSelect strip (id 120) over the dialog's placeholder control 115.
+HWND CreateColSelect(HWND dialog);
+LRESULT KRV_COLSELECT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Edits the font and colours of value-display slot App->colorChoice (0-4) of the current
+// table. OK stores them and leaves 1 in App->colorChoice when anything changed, else 0, and
+// ends with 1; Cancel changes nothing and ends with 0.
+BOOL KRV_FONTCOLOR_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -410,7 +410,8 @@ void RegisterPaletteClasses(HINSTANCE instance) {
     const std::pair<const char*, WNDPROC> classes[] = {{"KRV_COL_PALETTE", KRV_COLOR_WNDPROC},
                                                        {"KRV_LINE_PALETTE", KRV_LINE_WNDPROC},
                                                        {"KRV_PATTERN_PALETTE", KRV_PAT_WNDPROC},
-                                                       {"KRV_PEN_SAMPLE", SampleProc}};
+                                                       {"KRV_PEN_SAMPLE", SampleProc},
+                                                       {"ColSelect", KRV_COLSELECT_WNDPROC}};
     for (const auto& [name, proc] : classes) {
         WNDCLASS wc{};
         wc.lpfnWndProc = proc;

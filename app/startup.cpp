@@ -5,6 +5,7 @@
 
 #include "app/adapter.h"
 #include "app/canvas.h"
+#include "app/datacmd.h"
 #include "app/document.h"
 #include "app/files.h"
 #include "app/frame.h"
@@ -17,11 +18,16 @@
 #include "app/palettes.h"
 #include "app/replace.h"
 #include "app/settings.h"
+#include "app/sheetfuncs.h"
 #include "app/shell.h"
 #include "app/status.h"
+#include "app/textedit.h"
 #include "app/undo.h"
+#include "data/formulas.h"
+#include "data/toolkitclasses.h"
 #include "draw/fonts.h"
 #include "exchange/cgm.h"
+#include "exchange/ddeconv.h"
 
 AppBlock* App = nullptr;
 WindowBlock* Wnd = nullptr;
@@ -129,6 +135,10 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
     screenClass = width == 640 && height == 200 ? 1 : width == 640 && height == 350 ? 2 : 0;
     screenRatio = static_cast<float>(height) / 480.0f;
     windowsVersion = static_cast<BYTE>(GetVersion() & 0xFF);
+    // Every run starts from the program's first state, also when one process starts it again.
+    CrosshairShown = 0;
+    CrosshairPoint = POINT{};
+    DefaultTextStyle = TextStyle{};
 
     Wnd->whiteBrush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     Wnd->cursorArrow = LoadCursor(HINSTANCE{}, IDC_ARROW);
@@ -172,6 +182,7 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
                              "KRV_Ruler");
         RegisterProgramClass(0, KRV_STATUS_WNDPROC, instance, HICON{}, Wnd->cursorArrow,
                              Wnd->whiteBrush, nullptr, "KRV_WNDSTATUS");
+        RegisterDdeWindowClass(instance);
     }
     if (!CreateChildren(instance)) {
         return 0;
@@ -188,6 +199,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     if (!classInstance) {
         classInstance = instance;
     }
+    RegisterToolkitClasses();
     // The program-wide values at their start values (a run in-process may follow another).
     Dimensions = DimensionRecord{};
     RulerGrid = RulerGridSettings{};
@@ -203,6 +215,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
         ReleaseBlocks();
         return HWND{};
     }
+    HookSheetFunctions();
     CurrentDocument = CreateDocumentObject();
     if (!CurrentDocument || !InitInstance(frameProc, instance, previous, commandLine, show)) {
         if (Wnd->frameWindow) {
@@ -231,8 +244,9 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
 }
 
 void AppWireUp() {
-    // The formula callbacks, the dialog command call-back and the new-file call-back are wired
-    // here once the data tools' dialogs exist.
+    HookFormulaCallbacks();
+    SetCommandCallback(&DialogCommandCallback);
+    // The new-file call-back is wired here once the links of the data tools exist.
 }
 
 BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
@@ -260,11 +274,13 @@ void ReleaseBlocks() {
     }
     if (CurrentDocument) {
         // The program's tables and objects are gone with the blocks; the engine document that
-        // points at them goes with them.
+        // points at them goes with them, and the Data Editors that show them before.
+        CloseDocumentSheets(CurrentDocument);
         FreeTables();
         DestroyDocument(CurrentDocument);
         CurrentDocument = nullptr;
         HookRepainter(nullptr);
+        HookRecalcNotifications(nullptr);
     }
     if (Wnd && Wnd->cyanBrush) {
         DeleteObject(Wnd->cyanBrush);

@@ -135,7 +135,7 @@ void BM_PlaceObjects(benchmark::State& state) {
         },
         [&](kstore_test::Drawing& drawing, KceTable* table, int) { placing.Work(drawing, table); });
 }
-BENCHMARK(BM_PlaceObjects)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceObjects)->Arg(5'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_PlaceObjectsLinearity(benchmark::State& state) {
     Placing placing;

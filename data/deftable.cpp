@@ -4,9 +4,11 @@
 
 #include "app/adapter.h"
 #include "app/datacmd.h"
+#include "app/dialogs.h"
 #include "app/document.h"
 #include "app/fields.h"
 #include "app/messages.h"
+#include "app/palettes.h"
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/attributes.h"
@@ -212,6 +214,7 @@ void SelectRow(HWND dialog, int row) {
     state.selectedRow = row;
     state.rowLetter = letter;
     state.chosenSlot = PositionIndex(letter);
+    EnableItem(dialog, IDC_ATTR_SET_LOOK, state.chosenSlot >= 0);
     EnableItem(dialog, IDC_ATTR_MODIFY, true);
     EnableItem(dialog, IDC_ATTR_DELETE, pseudo == 0);
 }
@@ -454,6 +457,20 @@ void Delete(HWND dialog) {
     SetModified();
 }
 
+// Set...: the Font / Color dialog edits the chosen place's slot of the table's display record.
+void SetLook(HWND dialog) {
+    if (state.chosenSlot < 0 || !Table()) {
+        return;
+    }
+    App->colorChoice = WORD(state.chosenSlot);
+    const int result =
+        RunModalDialog(dialog, App->instance, KRV_FONTCOLOR_DLGPROC, "FONTCOLPAL");
+    // A look changed earlier in this dialog still needs its repaint.
+    if (result == 1 && App->colorChoice != 0) {
+        state.repaint = true;
+    }
+}
+
 void Close(HWND dialog) {
     KceTable* table = Table();
     if (state.repaint && table) {
@@ -560,10 +577,12 @@ BOOL KRV_DEFTABLE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
                     if (code == LBN_SELCHANGE) {
                         const std::string entry = ListEntry(
                             dialog, IDC_ATTR_DISPLAY, ListSelection(dialog, IDC_ATTR_DISPLAY));
-                        // Set... (the look of the chosen place) waits for the Font/Color
-                        // dialog; until it exists the button stays disabled.
                         state.chosenSlot = entry.empty() ? -1 : PositionIndex(entry[0]);
+                        EnableItem(dialog, IDC_ATTR_SET_LOOK, state.chosenSlot >= 0);
                     }
+                    break;
+                case IDC_ATTR_SET_LOOK:
+                    SetLook(dialog);
                     break;
                 case IDC_ATTR_ADD:
                     Add(dialog);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/adapter.h"
+#include "app/canvas.h"
 #include "app/dialogs.h"
 #include "app/memory.h"
 #include "app/messages.h"
@@ -13,6 +14,7 @@
 #include "data/dlgtools.h"
 #include "data/internal.h"
 #include "data/tables.h"
+#include "draw/dib.h"
 #include "draw/duplicate.h"
 #include "draw/groups.h"
 #include "draw/selection.h"
@@ -156,7 +158,7 @@ int RenameCurrentTable(HWND owner) {
     return result == 1 && request.cancelled == 0 ? 1 : 0;
 }
 
-KceTable* DefineNewTable(HWND owner) {
+KceTable* AskNewTable(HWND owner) {
     App->scratchName[0] = '\0';
     RunModalDialog(owner, App->instance, KRV_TABLENAME_DLGPROC, "BLDTABLE");
     if (!App->scratchName[0]) {
@@ -168,6 +170,14 @@ KceTable* DefineNewTable(HWND owner) {
     }
     App->currentTable = table;
     RunModalDialog(owner, App->instance, KRV_DEFTABLE_DLGPROC, "BLDATTR");
+    return table;
+}
+
+KceTable* DefineNewTable(HWND owner) {
+    KceTable* table = AskNewTable(owner);
+    if (!table) {
+        return nullptr;
+    }
     const RECT rect = GetSelectionRect();
     if (DrawingObject* prototype = CreateTableSymbol(table)) {
         ClearSelection();
@@ -202,6 +212,8 @@ DrawingObject* CreateTableSymbol(KceTable* table) {
     symbol->originX = 0;
     symbol->originY = 0;
     table->prototype = symbol;
+    // The object palette shows the table by this picture of its template.
+    SetTableIcon(table, RenderObjectToDib(*symbol, 32, 32, CanvasDrawSettings()), true);
     return symbol;
 }
 

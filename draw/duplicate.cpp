@@ -17,6 +17,7 @@
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/formularecord.h"
 #include "data/symbols.h"
 #include "data/tables.h"
 #include "draw/geometry.h"
@@ -119,9 +120,8 @@ void CopyKindArea(DrawingObject& copy, const DrawingObject& source, bool keepLoo
             CopyMembers(copy.area.link.members, source.area.link.members, &copy);
             break;
         case KIND_FORMULA_SYMBOL:
-            // The formula record is copied (with a new "Formula" name) with the formula dialogs
-            // of the data tools; until then the copy has none rather than one it would share.
-            copy.area.formula.formula = HGLOBAL{};
+            // The copy gets a record of its own with a new "Formula" name.
+            CopyFormulaRecord(source, copy);
             copy.area.formula.look = HGLOBAL{};
             CopyMembers(copy.area.formula.members, source.area.formula.members, &copy);
             break;
@@ -167,8 +167,11 @@ bool ReattachCopiedSymbols(DrawingObject& object) {
         case KIND_RECORD_SYMBOL:
             return NewRecordForCopy(object);
         case KIND_FORMULA_SYMBOL:
-            // Its conditions and its registration in the document's formula list come with the
-            // formula records of the data tools.
+            // Its Based On conditions are applied here once they are built.
+            RegisterFormulaObject(&object, true);
+            if (CurrentDocument) {
+                CurrentDocument->FormulaSymbolChanged(FormulaNameOf(&object).c_str());
+            }
             return true;
         case KIND_GROUP:
         case KIND_CLOSED_PATH:

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr DWORD FORMULA_RECORD_SIZE = 109;
 
 std::int16_t s16(int v) {
     return static_cast<std::int16_t>(v);

@@ -9,6 +9,7 @@
 #include "draw/text.h"
 #include "draw/transform.h"
 #include "draw/values.h"
+#include "data/formularecord.h"
 
 #include <bit>
 #include <utility>
@@ -137,6 +138,22 @@ void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     if (symbol.area.record.record && !(context.settings.preferences & PREF_TEXT_HIDE)) {
         ResetRopIfChanged(context);
         DrawRecordValues(dc, symbol, VALUES_OWN, 0, 0, 0, nullptr, context.settings);
+    }
+}
+
+void DrawFormulaSymbol(DrawContext& context, DrawingObject& symbol) {
+    DrawGroupChildren(context, symbol);
+    if (!symbol.area.formula.formula) {
+        return;
+    }
+    const HDC dc = OutputDC(context);
+    if (!(context.settings.preferences & PREF_TEXT_HIDE)) {
+        ResetRopIfChanged(context);
+        DrawFormulaText(dc, symbol, FormulaDisplayOf(symbol), VALUES_OWN, 0, 0, 0, nullptr,
+                        context.settings);
+    }
+    if (symbol.area.formula.showArea && !context.alternateDC) {
+        DrawFormulaAreaOutline(symbol, dc);
     }
 }
 
@@ -483,8 +500,10 @@ BOOL DrawObject(DrawContext& context, DrawingObject& object) {
             break;
         case KIND_GROUP:
         case KIND_LINK_SYMBOL:
-        case KIND_FORMULA_SYMBOL:
             DrawGroupChildren(context, object);
+            break;
+        case KIND_FORMULA_SYMBOL:
+            DrawFormulaSymbol(context, object);
             break;
         case KIND_ELLIPSE:
         case KIND_RECTANGLE:

@@ -535,6 +535,12 @@
 #define IDC_FONT_OPAQUE 617
 #define IDC_FONT_TRANSPARENT 618
 
+// "FONTCOLPAL" (besides the Font dialog's controls and the Text / T-Bkgnd buttons of "COLPAL")
+#define IDC_FONTCOL_SELECT_PLACE 115
+#define IDC_FONTCOL_TEXT_SAMPLE 116
+#define IDC_FONTCOL_BACK_SAMPLE 117
+#define IDC_FONTCOL_SELECT 120
+
 // "ABOUTBOX"
 #define IDC_ABOUT_ICON 100
 

@@ -64,15 +64,8 @@ Script Join(std::initializer_list<Script> parts) {
     return out;
 }
 
-class CanvasTest : public app_test::ShellTest {
+class CanvasTest : public app_test::StartedShellTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        RunUntilIdle();
-        canvas = Wnd->canvasWindow;
-        GetClientRect(canvas, &client);
-    }
 
     void Run(const Script& script) {
         for (const Step& step : script) {
@@ -171,8 +164,6 @@ class CanvasTest : public app_test::ShellTest {
                0;
     }
 
-    HWND canvas{};
-    RECT client{};
 };
 
 struct ToolCase {

@@ -44,13 +44,10 @@ std::int16_t s16(int v) {
     return std::int16_t(v);
 }
 
-class EditingTest : public app_test::ShellTest {
+class EditingTest : public app_test::StartedShellTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        RunUntilIdle();
-        canvas = Wnd->canvasWindow;
+        StartedShellTest::SetUp();
         Settings.rotationAngle = 90;
         OpaqueChoice = 1;
     }
@@ -172,7 +169,6 @@ class EditingTest : public app_test::ShellTest {
         return logical;
     }
 
-    HWND canvas{};
     DrawingObject* rect = nullptr;
     DrawingObject* polyline = nullptr;
     DrawingObject* line = nullptr;

@@ -21,14 +21,8 @@ namespace {
 
 using namespace win16::testing;
 
-class FontDialogTest : public app_test::ShellTest {
+class FontDialogTest : public app_test::StartedShellTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        RunUntilIdle();
-        canvas = Wnd->canvasWindow;
-    }
     int PositionOf(const char* face) const {
         int position = -1;
         return FindFontByFace(Fonts, face, position) ? position : -1;
@@ -52,7 +46,6 @@ class FontDialogTest : public app_test::ShellTest {
         GetSelection()->ComputeRect();
         return object;
     }
-    HWND canvas{};
 };
 
 TEST_F(FontDialogTest, TheTableHoldsTheScreensFacesAndNewTextTheSystemFontsSize) {

@@ -2,14 +2,18 @@
 #include <win16/testing.h>
 #include <win16/testing_dialogs.h>
 
+#include <functional>
 #include <string>
 
+#include "app/dialogs.h"
 #include "app/frame.h"
 #include "app/grid.h"
 #include "app/objects.h"
 #include "app/palettes.h"
 #include "app/settings.h"
 #include "app/tests/shell_fixture.h"
+#include "data/display.h"
+#include "data/tables.h"
 #include "draw/attributes.h"
 #include "resources/korva_ids.h"
 
@@ -211,6 +215,69 @@ TEST_F(PaletteTest, ThePenPaletteGivesTheSelectionItsPenAndFill) {
     win16::testing::ClickControl(Wnd->penPalette, IDCANCEL);
     win16::testing::RunUntilIdle();
     EXPECT_FALSE(Wnd->penPalette);
+}
+
+}  // namespace
+
+namespace {
+
+class FontColorTest : public PaletteTest {
+  protected:
+    void SetUp() override {
+        PaletteTest::SetUp();
+        table = NewTable(CurrentDocument, "Pumps");
+        ASSERT_TRUE(table);
+        App->currentTable = table;
+    }
+    DisplaySlot Slot(int k) {
+        AttributeDisplayRecord record;
+        EXPECT_TRUE(LoadDisplayRecord(table->displayRecord, record));
+        return record.slots[static_cast<std::size_t>(k)];
+    }
+    int Run(std::function<void(HWND)> script) {
+        win16::testing::OnNextDialog(script);
+        return RunModalDialog(Wnd->frameWindow, App->instance, KRV_FONTCOLOR_DLGPROC, "FONTCOLPAL");
+    }
+    static void ClickSelectSwatch(HWND dialog, int i) {
+        HWND select = GetDlgItem(dialog, IDC_FONTCOL_SELECT);
+        RECT r{};
+        GetClientRect(select, &r);
+        win16::testing::Click(win16::testing::ClientPoint(
+            select, static_cast<int>((i + 0.5) * r.right / 8.0), r.bottom / 2));
+    }
+    KceTable* table = nullptr;
+};
+
+TEST_F(FontColorTest, BlackForTheTextBackgroundOfOneSlot) {
+    App->colorChoice = 1;
+    const DisplaySlot before = Slot(1);
+    EXPECT_EQ(Run([](HWND dialog) {
+                  char caption[40] = {};
+                  GetWindowText(dialog, caption, sizeof caption);
+                  EXPECT_STREQ(caption, "Korva -- Font / Color");
+                  EXPECT_TRUE(GetDlgItem(dialog, IDC_FONTCOL_SELECT));
+                  win16::testing::ClickControl(dialog, IDC_COLOR_TEXT_BACKGROUND);
+                  ClickSelectSwatch(dialog, 7);
+                  win16::testing::ClickControl(dialog, IDOK);
+              }),
+              1);
+    EXPECT_EQ(Slot(1).backgroundColor, RGB(0, 0, 0));
+    EXPECT_EQ(Slot(1).textColor, before.textColor);
+    EXPECT_EQ(App->colorChoice, 1) << "something changed";
+    EXPECT_EQ(Slot(0).backgroundColor, before.backgroundColor) << "only slot 1";
+}
+
+TEST_F(FontColorTest, CancelLeavesTheSlotAndTheSlotNumber) {
+    App->colorChoice = 2;
+    const DisplaySlot before = Slot(2);
+    EXPECT_EQ(Run([](HWND dialog) {
+                  ClickSelectSwatch(dialog, 0);  // red text
+                  win16::testing::ClickControl(dialog, IDCANCEL);
+              }),
+              0);
+    EXPECT_EQ(Slot(2).textColor, before.textColor);
+    EXPECT_EQ(App->colorChoice, 2);
+    EXPECT_EQ(ColorChoice.text, before.textColor);
 }
 
 }  // namespace

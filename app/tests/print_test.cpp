@@ -147,19 +147,21 @@ TEST_F(PrintTest, PageSetupOrientationUnitsAndMargins) {
     });
     EXPECT_DOUBLE_EQ(PageSetup.width, 11) << "Cancel keeps the live set-up";
 
-    // Overlapping margins become small; a negative one is refused.
-    messages.Answer();
+    // Overlapping margins become small; a negative or zero one is refused.
+    messages.Answer(2);
     RunCommandDialog(IDM_PAGE_SETUP, [](HWND dialog) {
         SendMessage(dialog, WM_COMMAND, IDC_PORTRAIT, 0);
-        SetDlgItemText(dialog, IDC_MARGIN_LEFT, "-1");
-        SendMessage(dialog, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(IsWindow(dialog));
+        for (const char* bad : {"-1", "0"}) {
+            SetDlgItemText(dialog, IDC_MARGIN_LEFT, bad);
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(IsWindow(dialog)) << bad;
+        }
         SetDlgItemText(dialog, IDC_MARGIN_LEFT, "0.25");
         SetDlgItemText(dialog, IDC_MARGIN_TOP, "6");
         SetDlgItemText(dialog, IDC_MARGIN_BOTTOM, "6");
         win16::testing::ClickControl(dialog, IDOK);
     });
-    EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_INVALID_VALUE});
+    EXPECT_EQ(messages.Numbers(), (std::vector<int>{MSG_INVALID_VALUE, MSG_INVALID_VALUE}));
     EXPECT_DOUBLE_EQ(PageSetup.top, 0.025);
     EXPECT_DOUBLE_EQ(PageSetup.bottom, 0.025);
     EXPECT_DOUBLE_EQ(PageSetup.left, 0.25);
@@ -205,6 +207,28 @@ TEST_F(PrintTest, PrinterSetupListsTheDevicesAndNone) {
     RunCommandDialog(IDM_PRINTER_SETUP, choose(tooLong.c_str()));
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_INVALID_VALUE});
     EXPECT_STREQ(PrinterDevice.device, "Korva PDF") << "not cut into another name";
+}
+
+TEST_F(PrintTest, SetupRunsTheDriversOwnDialog) {
+    WriteProfileString("devices", "Korva PDF", "KORVAPDF,LPT1:");
+    win16::testing::OnNextDialog([](HWND dialog) {
+        win16::testing::RunUntilIdle();
+        SendDlgItemMessage(dialog, IDC_PRINTER_LIST, LB_SETCURSEL, 0, 0);
+        win16::testing::ClickControl(dialog, IDC_PRINTER_SETUP);
+    });
+    win16::testing::OnNextDialog([this](HWND driver) {
+        char caption[64] = {};
+        GetWindowText(driver, caption, sizeof caption);
+        dialogCaptions.push_back(caption);
+        win16::testing::ClickControl(driver, 102);  // A4
+        win16::testing::ClickControl(driver, IDOK);
+    });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_PRINTER_SETUP, 0);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(printerChosen, 1);
+    EXPECT_STREQ(PrinterDevice.device, "Korva PDF");
+    EXPECT_EQ(GetProfileInt("Korva PDF", "PaperSize", 0), DMPAPER_A4) << "the driver wrote it";
+    ASSERT_EQ(dialogCaptions.size(), 1u);
 }
 
 TEST_F(PrintTest, PrintWritesAPdfOfTheTilesThatHoldObjects) {

@@ -130,4 +130,19 @@ class ShellTest : public ::testing::Test {
     std::vector<std::string> fileDialogFilters;  // the file type chosen as each dialog opened
 };
 
+// The program started and idle, with its canvas and the canvas's client rectangle at hand.
+class StartedShellTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(Start());
+        win16::testing::RunUntilIdle();
+        canvas = Wnd->canvasWindow;
+        GetClientRect(canvas, &client);
+    }
+
+    HWND canvas{};
+    RECT client{};
+};
+
 }  // namespace app_test

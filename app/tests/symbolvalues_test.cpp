@@ -17,14 +17,8 @@ namespace {
 
 using namespace win16::testing;
 
-class SymbolValuesTest : public app_test::ShellTest {
+class SymbolValuesTest : public app_test::StartedShellTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        RunUntilIdle();
-        canvas = Wnd->canvasWindow;
-    }
     // A table whose template is a rectangle, with a field shown at each of the five places.
     KceTable* PumpTable() {
         KceTable* table = NewTable(CurrentDocument, "PUMPS");
@@ -64,7 +58,6 @@ class SymbolValuesTest : public app_test::ShellTest {
         ReleaseDC(canvas, dc);
         return {p[0].x, p[0].y, p[1].x, p[1].y};
     }
-    HWND canvas{};
 };
 
 TEST_F(SymbolValuesTest, APlacedSymbolShowsItsRecordsValuesAtTheirPlaces) {

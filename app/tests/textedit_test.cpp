@@ -20,15 +20,8 @@ namespace {
 
 using namespace win16::testing;
 
-class TextEditTest : public app_test::ShellTest {
+class TextEditTest : public app_test::StartedShellTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        RunUntilIdle();
-        canvas = Wnd->canvasWindow;
-        GetClientRect(canvas, &client);
-    }
 
     void Choose(int tool) {
         SendMessage(Wnd->frameWindow, WM_COMMAND, WPARAM(tool), 0);
@@ -102,8 +95,6 @@ class TextEditTest : public app_test::ShellTest {
         Choose(tool);
     }
 
-    HWND canvas{};
-    RECT client{};
 };
 
 TEST_F(TextEditTest, TypingANewTextPutsTheCaretAfterEachCharacterAndLine) {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "data/deftable.h"
 #include "data/display.h"
 #include "data/dlgtools.h"
 #include "data/tablebuild.h"
 #include "data/tests/program_fixture.h"
+#include "draw/dib.h"
 #include "draw/duplicate.h"
 #include "draw/values.h"
 
@@ -80,6 +82,12 @@ TEST_F(DefineTableTest, ATableDefinedFromThreeObjectsLeavesOneSymbolWithItsRecor
     EXPECT_EQ(Fields(record), "   7");
     EXPECT_EQ(table->recordCount, 1u);
     EXPECT_EQ(GetSelectionCount(), 0u);
+    // The palette's icon is the template drawn at 32 x 32: white with the rectangles' edges.
+    ASSERT_NE(table->icon, HGLOBAL{});
+    std::vector<COLORREF> icon(32 * 32);
+    ASSERT_TRUE(DibToPixels(table->icon, 32, 32, icon.data()));
+    EXPECT_EQ(icon[0], RGB(0, 0, 0)) << "the first rectangle's corner";
+    EXPECT_EQ(icon[16 * 32 + 28], RGB(255, 255, 255)) << "inside the third rectangle";
     EXPECT_EQ(symbol->area.record.valueArea, (RECT{0, 0, 200, 140})) << "no value shown";
     // Shown at Top, the value widens the area upwards.
     SetDisplaySlot(table->displayRecord, ' ', 'T', 0, 4);
@@ -239,6 +247,48 @@ TEST_F(DefineTableTest, PlacesMoveBetweenTheDisplayListAndTheRows) {
     EXPECT_EQ(table->attributeCount, 0);
     EXPECT_NE(IndexOf(dialog, IDC_ATTR_DISPLAY, "Top"), -1);
     EXPECT_EQ(Entries(dialog, IDC_ATTR_LIST).size(), 3u);
+    DestroyWindow(dialog);
+}
+
+// Set... is enabled only for a row or Display entry with a place, and edits that place's slot
+// through the Font / Color dialog; Cancel there changes nothing.
+TEST_F(DefineTableTest, SetEditsTheLookOfTheChosenPlace) {
+    KceTable* table = MakeTable("Pumps");
+    HWND dialog = OpenDialog("BLDATTR", KRV_DEFTABLE_DLGPROC);
+    Enter(dialog, "Count", 1, "4", "0", "7", "Top");
+    Click(dialog, IDC_ATTR_ADD);
+    HWND set = GetDlgItem(dialog, IDC_ATTR_SET_LOOK);
+    EXPECT_FALSE(IsWindowEnabled(set));
+    Choose(dialog, IDC_ATTR_LIST, 1);  // [OBJECT_NAME], no place
+    EXPECT_FALSE(IsWindowEnabled(set));
+    Choose(dialog, IDC_ATTR_LIST, 0);
+    ASSERT_TRUE(IsWindowEnabled(set));
+
+    const auto textColor = [&](int slot) {
+        AttributeDisplayRecord record;
+        EXPECT_TRUE(LoadDisplayRecord(table->displayRecord, record));
+        return record.slots[std::size_t(slot)].textColor;
+    };
+    const COLORREF before = textColor(0);
+    const auto clickRed = [](HWND fontColor, int button) {
+        HWND strip = GetDlgItem(fontColor, IDC_FONTCOL_SELECT);
+        RECT r{};
+        GetClientRect(strip, &r);
+        win16::testing::Click(win16::testing::ClientPoint(strip, r.right / 16, r.bottom / 2));
+        ClickControl(fontColor, button);
+    };
+    OnNextDialog([&](HWND fontColor) { clickRed(fontColor, IDCANCEL); });
+    Click(dialog, IDC_ATTR_SET_LOOK);
+    EXPECT_EQ(textColor(0), before);
+    OnNextDialog([&](HWND fontColor) { clickRed(fontColor, IDOK); });
+    Click(dialog, IDC_ATTR_SET_LOOK);
+    EXPECT_EQ(textColor(0), RGB(255, 0, 0)) << "the Top slot";
+    EXPECT_EQ(textColor(1), before) << "no other slot";
+
+    Choose(dialog, IDC_ATTR_DISPLAY, IndexOf(dialog, IDC_ATTR_DISPLAY, "None"));
+    EXPECT_FALSE(IsWindowEnabled(set));
+    Choose(dialog, IDC_ATTR_DISPLAY, IndexOf(dialog, IDC_ATTR_DISPLAY, "Left"));
+    EXPECT_TRUE(IsWindowEnabled(set));
     DestroyWindow(dialog);
 }
 

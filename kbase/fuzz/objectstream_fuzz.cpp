@@ -1,6 +1,8 @@
 // Fuzz target: the object-stream reader on arbitrary bytes. It must refuse bad input with null,
 // never crash, hang or grow without bound; everything it made is freed after each input.
 #include <kbase/kbase.h>
+#include <kbase/testing.h>
+#include <win16/kernel_testing.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -71,17 +73,26 @@ void DeleteGraph(const std::vector<KcgObject*>& roots, const KcgObject* keep) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    KcgStream stream{std::span<const BYTE>(data, size)};
-    KcgList_KcgObjectP into;
-    std::vector<KcgObject*> roots{&into};
+    // The blocks and objects the reader makes are global memory that a leak checker cannot see
+    // (the handle table still reaches them): an input that leaves any behind is a finding.
+    const std::size_t blocks = win16::testing::LiveGlobalBlocks();
+    const std::size_t objects = kbase::testing::LiveObjects();
     {
-        KcgObjectReader reader(&stream);
-        reader.ReadObj(&into);
-        // Every ReadObj takes at least one byte or fails the stream, so this ends.
-        while (!stream.HasFailed()) {
-            roots.push_back(reader.ReadObj(nullptr));
+        KcgStream stream{std::span<const BYTE>(data, size)};
+        KcgList_KcgObjectP into;
+        std::vector<KcgObject*> roots{&into};
+        {
+            KcgObjectReader reader(&stream);
+            reader.ReadObj(&into);
+            // Every ReadObj takes at least one byte or fails the stream, so this ends.
+            while (!stream.HasFailed()) {
+                roots.push_back(reader.ReadObj(nullptr));
+            }
         }
+        DeleteGraph(roots, &into);
     }
-    DeleteGraph(roots, &into);
+    if (win16::testing::LiveGlobalBlocks() != blocks || kbase::testing::LiveObjects() != objects) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <kstore/formula.h>
 #include <windows.h>
 #include <cstring>
 
@@ -8,9 +9,9 @@ namespace kcalc::engine {
 namespace {
 
 // A formula symbol's FormulaRecord: a global block whose first field is the formula's name
-// (21 bytes with its terminator) and which holds its last computed value, a double, at byte 37.
-constexpr std::size_t kFormulaNameSize = 21;
-constexpr std::size_t kFormulaValueOffset = 37;
+// (21 bytes with its terminator) and which holds its last computed value.
+constexpr std::size_t kFormulaNameSize = FORMULA_NAME_SIZE;
+constexpr std::size_t kFormulaValueOffset = offsetof(FormulaRecord, lastValue);
 
 // Visits the locked FormulaRecord of the document's formula of that name; false when none has it.
 template <class Read>

@@ -130,11 +130,11 @@ class TestDocument {
         return symbol;
     }
 
-    // A formula symbol with its 109-byte formula record: the name, and the last value at 37.
+    // A formula symbol with its formula record: the name, and the last value.
     void AddFormula(const char* name, double value) {
         auto* symbol = new DrawingObject;
         symbol->kind = KIND_FORMULA_SYMBOL;
-        symbol->area.formula.formula = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 109);
+        symbol->area.formula.formula = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
         formulas_.push_back(symbol);
         document->GetFormulaList()->Append(static_cast<KcgObject*>(symbol));
         SetFormulaName(formulas_.size() - 1, name);
@@ -145,7 +145,7 @@ class TestDocument {
         for (DrawingObject* symbol : formulas_) {
             auto* bytes = static_cast<char*>(GlobalLock(symbol->area.formula.formula));
             if (std::strcmp(bytes, name) == 0) {
-                std::memcpy(bytes + 37, &value, sizeof value);
+                std::memcpy(bytes + offsetof(FormulaRecord, lastValue), &value, sizeof value);
             }
             GlobalUnlock(symbol->area.formula.formula);
         }

@@ -138,16 +138,23 @@ void RecordIndex::FlatMap<K, V>::Erase(const K& key) {
 
 RecordIndex::RecordIndex(const KceTable& table) {
     names_.Reserve(table.recordCount);
-    bearers_.Reserve(table.recordCount);
     for (const KceObject* r = table.firstRecord; r; r = r->next) {
         bool added = false;
         Key& key = names_.Emplace(r, added);
         if (added) {
             key = KeyOf(r->name);
-            Count(key, r);
         }
     }
     Remember(table);
+}
+
+void RecordIndex::CountBearers() const {
+    if (bearersCounted_) {
+        return;
+    }
+    bearersCounted_ = true;
+    bearers_.Reserve(names_.size());
+    names_.ForEach([this](const KceObject* record, const Key& key) { Count(key, record); });
 }
 
 RecordIndex& RecordIndex::Of(const KceTable& table) {
@@ -169,6 +176,7 @@ bool RecordIndex::Contains(const KceObject* record) const {
 }
 
 bool RecordIndex::NameTaken(const char* name, const KceObject* self) const {
+    CountBearers();
     const Key key = KeyOf(name);
     const Bearers* found = bearers_.Find(key);
     if (found == nullptr) {
@@ -180,6 +188,7 @@ bool RecordIndex::NameTaken(const char* name, const KceObject* self) const {
 }
 
 KceObject* RecordIndex::Find(const KceTable& table, const char* name) const {
+    CountBearers();
     const Bearers* found = bearers_.Find(KeyOf(name));
     if (found == nullptr) {
         return nullptr;
@@ -226,7 +235,10 @@ void RecordIndex::Renamed(const KceObject* record) {
     }
 }
 
-void RecordIndex::Count(const Key& key, const KceObject* record) {
+void RecordIndex::Count(const Key& key, const KceObject* record) const {
+    if (!bearersCounted_) {
+        return;
+    }
     bool added = false;
     Bearers& bearers = bearers_.Emplace(key, added);
     if (++bearers.count == 1) {
@@ -235,6 +247,9 @@ void RecordIndex::Count(const Key& key, const KceObject* record) {
 }
 
 void RecordIndex::Uncount(const Key& key, const KceObject* record) {
+    if (!bearersCounted_) {
+        return;
+    }
     Bearers* found = bearers_.Find(key);
     if (found == nullptr) {
         return;

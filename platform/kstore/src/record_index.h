@@ -74,6 +74,15 @@ class RecordIndex {
         // The key's value, made (value-initialised) when the key is new; `added` tells which.
         V& Emplace(const K& key, bool& added);
         void Erase(const K& key);
+        std::size_t size() const { return used_; }
+        template <class Visit>
+        void ForEach(Visit&& visit) const {
+            for (const Slot& slot : slots_) {
+                if (slot.used) {
+                    visit(slot.key, slot.value);
+                }
+            }
+        }
 
       private:
         struct Slot {
@@ -89,11 +98,15 @@ class RecordIndex {
         std::size_t used_ = 0;
     };
 
-    void Count(const Key& key, const KceObject* record);
+    // The bearers are counted when first asked for (finding whether a record is in the table
+    // needs only the records), and kept current from then on.
+    void CountBearers() const;
+    void Count(const Key& key, const KceObject* record) const;
     void Uncount(const Key& key, const KceObject* record);
 
     FlatMap<const KceObject*, Key> names_;  // record -> its name's key
-    FlatMap<Key, Bearers> bearers_;         // name's key -> its bearers
+    mutable FlatMap<Key, Bearers> bearers_;  // name's key -> its bearers
+    mutable bool bearersCounted_ = false;
     const KceObject* first_ = nullptr;
     DWORD count_ = 0;
 };

@@ -6,3 +6,7 @@ if(KORVA_TESTS)
     target_link_libraries(win16_kernel_testlib PRIVATE win16)
     set_target_properties(win16_kernel_testlib PROPERTIES PREFIX "lib")
 endif()
+
+# A WIN.INI from outside is read and written by a fuzzer (make fuzz).
+korva_add_fuzzer(win16_profile_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/kernel/fuzz/profile_fuzz.cpp
+                 LIBS win16)

@@ -2,6 +2,7 @@
 // selection, change notification, and the saving and opening of documents.
 //
 //   drawing.h    DrawingObject and its kinds, ObjectList, the program's settings records
+//   formula.h    FormulaRecord, the record of a formula symbol
 //   tables.h     KceTable, TableAttribute and its five classes, KceObject, the engine's lists
 //   change.h     KcgChangeIds, ChangeMask, ChangeNotifier and the listeners
 //   selection.h  SelectionList and SelectionKind
@@ -15,5 +16,6 @@
 #include <kstore/dib.h>
 #include <kstore/document.h>
 #include <kstore/drawing.h>
+#include <kstore/formula.h>
 #include <kstore/selection.h>
 #include <kstore/tables.h>

@@ -1,5 +1,6 @@
 // Plays arbitrary bytes as a metafile into a small bitmap: malformed metafiles must be
 // refused or stop cleanly, never read or write out of bounds.
+#include <win16/kernel_testing.h>
 #include <windows.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const BYTE* data, std::size_t size) {
     if (size == 0 || size > 1 << 16) {
         return 0;
     }
+    const std::size_t blocks = win16::testing::LiveGlobalBlocks();
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, DWORD(size));
     if (!mem) {
         return 0;
@@ -27,5 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const BYTE* data, std::size_t size) {
     DeleteDC(dc);
     DeleteObject(bm);
     DeleteMetaFile(mf);
+    if (win16::testing::LiveGlobalBlocks() != blocks) {
+        __builtin_trap();  // a block of the play left behind
+    }
     return 0;
 }
