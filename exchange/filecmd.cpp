@@ -13,16 +13,16 @@
 #include "app/shell.h"
 #include "data/lists.h"
 #include "data/tables.h"
+#include "draw/metafile.h"
 #include "exchange/biff.h"
 #include "exchange/dbf.h"
+#include "exchange/drw.h"
 #include "exchange/wk1.h"
 #include "resources/korva_ids.h"
 
 namespace {
 
 constexpr UINT kDirectoryEntries = DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE;
-constexpr char kNotImplemented[] = "Not Implemented at this time";
-
 void CopyText(char* out, const char* text, std::size_t size) {
     std::size_t n = 0;
     for (; n + 1 < size && text[n]; ++n) {
@@ -324,8 +324,12 @@ void ExportCommand(HWND window) {
     }
     switch (App->formatCode) {
         case FORMAT_CODE_DRW:
+            ExportMgxDraw(window, App->currentPath, Wnd->objects);
+            break;
         case FORMAT_CODE_WMF:
-            MessageBox(window, kNotImplemented, "Korva", MB_OK);
+            if (ExportMetafile(Wnd->canvasWindow, Wnd->objects, App->currentPath) == 1) {
+                MessageBox(window, METAFILE_EXPORT_ERROR, nullptr, MB_OK);
+            }
             break;
         case FORMAT_CODE_CGM:
             MessageBox(window, "CGM Not Implemented at this time", "Korva", MB_OK);

@@ -477,3 +477,48 @@ TEST_F(DrwTest, ExportAsksForTheVersionFirstAndACancelKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host file of the test's directory whose name matches, regardless of case.
+std::filesystem::path FindFile(const std::filesystem::path& dir, std::string name) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string found = entry.path().filename().string();
+        if (std::equal(found.begin(), found.end(), name.begin(), name.end(),
+                       [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+            return entry.path();
+        }
+    }
+    return {};
+}
+
+TEST_F(DrwTest, FileExportWritesDrawAndMetafileFilesThatReadBack) {
+    Shape(Wnd->objects, KIND_RECTANGLE, {10, 10, 90, 60})->area.box.fillStyle = 64;
+    Shape(Wnd->objects, KIND_ELLIPSE, {100, 20, 160, 80});
+    const auto exportAs = [&](int format, const char* name) {
+        RunCommandDialog(IDM_EXPORT, [format, name](HWND dialog) {
+            win16::testing::ClickControl(dialog, format);
+            SetDlgItemText(dialog, IDC_NAME_EDIT, name);
+            win16::testing::ClickControl(dialog, IDOK);
+        });
+    };
+    exportAs(IDC_FORMAT_DRW, "D:\\PIC.DRW");
+    const std::filesystem::path drw = FindFile(dir, "pic.drw");
+    ASSERT_FALSE(drw.empty());
+    std::ifstream in(drw, std::ios::binary);
+    const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), {}};
+    MgxDrawing back;
+    ASSERT_EQ(ParseMicrografxDrawing(bytes, back), MGX_STATUS_OK);
+    const auto o = Objects(back.objects);
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0]->kind, KIND_RECTANGLE);
+    EXPECT_EQ(o[1]->rect, (RECT{100, 20, 160, 80}));
+
+    exportAs(IDC_FORMAT_WMF, "D:\\PIC.WMF");
+    const std::filesystem::path wmf = FindFile(dir, "pic.wmf");
+    ASSERT_FALSE(wmf.empty());
+    EXPECT_TRUE(GetMetaFile("D:\\PIC.WMF"));
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+}  // namespace
