@@ -27,6 +27,7 @@
 #include "data/toolkitclasses.h"
 #include "draw/fonts.h"
 #include "exchange/cgm.h"
+#include "exchange/clipboard.h"
 #include "exchange/ddeconv.h"
 
 AppBlock* App = nullptr;
@@ -267,6 +268,7 @@ BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
 }
 
 void ReleaseBlocks() {
+    DestroyClipboardCopy();  // a copy that nothing was left to render
     if (Wnd) {
         RecordUndo(0);  // what the record holds goes before the drawing and tables
         FreeObjectList(Wnd->objects);
