@@ -140,6 +140,7 @@ void UpdateObjects(HWND dialog, KceTable* table, TableAttribute* attribute) {
             }
             if (DrawingObject* graphic = GraphicAtOrigin(*object)) {
                 ReplaceSymbolGraphic(*symbol, *graphic);
+                *graphic->Members() = ObjectList{};  // the symbol took them over
                 FreeDrawingObject(graphic);
                 if (symbol->parent) {
                     RecalcGroupBounds(*symbol->parent);
@@ -266,7 +267,9 @@ bool RecordMatchesId(const KceObject& record, const TableAttribute& attribute,
 BOOL KRV_MGXLNK_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
-            flags = 0;
+            // Stacking the new records for the data engine is not offered: Stack Objects stays
+            // disabled.
+            flags = kStackDisabled;
             CheckRadioButton(dialog, IDC_MGX_ADD_TO_DRAWING, IDC_MGX_NEW_DRAWING,
                              IDC_MGX_NEW_DRAWING);
             CheckRadioButton(dialog, IDC_MGX_UPDATE_OBJECTS, IDC_MGX_GRAPHICS_ONLY,
@@ -306,7 +309,7 @@ BOOL KRV_MGXLNK_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                         EmptyLists(dialog);
                         CheckRadioButton(dialog, IDC_MGX_UPDATE_OBJECTS, IDC_MGX_GRAPHICS_ONLY,
                                          IDC_MGX_GRAPHICS_ONLY);
-                        flags &= BYTE(~(kUpdate | kCreate | kAdd | kTablesFilled | kStackDisabled));
+                        flags &= BYTE(~(kUpdate | kCreate | kAdd | kTablesFilled));
                     }
                     return TRUE;
                 case IDC_MGX_UPDATE_OBJECTS:

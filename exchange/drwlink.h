@@ -3,7 +3,8 @@
 // one (Add To Drawing); Update Objects gives the record symbols of a chosen table the graphic of
 // the object whose symbol id matches a chosen attribute; Create Objects makes each object the
 // graphic of a new record symbol of the chosen table, its id written into the chosen attribute.
-// The file is the current path of the application block.
+// Stack Objects (records handed to the data engine without placed symbols) is not offered. The
+// file is the current path of the application block.
 #pragma once
 
 #include <kstore/kstore.h>
