@@ -80,18 +80,15 @@ constexpr WORD kSetMapMode = 0x0103;
 const std::set<WORD> kDrawing{0x041B, 0x0418, 0x0324, 0x0325, 0x0213, 0x0521, 0x0A32, 0x061C,
                               0x0817, 0x081A, 0x0830, 0x0538, 0x0B41, 0x0F43, 0x0940};
 
-class MetafileTest : public app_test::ShellTest {
+class MetafileTest : public exchange_test::DrawingTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        frame = Start();
-        ASSERT_TRUE(frame);
-        MapDriveD();
+        DrawingTest::SetUp();
         preferenceFlags |= PREF_DRAW_PATTERNS;
     }
     void TearDown() override {
         FreeObjectList(list);
-        ShellTest::TearDown();
+        DrawingTest::TearDown();
     }
     std::vector<BYTE> Read(const char* name) {
         std::ifstream in(PathOf(name), std::ios::binary);
@@ -109,7 +106,6 @@ class MetafileTest : public app_test::ShellTest {
         return out;
     }
     ObjectList list;
-    HWND frame{};
 };
 
 TEST_F(MetafileTest, AnExportedFileShowsTheShapesInAnotherReaderAtTheDrawingsSize) {

@@ -21,22 +21,15 @@ using app_test::Live;
 using app_test::LiveNow;
 using exchange_test::PointsOf;
 
-class CgmTest : public app_test::ShellTest {
+class CgmTest : public exchange_test::DrawingTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        frame = Start();
-        ASSERT_TRUE(frame);
-        MapDriveD();
-    }
     void TearDown() override {
         UnloadCgmFilter();
-        ShellTest::TearDown();
+        DrawingTest::TearDown();
     }
     DrawingObject* Last() const {
         return Wnd->objects.first ? Wnd->objects.first->previous : nullptr;
     }
-    HWND frame{};
 };
 
 TEST_F(CgmTest, ThePrimitivesBecomeObjectsWithTheirPenAndFill) {

@@ -71,14 +71,8 @@ std::vector<BYTE> With(std::vector<BYTE> b, std::size_t at, int v) {
     return b;
 }
 
-class DrwTest : public app_test::ShellTest {
+class DrwTest : public exchange_test::DrawingTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        frame = Start();
-        ASSERT_TRUE(frame);
-        MapDriveD();
-    }
     std::string Write(const std::vector<BYTE>& bytes, const char* name = "in.drw") {
         std::ofstream(PathOf(name), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -88,7 +82,6 @@ class DrwTest : public app_test::ShellTest {
         std::ifstream in(PathOf(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    HWND frame{};
 };
 
 TEST_F(DrwTest, EveryKindComesBackObjectForObject) {

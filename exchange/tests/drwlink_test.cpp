@@ -27,14 +27,8 @@ namespace {
 
 using namespace exchange_test;
 
-class DrwLinkTest : public app_test::ShellTest {
+class DrwLinkTest : public exchange_test::DrawingTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        frame = Start();
-        ASSERT_TRUE(frame);
-        MapDriveD();
-    }
     // A file of three rectangles with the id texts given ("" for none), as the current path.
     void WriteFile(const std::vector<std::string>& ids) {
         ObjectList list;
@@ -72,7 +66,6 @@ class DrwLinkTest : public app_test::ShellTest {
     static int Items(HWND dialog, int id) {
         return int(SendDlgItemMessage(dialog, id, LB_GETCOUNT, 0, 0));
     }
-    HWND frame{};
 };
 
 TEST_F(DrwLinkTest, TheModesEnableWhatTheyNeed) {

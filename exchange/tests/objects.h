@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/objects.h"
+#include "app/tests/shell_fixture.h"
 
 namespace exchange_test {
 
@@ -72,5 +73,17 @@ inline std::vector<DrawingObject*> Objects(const ObjectList& list) {
     }
     return out;
 }
+
+// The program started on the headless desktop, with the test's directory as drive D:.
+class DrawingTest : public app_test::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        frame = Start();
+        ASSERT_TRUE(frame);
+        MapDriveD();
+    }
+    HWND frame{};
+};
 
 }  // namespace exchange_test
