@@ -133,7 +133,7 @@ TEST(CgmReader, GraphsOfGraphAreLinesAndTheirTextIsSkipped) {
 }
 
 TEST(CgmReader, PrecisionsColoursFillsAndArcsOfBuiltFiles) {
-    // Real VDC in 32-bit floats, direct colour, an extent of 0..2 x 0..1 (720 x 360 units).
+    // Real VDC in 32-bit floats, direct colour, an extent of 0..2 x 0..1 (2160 x 1080 units).
     Cgm real;
     real.Element(1, 3, Words({1}))
         .Element(3, 2, Words({0, 9, 23}))
@@ -154,15 +154,15 @@ TEST(CgmReader, PrecisionsColoursFillsAndArcsOfBuiltFiles) {
     std::vector<CgmSkipped> skipped;
     ASSERT_EQ(Read(real.data, out, skipped), CGM_IMPORT_OK);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0].box, (std::vector<std::int16_t>{0, 180, 360, 360}));
+    EXPECT_EQ(out[0].box, (std::vector<std::int16_t>{0, 540, 1080, 1080}));
     EXPECT_EQ(out[0].p.fillKind, CGM_FILL_SOLID);
     EXPECT_EQ(out[0].p.fillColor, RGB(0, 0, 255));
     EXPECT_EQ(out[0].p.penStyle, PS_NULL);  // edges are off
-    EXPECT_EQ(out[1].box, (std::vector<std::int16_t>{270, 90, 450, 270}));
+    EXPECT_EQ(out[1].box, (std::vector<std::int16_t>{810, 270, 1350, 810}));
     EXPECT_EQ(out[1].p.fillKind, CGM_FILL_HATCH);
     EXPECT_EQ(out[1].p.hatchStyle, HS_BDIAGONAL);
 
-    // Integer VDC, indexed colour through a colour table, edges on, arcs by centre and by three
+    // Integer VDC over 0..720 (three units a VDC unit), indexed colour through a colour table, edges on, arcs by centre and by three
     // points, a pie and a polygon set of two polygons.
     Cgm indexed;
     indexed.Element(0, 3, {})
@@ -185,22 +185,22 @@ TEST(CgmReader, PrecisionsColoursFillsAndArcsOfBuiltFiles) {
     ASSERT_EQ(Read(indexed.data, out, skipped), CGM_IMPORT_OK);
     ASSERT_EQ(out.size(), 6u);
     EXPECT_EQ(out[0].p.kind, CGM_LINE);
-    EXPECT_EQ(out[0].box, (std::vector<std::int16_t>{0, 0, 100, 100}));
+    EXPECT_EQ(out[0].box, (std::vector<std::int16_t>{0, 0, 300, 300}));
     EXPECT_EQ(out[0].p.penColor, RGB(0, 255, 0));
     EXPECT_EQ(out[0].p.penStyle, PS_DASH);
     EXPECT_EQ(out[0].p.penWidth, 2);
     // Open arcs are lines (line colour); the pie is a filled shape with its edge.
     for (int i : {1, 2, 3}) {
         EXPECT_EQ(out[i].p.penColor, i == 2 ? RGB(255, 0, 0) : RGB(0, 255, 0)) << i;
-        EXPECT_EQ(out[i].box, (std::vector<std::int16_t>{260, 260, 460, 460})) << i;
+        EXPECT_EQ(out[i].box, (std::vector<std::int16_t>{780, 780, 1380, 1380})) << i;
     }
     EXPECT_EQ(out[1].p.kind, CGM_ARC);
     EXPECT_EQ(out[2].p.kind, CGM_PIE);
     // Counter-clockwise on the screen: from the top (360, 260) round to the right (460, 360).
-    EXPECT_EQ(out[1].p.arcStart, (POINT{360, 260}));
-    EXPECT_EQ(out[1].p.arcEnd, (POINT{460, 360}));
-    EXPECT_EQ(out[3].p.arcStart, (POINT{260, 360}));
-    EXPECT_EQ(out[3].p.arcEnd, (POINT{460, 360}));
+    EXPECT_EQ(out[1].p.arcStart, (POINT{1080, 780}));
+    EXPECT_EQ(out[1].p.arcEnd, (POINT{1380, 1080}));
+    EXPECT_EQ(out[3].p.arcStart, (POINT{780, 1080}));
+    EXPECT_EQ(out[3].p.arcEnd, (POINT{1380, 1080}));
     EXPECT_EQ(out[4].p.kind, CGM_POLYGON);
     EXPECT_EQ(out[4].points.size(), 3u);
     EXPECT_EQ(out[5].points.size(), 3u);

@@ -34,7 +34,8 @@ enum CgmFillKind : WORD {
     CGM_FILL_NONE = 3,
 };
 
-inline constexpr int CGM_PICTURE_SIZE = 720;
+// About three quarters of the canvas's base view across.
+inline constexpr int CGM_PICTURE_SIZE = 2160;
 
 // One primitive, as the call-back reads it.
 struct CgmPrimitive {
