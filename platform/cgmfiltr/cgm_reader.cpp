@@ -508,7 +508,6 @@ class Reader {
         const double y = up ? (top - v.y) : (v.y - top);
         return {Clamp((v.x - left) * s), Clamp(y * s)};
     }
-    bool FlipsY() const { return s_.extentHigh.y >= s_.extentLow.y; }
     int Length(double vdc) const { return int(std::lround(std::abs(vdc) * Scale())); }
     WORD PenWidth(double width, bool scaled) const {
         const long w = scaled ? std::lround(width) : std::lround(std::abs(width) * Scale());
@@ -654,14 +653,9 @@ class Reader {
         const POINT a = Map({c.x - rx, c.y - ry}), b = Map({c.x + rx, c.y + ry});
         shape.box = {std::int16_t(std::min(a.x, b.x)), std::int16_t(std::min(a.y, b.y)),
                      std::int16_t(std::max(a.x, b.x)), std::int16_t(std::max(a.y, b.y))};
-        POINT from = Map({c.x + start.x, c.y + start.y});
-        POINT to = Map({c.x + end.x, c.y + end.y});
-        // Mirrored y turns the direction round: Windows goes counter-clockwise on the screen.
-        if (FlipsY()) {
-            std::swap(from, to);
-        }
-        shape.primitive.arcStart = from;
-        shape.primitive.arcEnd = to;
+        // Counter-clockwise as the picture is seen, as Windows draws arcs on the screen.
+        shape.primitive.arcStart = Map({c.x + start.x, c.y + start.y});
+        shape.primitive.arcEnd = Map({c.x + end.x, c.y + end.y});
     }
 
     bool Arc3(Params& p, bool closed) {

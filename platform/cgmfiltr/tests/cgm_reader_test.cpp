@@ -196,11 +196,12 @@ TEST(CgmReader, PrecisionsColoursFillsAndArcsOfBuiltFiles) {
     }
     EXPECT_EQ(out[1].p.kind, CGM_ARC);
     EXPECT_EQ(out[2].p.kind, CGM_PIE);
-    // Counter-clockwise on the screen: from the top (360, 260) round to the right (460, 360).
-    EXPECT_EQ(out[1].p.arcStart, (POINT{1080, 780}));
-    EXPECT_EQ(out[1].p.arcEnd, (POINT{1380, 1080}));
-    EXPECT_EQ(out[3].p.arcStart, (POINT{780, 1080}));
-    EXPECT_EQ(out[3].p.arcEnd, (POINT{1380, 1080}));
+    // Counter-clockwise as seen: from the right (1380, 1080) up to the top (1080, 780); the
+    // arc through three points over the top runs from the right round to the left.
+    EXPECT_EQ(out[1].p.arcStart, (POINT{1380, 1080}));
+    EXPECT_EQ(out[1].p.arcEnd, (POINT{1080, 780}));
+    EXPECT_EQ(out[3].p.arcStart, (POINT{1380, 1080}));
+    EXPECT_EQ(out[3].p.arcEnd, (POINT{780, 1080}));
     EXPECT_EQ(out[4].p.kind, CGM_POLYGON);
     EXPECT_EQ(out[4].points.size(), 3u);
     EXPECT_EQ(out[5].points.size(), 3u);
