@@ -13,7 +13,13 @@
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/tests/shell_fixture.h"
+#include "data/display.h"
+#include "data/tablebuild.h"
+#include "data/tables.h"
 #include "draw/fonts.h"
+#include "draw/groups.h"
+#include "draw/tools.h"
+#include "draw/values.h"
 #include "exchange/copies.h"
 #include "exchange/drw.h"
 #include "exchange/tests/objects.h"
@@ -512,6 +518,46 @@ TEST_F(DrwTest, FileExportWritesDrawAndMetafileFilesThatReadBack) {
     ASSERT_FALSE(wmf.empty());
     EXPECT_TRUE(GetMetaFile("D:\\PIC.WMF"));
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrwTest, ATableSymbolShowingTwoValuesIsWrittenAsAGroupOfThree) {
+    KceTable* table = NewTable(CurrentDocument, "Parts");
+    ASSERT_TRUE(AddAttribute(frame, table, "Code", 'C', ' ', "", 6, 0));
+    ASSERT_TRUE(AddAttribute(frame, table, "Size", 'C', ' ', "", 4, 0));
+    SetDisplaySlot(table->displayRecord, ' ', 'T', 0, 6);
+    SetDisplaySlot(table->displayRecord, ' ', 'C', 6, 4);
+    ObjectList members;
+    LinkObjectAtEnd(members, NewRectObject(KIND_RECTANGLE, {0, 0, 200, 100}, 0, 0));
+    DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members);
+    ASSERT_TRUE(PlaceTableSymbol(table, {300, 300, 500, 400}, symbol));
+    symbol->area.record.record->SetValueText("Code", "AB-12");
+    symbol->area.record.record->SetValueText("Size", "XL");
+    RelayoutRecordValues(*symbol);
+
+    std::vector<BYTE> bytes;
+    ObjectList one;
+    LinkObjectAtEnd(one, symbol);  // the drawing's object, listed alone for the copy
+    ASSERT_TRUE(BuildMicrografxDrawing(one, 2, bytes));
+    MgxDrawing back;
+    ASSERT_EQ(ParseMicrografxDrawing(bytes, back), MGX_STATUS_OK);
+    ASSERT_EQ(back.objects.count, 1);
+    const DrawingObject* group = back.objects.first;
+    EXPECT_EQ(group->kind, KIND_GROUP);
+    const auto m = Objects(group->area.group.members);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0]->kind, KIND_GROUP);
+    EXPECT_EQ(m[0]->area.group.members.first->kind, KIND_RECTANGLE);
+    EXPECT_EQ(m[1]->kind, KIND_TEXT);
+    EXPECT_EQ(TextOf(m[1]->area.text.text), "AB-12");
+    EXPECT_EQ(TextOf(m[2]->area.text.text), "XL");
+    // The group covers the values: the top line lies above the graphic.
+    EXPECT_LT(group->rect.top, 300);
+    EXPECT_EQ(group->rect.top + m[0]->rect.top, 300);
+    EXPECT_LT(m[1]->rect.bottom, m[0]->rect.top + 1);
 }
 
 }  // namespace
