@@ -399,7 +399,7 @@ int ReadMicrografxDrawing(HWND owner, const char* fileName, ObjectList& list, bo
     std::vector<BYTE> bytes;
     if (!ReadWholeFile(fileName, bytes, MGX_MAX_FILE)) {
         ShowMessage(owner, MSG_FILE_ERROR);
-        return 0;
+        return MGX_STATUS_NO_FILE;
     }
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
     MgxDrawing drawing;

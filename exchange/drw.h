@@ -49,8 +49,8 @@ int ParseMicrografxDrawing(std::span<const BYTE> bytes, MgxDrawing& out);
 
 // Reads the file into `list`: appended with `append`, else the list is replaced. Unless reading
 // for a link, the page colour and view of the file become the drawing's. A file that cannot be
-// opened shows message 20 and returns 0; a refused file shows message 5 and returns its status;
-// `list` is then as it was.
+// opened shows message 20 and returns MGX_STATUS_NO_FILE; a refused file shows message 5 (2 when
+// memory ran out) and returns its status; `list` is then as it was.
 int ReadMicrografxDrawing(HWND owner, const char* fileName, ObjectList& list, bool append);
 
 // Appends one record: head, then the body (coded, except for kinds 96 to 160).

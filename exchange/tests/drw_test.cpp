@@ -373,7 +373,8 @@ TEST_F(DrwTest, MalformedFilesAreRefusedWithTheDrawingUnchanged) {
     }
     messages.Clear();
     messages.Answer();
-    EXPECT_EQ(ReadMicrografxDrawing(frame, "D:\\MISSING.DRW", Wnd->objects, true), 0);
+    EXPECT_EQ(ReadMicrografxDrawing(frame, "D:\\MISSING.DRW", Wnd->objects, true),
+              MGX_STATUS_NO_FILE);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{20});
     EXPECT_EQ(Wnd->objects.count, 1);
 }
