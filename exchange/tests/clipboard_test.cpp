@@ -634,6 +634,36 @@ TEST_F(ClipboardTest, TableOnlyDataMergeAtOnce) {
     EXPECT_TRUE(SameTableDefinition(*App->firstTable, *CurrentClipboardCopy()->tables[0].copy));
 }
 
+// BIFF data without Korva's own go to the linking import as a spreadsheet named "Clipboard";
+// without a table or a selected object there is nothing to link on (message 12).
+TEST_F(ClipboardTest, BiffWithoutKorvaDataGoesToTheLinkingImport) {
+    KceTable* table = nullptr;
+    TableSymbol(table, "BOLT");
+    HideSelectionHandles();
+    Selection().Clear();
+    Selection().kind = SELECTION_TABLE;
+    App->currentTable = table;
+    ClipFormatSetting = CLIP_FORMATS_AT_START & ~CLIP_COPY_KORVA;
+    Command(IDM_COPY);
+    Selection().kind = SELECTION_NONE;
+    ASSERT_TRUE(IsClipboardFormatAvailable(ClipFormats.biff));
+    std::string shown;
+    RunCommandDialog(IDM_PASTE, [&](HWND dialog) {
+        char text[80] = {};
+        GetDlgItemText(dialog, IDC_LINK_FILE, text, sizeof text);
+        shown = text;
+        PressEscape();
+    });
+    EXPECT_EQ(dialogCaptions, std::vector<std::string>{"Korva - Linking Import Options"});
+    EXPECT_EQ(shown, "Import File: Clipboard");
+    EXPECT_EQ(Wnd->gesture.pasteMode, 0);
+
+    App->currentTable = nullptr;
+    messages.Answer();
+    Command(IDM_PASTE);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{12});
+}
+
 // A pasted formula symbol takes the next free "Formula<n>" and joins the formula list.
 TEST_F(ClipboardTest, PastedFormulaSymbolGetsTheNextFreeName) {
     DrawingObject* formula = Add(KIND_FORMULA_SYMBOL, {10, 10, 60, 30});
@@ -745,7 +775,7 @@ TEST_F(ClipboardTest, PasteThroughZezUdor) {
     DrawingObject* symbol = TableSymbol(table, "BOLT");
     Select({box, symbol});
     Command(IDM_COPY);
-    ClipFormatSetting = WORD(CLIP_FORMATS_AT_START & ~CLIP_PASTE_KORVA);
+    ClipFormatSetting = WORD(CLIP_FORMATS_AT_START & ~(CLIP_PASTE_KORVA | CLIP_PASTE_BIFF));
     const POINT click{200, 120};
     PasteAt(click);
     const std::vector<DrawingObject*> all = Order();
