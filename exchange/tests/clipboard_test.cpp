@@ -692,6 +692,28 @@ TEST_F(ClipboardTest, PastedFormulaSymbolGetsTheNextFreeName) {
     EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 2u);
 }
 
+// Cut and Clear repaint what a formula symbol of area scope covered: its own rectangle and the
+// formula's area.
+TEST_F(ClipboardTest, RemovingAnAreaFormulaCoversItsArea) {
+    DrawingObject* formula = Add(KIND_FORMULA_SYMBOL, {10, 10, 60, 30});
+    formula->area.formula.formula = MemAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
+    {
+        FormulaLock record(formula);
+        record->scope = SCOPE_AREA;
+        record->area[0] = 100;
+        record->area[1] = 100;
+        record->area[2] = 200;
+        record->area[3] = 150;
+    }
+    RECT covered{};
+    RemoveObject(Wnd->objects, formula, covered);
+    EXPECT_EQ(covered.left, 10);
+    EXPECT_EQ(covered.top, 10);
+    EXPECT_EQ(covered.right, 200);
+    EXPECT_EQ(covered.bottom, 150);
+    FreeDrawingObject(formula);
+}
+
 // Text on the clipboard becomes one text object; a bitmap one bitmap object of its size.
 TEST_F(ClipboardTest, PastingTextAndBitmaps) {
     HWND other = CreateWindow("STATIC", "other", 0, 0, 0, 10, 10, HWND{}, HMENU{}, instance,
