@@ -19,13 +19,17 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/attach.h"
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
+#include "draw/preferences.h"
 #include "draw/printer.h"
 #include "draw/render.h"
 #include "draw/selection.h"
 #include "draw/toolbox.h"
 #include "draw/tools.h"
+#include "exchange/clipformats.h"
+#include "exchange/paste.h"
 #include "resources/korva_ids.h"
 
 namespace {
@@ -232,6 +236,19 @@ void StartMoveOutline(const RECT& device) {
     XorMoveOutline(dc, gesture, a, false);
 }
 
+// Paste mode: the press shows the outline of what would be pasted, its top-left at the press
+// (on the grid when snapping); it follows the mouse like a move until the button comes up.
+void BeginPasteOutline(HWND hwnd) {
+    RECT outline = MeasureClipboardPaste(hwnd);
+    if (statusFlags & STATUS_SNAP_ON) {
+        gesture.anchorPoint = SnapCursorToGrid(hwnd, gesture.anchorPoint);
+    }
+    OffsetRect(&outline, gesture.anchorPoint.x, gesture.anchorPoint.y);
+    Wnd->gesture.moveActive = 1;
+    StartMoveOutline(outline);
+    MirrorGesture();
+}
+
 // The current table's template symbol, or null.
 const DrawingObject* CurrentTemplate() {
     const KceTable* table = CurrentDocument ? CurrentDocument->GetCurrentTable() : nullptr;
@@ -413,13 +430,42 @@ void SetBufferPoint(int i, POINT p) {
 }
 
 // The button came up: the gesture of the current tool ends or moves on to its next step.
+// Attach Area was chosen for the selected formula symbol: the next drag gives its area.
+bool AreaDragArmed() {
+    return CurrentSelectionKind() == SELECTION_FORMULA && Wnd->gesture.areaMode;
+}
+
 void FinishGesture() {
     GestureWords& words = Wnd->gesture;
     const WORD tool = CurrentTool();
+    if (words.pasteMode) {
+        CanvasDC device;
+        XorMoveOutline(device, gesture, gesture.lastPoint, true);
+        MirrorGesture();
+        SetModified();
+        PasteAtPoint(Canvas());
+        SelectionChanged();
+        return;
+    }
     if (CurrentSelectionKind() == SELECTION_TABLE && words.moveActive) {
         MirrorGesture();
         SetModified();
         DropTableSymbol(Canvas());
+        return;
+    }
+    if (AreaDragArmed()) {
+        SetModified();
+        words.areaMode = 0;
+        if (words.dragStarted) {
+            {
+                CanvasDC device;
+                XorRubberBand(device, gesture, gesture.lastPoint, true);
+            }
+            FinishAttachArea(Canvas(), gesture.pressPoint, gesture.lastPoint);
+            if (preferenceFlags & PREF_AUTO_CALC) {
+                SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_RECALCULATE, 0);
+            }
+        }
         return;
     }
     if (tool != TOOL_SELECTOR && !words.dragStarted && !words.moveActive &&
@@ -541,11 +587,17 @@ void OnButtonDown(HWND hwnd, POINT point) {
         StartTimer(hwnd);  // table mode: holding the button places the template
         return;
     }
+    // A paste is placed wherever the click falls, on a handle of the selection too.
+    if (words.pasteMode) {
+        words.buttonDown = 1;
+        BeginPasteOutline(hwnd);
+        return;
+    }
     if (tool == TOOL_SELECTOR && Wnd->hotHandle != NO_HOT_HANDLE && BeginHandleDrag(hwnd)) {
         return;
     }
     words.buttonDown = 1;
-    if (ZoomArmed() || words.pasteMode) {
+    if (ZoomArmed() || AreaDragArmed()) {
         return;
     }
     if (tool == TOOL_SELECTOR || tool == TOOL_CURVE || tool == TOOL_POLYLINE) {
@@ -594,6 +646,14 @@ void OnMouseMove(HWND hwnd, POINT point) {
         UpdateHotHandle(hwnd, point);
     }
     if (!words.buttonDown) {
+        return;
+    }
+    if (AreaDragArmed()) {
+        // Attach Area: the band is the formula's new area.
+        CanvasDC device;
+        XorRubberBand(device, gesture, point, false);
+        gesture.lastPoint = point;
+        words.dragStarted = 1;
         return;
     }
     const WORD tool = CurrentTool();
@@ -713,6 +773,7 @@ void OnCanvasCreate(HWND hwnd) {
     Wnd->newBackground = RGB(255, 255, 255);
     Wnd->penChoice.color = 0;
     Wnd->hotHandle = NO_HOT_HANDLE;
+    RegisterClipboardFormats();
     ViewReset(false);
     // The faces of the screen, and the size of new text from the System font.
     RefreshFontTable();

@@ -27,6 +27,7 @@
 #include "data/formulas.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
+#include "exchange/clipboard.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void FreeTableChain(KceTable*& firstTable) {
 }
 
 void FreeTables() {
+    ForgetClipTableOrigins();  // the clipboard's table copies no longer come from these
     FreeTableChain(App->firstTable);
     App->currentTable = nullptr;
 }

@@ -130,9 +130,10 @@ class OlderDrawing {
     int skippedBitmaps = 0;  // bitmaps of another screen format, left out
     // Records read over and not kept, for the parts of the program not built yet.
     int skippedConditions = 0;
-    int skippedDdeRecords = 0;
+    // The DDE conversations of records 36 (application, topic) in file order: the link items
+    // put on records (record 37) name them by that order until the drawing is put in.
+    std::vector<std::pair<std::string, std::string>> ddeLinks;
     int skippedLinkRecords = 0;
-    int skippedFormulaRecords = 0;
 
   private:
     DimensionRecord dimensions_;

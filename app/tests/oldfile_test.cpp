@@ -20,10 +20,13 @@
 #include "app/objects.h"
 #include "app/tests/shell_fixture.h"
 #include "data/display.h"
+#include "data/formularecord.h"
+#include "data/formulas.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
 #include "draw/printer.h"
 #include "resources/korva_ids.h"
+#include "exchange/ddeconv.h"
 
 namespace app_test {
 namespace {
@@ -368,8 +371,21 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     f.Record(OLD_TAG_END, 0);
 
     const std::string file = Write(f);
+    // The drawing's one DDE link is ignored: the question names the program Update may start.
+    std::string programs;
+    win16::testing::OnNextDialog([&](HWND dialog) {
+        char text[80] = {};
+        GetDlgItemText(dialog, IDC_DDE_PROGRAMS, text, sizeof text);
+        programs = text;
+        win16::testing::ClickControl(dialog, IDC_DDE_IGNORE);
+        win16::testing::ClickControl(dialog, IDOK);
+    });
     EXPECT_EQ(Open(file), 1);
     EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(programs, "Update may start: Sheet");
+    ASSERT_EQ(ConversationList().size(), 1u);
+    EXPECT_EQ(ConversationList()[0].state, DDE_IGNORED);
+    EXPECT_FALSE(ConversationList()[0].server);
     EXPECT_EQ(Title(), "Korva - " + file);
     EXPECT_EQ(GetModified(), DOCUMENT_FROM_OLD_FILE);
     EXPECT_EQ(CurrentDocument->GetNotifier()->loading, 0) << "the load has ended";
@@ -402,6 +418,9 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     KceObject* p1 = table->firstRecord;
     KceObject* p2 = p1->next;
     EXPECT_STREQ(p1->name, "P1");
+    // Its link items are kept: the item of kind 1 named a conversation the file does not hold.
+    EXPECT_EQ(RecordLinkItems(*p1),
+              (std::vector<DdeLinkItem>{{0, DDE_KIND_KORVA}, {0xFFFF, DDE_KIND_BIFF, 0, 3, {{0, 0}, {0, 0}}}}));
 
     const std::vector<DrawingObject*> o = Chain(Wnd->objects);
     ASSERT_EQ(o.size(), 12u);
@@ -433,11 +452,13 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     EXPECT_EQ(o[8]->area.record.record, p2);
     EXPECT_EQ(o[8]->area.record.members.first, table->prototype->area.record.members.first);
     EXPECT_TRUE(SharesTableGraphic(*o[8]));
-    // Link and formula symbols keep their graphics; their records are read over.
+    // Link and formula symbols keep their graphics; link records are read over, formula records
+    // kept, the symbol in the formula list.
     EXPECT_EQ(o[9]->area.link.members.count, 1);
     EXPECT_EQ(o[9]->area.link.link, nullptr);
     EXPECT_EQ(o[10]->area.formula.members.count, 1);
-    EXPECT_FALSE(o[10]->area.formula.formula);
+    EXPECT_TRUE(FormulaLock(o[10]));
+    EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 1u);
     EXPECT_EQ(BlockText(o[11]->idText), "");
     for (DrawingObject* object : o) {
         EXPECT_EQ(object->parent, nullptr);
@@ -992,9 +1013,52 @@ TEST_F(OldFileTest, BodiesLongerThanWhatTheyFillAreReadOver) {
     EXPECT_TRUE(ValidateName(HWND{}, App->firstTable->firstRecord->name, false));
 }
 
+TEST_F(OldFileTest, AttachedEntriesBecomeTheRecordsSymbolsAndNamesLoseTheirBlanks) {
+    Bytes f = FileHead(4);
+    f.Append(TableDefinition("Valves"));
+    f.Append(Attribute("Size", 'N', 'C', 3, 0, "1"));
+    f.Append(TableRecord("V1", "  5"));
+    f.Append(TableRecord("V2", "  7"));
+    Object symbol = Shape(KIND_RECORD_SYMBOL, 10);
+    symbol.AreaWord(4, 1);
+    Object formula = Shape(KIND_FORMULA_SYMBOL);
+    formula.AreaWord(4, 1);
+    Bytes record;
+    record.Padded("My Sum", 21, '\0').Word(2).Word(1).Word(0).Word(1).Zeros(109 - 29);
+    record.data[100] = 'L';
+    f.Record(OLD_TAG_OBJECTS, 0).Record(OLD_TAG_OBJECT_COUNT, 3);
+    for (const char* name : {"V1", "V2"}) {
+        f.Append(ObjectRecord(symbol));
+        f.Record(OLD_TAG_RECORD_LINK, Bytes().Padded("Valves", 20, '\0').Padded(name, 20).Byte('C'));
+        f.Append(ObjectRecord(Rectangle(0, 0, 3, 3)));
+    }
+    f.Append(ObjectRecord(formula)).Record(OLD_TAG_FORMULA, record);
+    f.Record(OLD_TAG_FORMULA_TEXT, Bytes().Text("SUM(Valves.Size)").Byte(0));
+    f.Record(OLD_TAG_ATTACHED, 3);
+    f.Padded("Valves", 20).Padded("V2", 20).Padded("Valves", 20).Padded("Nowhere", 20);
+    f.Padded("Valves", 20).Padded("V1", 20);
+    f.Append(ObjectRecord(Rectangle(0, 0, 2, 2)));
+    f.Record(OLD_TAG_END, 0);
+    ASSERT_EQ(Open(Write(f)), 1);
+    const std::vector<DrawingObject*> o = Chain(Wnd->objects);
+    ASSERT_EQ(o.size(), 3u);
+    DrawingObject* sum = FindFormulaByName("My_Sum");
+    ASSERT_EQ(sum, o[2]);
+    {
+        FormulaLock kept(sum);
+        ASSERT_EQ(kept->attachedCount, 2) << "the entry of no record is left out";
+        MemLockGuard lock(kept->attached);
+        EXPECT_EQ(lock.get<DrawingObject*>()[0], o[1]);
+        EXPECT_EQ(lock.get<DrawingObject*>()[1], o[0]);
+    }
+    RECT area;
+    int changed = 0;
+    EXPECT_DOUBLE_EQ(EvaluateFormulaSymbol(sum, area, changed), 12.0);
+}
+
 TEST_F(OldFileTest, FormulaRecordsOfEveryLengthAreReadOverToTheNextObject) {
     // Shorter formula records take their scope from the object record; the texts and attached
-    // entries that their handles announce follow them.
+    // entries that their handles announce follow them and are kept.
     struct Case {
         int length;
         bool formulaText, searchText, attached;
@@ -1038,6 +1102,16 @@ TEST_F(OldFileTest, FormulaRecordsOfEveryLengthAreReadOverToTheNextObject) {
         ASSERT_EQ(Wnd->objects.count, 2);
         EXPECT_EQ(Wnd->objects.first->area.formula.members.count, 1);
         EXPECT_EQ(Wnd->objects.first->next->kind, KIND_PIE);
+        {
+            FormulaLock kept(Wnd->objects.first);
+            ASSERT_TRUE(kept);
+            EXPECT_STREQ(kept->name, "F");
+            EXPECT_EQ(kept->scope, BYTE(c.scope));
+            EXPECT_EQ(::BlockText(kept->formulaText), c.formulaText ? "Qty * 2" : "");
+            EXPECT_EQ(::BlockText(kept->conditionText), c.searchText ? "Qty > 1" : "");
+            EXPECT_EQ(kept->attachedCount, 0) << "the entries name no record";
+            EXPECT_EQ(kept->slotPosition[2], c.length <= 47 ? 4 : 0);
+        }
         ClearModified();
         SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
     }

@@ -11,16 +11,19 @@
 #include <memory>
 
 #include "app/datacmd.h"
+#include "app/canvas.h"
 #include "app/files.h"
 #include "data/attach.h"
 #include "data/formuladefine.h"
 #include "data/formularecord.h"
 #include "data/formulas.h"
+#include "data/formulamore.h"
 #include "data/formulasearch.h"
 #include "data/toolkitclasses.h"
 #include "data/tests/program_fixture.h"
 #include "draw/duplicate.h"
 #include "draw/groups.h"
+#include "draw/fonts.h"
 #include "draw/preferences.h"
 
 namespace data_test {
@@ -548,6 +551,102 @@ TEST(ToolkitClasses, AnObjectStreamBuildsThemByName) {
     // A dialog derived from the kit keeps the base's type name.
     struct Derived : DialogBoxView {};
     EXPECT_STREQ(Derived().GetDynamicType(), "DialogBoxView");
+}
+
+}  // namespace
+}  // namespace data_test
+
+namespace data_test {
+namespace {
+
+TEST_F(FormulaTest, DisplayOptionsPlaceTheLinesFromAPoolOfPositions) {
+    DrawingObject* symbol = Formula("Shown", "1");
+    std::vector<std::string> rows, pool, afterTop, afterLeft;
+    FormulaLock record(symbol);
+    OnNextDialog([&](HWND dialog) {
+        rows = Entries(dialog, IDC_MORE_SLOTS);
+        pool = Entries(dialog, IDC_MORE_POSITIONS);
+        Choose(dialog, IDC_MORE_SLOTS, 0);
+        Choose(dialog, IDC_MORE_POSITIONS, IndexOf(dialog, IDC_MORE_POSITIONS, "Top"));
+        afterTop = Entries(dialog, IDC_MORE_POSITIONS);
+        Choose(dialog, IDC_MORE_POSITIONS, IndexOf(dialog, IDC_MORE_POSITIONS, "Left"));
+        afterLeft = Entries(dialog, IDC_MORE_POSITIONS);
+        Choose(dialog, IDC_MORE_SLOTS, 2);
+        Choose(dialog, IDC_MORE_POSITIONS, IndexOf(dialog, IDC_MORE_POSITIONS, "None"));
+        ClickControl(dialog, IDOK);
+    });
+    EXPECT_TRUE(RunFormulaDisplayOptions(*record));
+    EXPECT_EQ(rows, (std::vector<std::string>{"[NAME]       N", "[TEXT]       N",
+                                              "[VALUE]      C"}));
+    EXPECT_EQ(pool, (std::vector<std::string>{"Top", "Bottom", "Left", "Right", "None"}));
+    EXPECT_EQ(afterTop, (std::vector<std::string>{"Bottom", "Left", "Right", "None"}));
+    EXPECT_EQ(afterLeft, (std::vector<std::string>{"Bottom", "Right", "None", "Top"}))
+        << "Left taken, Top back at the end";
+    EXPECT_EQ(record->slotPosition[0], 2);
+    EXPECT_EQ(record->slotPosition[1], -1);
+    EXPECT_EQ(record->slotPosition[2], -1);
+}
+
+}  // namespace
+}  // namespace data_test
+
+namespace data_test {
+namespace {
+
+TEST_F(FormulaTest, AttachAreaTakesTheDraggedBandAndShowAreaSwitchesItsOutline) {
+    DrawingObject* symbol = Formula("Inside", "COUNT(Parts.Price)", SCOPE_AREA);
+    Select({symbol});
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_ATTACH_AREA, 0);
+    const HWND canvas = Wnd->canvasWindow;
+    using win16::testing::ClientPoint;
+    win16::testing::AdvanceClock(1000);
+    win16::testing::MouseDown(ClientPoint(canvas, 200, 150));
+    win16::testing::MouseMove(ClientPoint(canvas, 150, 120));
+    win16::testing::MouseMove(ClientPoint(canvas, 100, 100));
+    win16::testing::MouseUp(ClientPoint(canvas, 100, 100));
+    win16::testing::RunUntilIdle();
+    POINT corners[2] = {{100, 100}, {200, 150}};
+    {
+        CanvasDC dc;
+        DPtoLP(dc, corners, 2);
+    }
+    {
+        FormulaLock record(symbol);
+        EXPECT_EQ(record->area[0], corners[0].x) << "corners ordered";
+        EXPECT_EQ(record->area[1], corners[0].y);
+        EXPECT_EQ(record->area[2], corners[1].x);
+        EXPECT_EQ(record->area[3], corners[1].y);
+    }
+    EXPECT_EQ(symbol->area.formula.showArea, 1);
+    EXPECT_FALSE(Wnd->gesture.areaMode);
+    EXPECT_EQ(GetFirstSelected(), symbol) << "the drag selected nothing else";
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_AREA, 0);
+    EXPECT_EQ(symbol->area.formula.showArea, 0);
+}
+
+}  // namespace
+}  // namespace data_test
+
+namespace data_test {
+namespace {
+
+TEST_F(FormulaTest, FontColorChoicesCountOnlyWithItsOk) {
+    DrawingObject* symbol = Formula("Styled", "1");
+    FormulaLock record(symbol);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        OnNextDialog([&](HWND more) {
+            Choose(more, IDC_MORE_SLOTS, 2);
+            OnNextDialog([&](HWND fontColor) {
+                ClickControl(fontColor, IDC_FONT_BOLD);
+                ClickControl(fontColor, ok ? IDOK : IDCANCEL);
+            });
+            Click(more, IDC_MORE_FONT_COLOR);
+            ClickControl(more, IDOK);
+        });
+        EXPECT_TRUE(RunFormulaDisplayOptions(*record));
+        EXPECT_EQ(record->slotStyle[2] & TEXT_BOLD, ok ? TEXT_BOLD : 0);
+    }
 }
 
 }  // namespace
