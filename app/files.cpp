@@ -27,6 +27,7 @@
 #include "data/formulas.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
+#include "exchange/clipboard.h"
 #include "exchange/ddefile.h"
 #include "exchange/ddeitems.h"
 
@@ -109,6 +110,7 @@ void FreeTableChain(KceTable*& firstTable) {
 }
 
 void FreeTables() {
+    ForgetClipTableOrigins();  // the clipboard's table copies no longer come from these
     FreeTableChain(App->firstTable);
     App->currentTable = nullptr;
 }

@@ -36,7 +36,9 @@
 #include "draw/groups.h"
 #include "draw/rotate.h"
 #include "draw/selection.h"
+#include "exchange/clipboard.h"
 #include "exchange/filecmd.h"
+#include "exchange/paste.h"
 #include "resources/korva_ids.h"
 #include "exchange/ddeconv.h"
 
@@ -82,9 +84,10 @@ void HideHandles() {
     HideSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
 }
 
-// Edit > Clear: the selected objects leave the drawing (kept by the undo record, or freed when it
-// could not be made), and the area they covered is repainted.
-void ClearSelectionObjects() {
+// Edit > Clear and Cut: the selected objects leave the drawing (kept by the undo record, or freed
+// when it could not be made), and the area they covered is repainted. Cut copies them to the
+// clipboard first, whose private copy is a copy of its own.
+void RemoveSelectionObjects(bool cut) {
     SelectionList& selection = *CurrentDocument->GetSelection();
     if (NoObjectsSelected(selection.kind)) {
         return;
@@ -96,7 +99,10 @@ void ClearSelectionObjects() {
     HideHandles();
     RECT area{};
     CurrentDocument->BeginChange();
-    RecordUndo(UNDO_CLEAR);
+    if (cut) {
+        CopyToClipboard(Wnd->frameWindow);
+    }
+    RecordUndo(cut ? UNDO_CUT : UNDO_CLEAR);
     std::vector<DrawingObject*> freed;
     for (DrawingObject* object : removed) {
         RECT& covered = Wnd->removedRect;
@@ -399,11 +405,20 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             PerformUndo();
             break;
         case CommandRoute::CutClear:
-            // Cut copies to the clipboard first, which comes with the interchange; until then
-            // only Clear runs.
-            if (command == IDM_CLEAR) {
-                ClearSelectionObjects();
+            RemoveSelectionObjects(command == IDM_CUT);
+            break;
+        case CommandRoute::Copy:
+            if (!NoObjectsSelected(SelectionKindNow()) || SelectionKindNow() == SELECTION_TABLE) {
+                CopyToClipboard(hwnd);
             }
+            break;
+        case CommandRoute::Paste:
+            PasteCommand(hwnd);
+            CurrentDocument->SelectionChanged();
+            break;
+        case CommandRoute::ClipFormat:
+            App->linkChoice = 0;
+            RunModalDialog(hwnd, App->instance, KRV_CLIPFORMATS_DLGPROC, "CLIPFORM");
             break;
         case CommandRoute::BlockSelect:
             SendMessage(Wnd->frameWindow, WM_COMMAND, TOOL_SELECTOR, 0);
@@ -493,8 +508,7 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             SetFocus(Wnd->canvasWindow);
             break;
         default:
-            // Copy, Paste, Clip Format, Paste Link and Set Based On come with the parts of
-            // the program they call.
+            // Paste Link and Set Based On come with the parts of the program they call.
             break;
     }
     return route;
@@ -563,11 +577,13 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_PRINTER_SETUP:
             PrinterSetupCommand(hwnd);
             break;
+        case IDM_IMPORT:
+            ImportCommand(hwnd);
+            break;
         case IDM_EXPORT:
             ExportCommand(hwnd);
             break;
         default:
-            // Import comes with the linking dialogs.
             break;
     }
     return 0;
@@ -708,8 +724,8 @@ void UpdateMenus(HWND hwnd) {
     // 2. Print and Undo.
     EnableItem(IDM_PRINT, Wnd->objects.count > 0);
     EnableItem(IDM_UNDO, UndoKind() != 0);
-    // 3. The clipboard's formats come with the interchange: until then nothing can be pasted.
-    EnableItem(IDM_PASTE, false);
+    // 3. Paste Link comes with the DDE links.
+    EnableItem(IDM_PASTE, CanPasteFromClipboard());
     EnableItem(IDM_PASTE_LINK, false);
     // 4.
     EnableItem(IDM_MODIFY_SYMBOL_ID, k == SELECTION_ONE && first && !HoldsDataSymbols(first));
@@ -1127,6 +1143,18 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             Wnd->cursorSizeNESW = LoadCursor(HINSTANCE{}, IDC_SIZENESW);
             Wnd->cursorIBeam = LoadCursor(HINSTANCE{}, IDC_IBEAM);
             closePending = false;
+            return 0;
+        case WM_RENDERFORMAT:
+            RenderClipboardFormat(hwnd, UINT(wParam));
+            return 0;
+        case WM_RENDERALLFORMATS:
+            RenderAllClipboardFormats(hwnd);
+            return 0;
+        case WM_DESTROYCLIPBOARD:
+            DestroyClipboardCopy();
+            return 0;
+        case WM_PAINTCLIPBOARD:
+            PaintClipboardCopy(HGLOBAL(DWORD(lParam)));
             return 0;
         case WM_DESTROY:
             TerminateAllConversations(TRUE);

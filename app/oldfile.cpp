@@ -18,7 +18,10 @@
 #include "app/shell.h"
 #include "data/display.h"
 #include "data/fieldformat.h"
+#include "data/blocks.h"
+#include "data/formularecord.h"
 #include "data/internal.h"
+#include "data/oldformula.h"
 #include "data/oldrecords.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
@@ -252,6 +255,7 @@ class Reader {
     }
 
     bool FileHeader(OldFileFault& fault);
+    bool ResolveAttachments();
     bool TopLevelRecord(BYTE tag, WORD length, bool& ended);
     bool TableRecord();
     bool DisplayRecord(WORD length);
@@ -291,6 +295,8 @@ class Reader {
     bool readingTemplate_ = false;
     // Older font records: the index byte and the face name of each.
     std::vector<std::pair<BYTE, std::string>> rawFonts_;
+    // Formula symbols read and the records of their attached symbols, for ResolveAttachments.
+    std::vector<std::pair<DrawingObject*, std::vector<KceObject*>>> attachments_;
 };
 
 bool Reader::Run(OldFileFault& fault) {
@@ -317,9 +323,33 @@ bool Reader::Run(OldFileFault& fault) {
             return false;
         }
         if (ended) {
-            return true;
+            return ResolveAttachments();
         }
     }
+}
+
+// The attached records of the formulas read become their symbols, now that every symbol is.
+bool Reader::ResolveAttachments() {
+    for (auto& [symbol, records] : attachments_) {
+        std::vector<DrawingObject*> symbols;
+        for (KceObject* record : records) {
+            if (record->symbol) {
+                symbols.push_back(record->symbol);
+            }
+        }
+        FormulaLock formula(symbol);
+        if (!formula || symbols.empty()) {
+            continue;
+        }
+        formula->attached = NewBlock(DWORD(symbols.size() * sizeof(DrawingObject*)));
+        if (!formula->attached) {
+            return false;
+        }
+        MemLockGuard lock(formula->attached);
+        std::copy(symbols.begin(), symbols.end(), lock.get<DrawingObject*>());
+        formula->attachedCount = WORD(symbols.size());
+    }
+    return true;
 }
 
 bool Reader::FileHeader(OldFileFault& fault) {
@@ -832,43 +862,69 @@ bool Reader::LinkSymbol(DrawingObject& object, std::span<const BYTE> area, int d
 
 bool Reader::FormulaSymbol(DrawingObject& object, std::span<const BYTE> area, int depth) {
     WORD length = 0;
-    std::span<const BYTE> formula;
-    if (!Expect(OLD_TAG_FORMULA, length) || !Body(length, kFormulaRecord, formula)) {
+    std::span<const BYTE> body;
+    if (!Expect(OLD_TAG_FORMULA, length) || !Body(length, kFormulaRecord, body)) {
         return false;
     }
-    ++drawing_.skippedFormulaRecords;
-    const auto word = [&formula](std::size_t at) {
-        return formula.size() >= at + 2 ? U16(formula, at) : WORD(0);
-    };
-    const bool formulaText = word(23) != 0;
-    const bool searchText = word(25) != 0;
-    const bool attached = word(27) != 0;
-    const BYTE scope = formula.size() > 100 ? formula[100] : area[15];
+    FormulaRecord record;
+    const OldFormulaFollows follows = DecodeOldFormulaRecord(body, area[15], record);
+    std::span<const BYTE> searchText, formulaText;
     bool formulaTextRead = false;
-    if (searchText) {
+    if (follows.searchText) {
         BYTE tag = 0;
-        if (!Header(tag, length) || !in_.Skip(length)) {
+        std::span<const BYTE> text;
+        if (!Header(tag, length) || !in_.Take(length, text)) {
             return false;
         }
-        if (tag != OLD_TAG_SEARCH_TEXT) {
+        if (tag == OLD_TAG_SEARCH_TEXT) {
+            searchText = text;
+        } else {
             // No search text after all: what was read is the formula text.
-            if (tag != OLD_TAG_FORMULA_TEXT || !formulaText) {
+            if (tag != OLD_TAG_FORMULA_TEXT || !follows.formulaText) {
                 return false;
             }
+            formulaText = text;
             formulaTextRead = true;
         }
     }
-    if (formulaText && !formulaTextRead &&
-        (!Expect(OLD_TAG_FORMULA_TEXT, length) || !in_.Skip(length))) {
+    if (follows.formulaText && !formulaTextRead &&
+        (!Expect(OLD_TAG_FORMULA_TEXT, length) || !in_.Take(length, formulaText))) {
         return false;
     }
-    if (scope == 'L') {
+    std::vector<KceObject*> attached;
+    if (record.scope == SCOPE_ATTACHED) {
         WORD entries = 0;
-        if (!Expect(OLD_TAG_ATTACHED, entries) ||
-            (attached && !in_.Skip(std::size_t(entries) * kAttachedEntry))) {
+        if (!Expect(OLD_TAG_ATTACHED, entries)) {
             return false;
         }
+        for (WORD i = 0; follows.attached && i < entries; ++i) {
+            std::span<const BYTE> entry;
+            if (!in_.Take(kAttachedEntry, entry)) {
+                return false;
+            }
+            KceTable* table = FindTableByName(document_, FieldName(entry, 0, 20));
+            if (KceObject* found = table ? FindRecord(table, FieldName(entry, 20, 20)) : nullptr) {
+                attached.push_back(found);
+            }
+        }
     }
+    record.attachedCount = 0;
+    const auto text = [](std::span<const BYTE> bytes) {
+        const std::string_view all = Chars(bytes, 0, bytes.size());
+        return all.substr(0, all.find('\0'));
+    };
+    object.area.formula.formula = NewBlock(FORMULA_RECORD_SIZE);
+    if (!object.area.formula.formula || !ReplaceTextBlock(record.formulaText, text(formulaText)) ||
+        !ReplaceTextBlock(record.conditionText, text(searchText))) {
+        FreeBlock(record.formulaText);
+        FreeBlock(record.conditionText);
+        return false;
+    }
+    {
+        MemLockGuard lock(object.area.formula.formula);
+        *lock.get<FormulaRecord>() = record;
+    }
+    attachments_.emplace_back(&object, std::move(attached));
     if (!ReadMembers(object.area.formula.members, U16(area, 4), &object, depth + 1)) {
         return false;
     }
@@ -1066,6 +1122,7 @@ int InstallOlderDrawing(HWND window, OlderDrawing& drawing, const char* fileName
     while (DrawingObject* object = drawing.objects.first) {
         UnlinkObject(drawing.objects, object);
         ObjectListAppend(Wnd->objects, object);
+        RegisterFormulaTree(object, true);
     }
     App->currentTable = App->firstTable;
     RepairRecordNames(CurrentDocument);

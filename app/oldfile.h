@@ -134,7 +134,6 @@ class OlderDrawing {
     // put on records (record 37) name them by that order until the drawing is put in.
     std::vector<std::pair<std::string, std::string>> ddeLinks;
     int skippedLinkRecords = 0;
-    int skippedFormulaRecords = 0;
 
   private:
     DimensionRecord dimensions_;

@@ -7,19 +7,19 @@
 
 #include "app/adapter.h"
 #include "app/dialogs.h"
-#include "app/frame.h"
-#include "data/formularecord.h"
-#include "resources/korva_ids.h"
 #include "app/document.h"
+#include "app/frame.h"
 #include "app/objects.h"
-#include "data/deftable.h"
 #include "app/shell.h"
+#include "data/deftable.h"
+#include "data/formularecord.h"
 #include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/dib.h"
 #include "draw/groups.h"
 #include "draw/render.h"
 #include "draw/tools.h"
+#include "resources/korva_ids.h"
 
 KceTable* CreateTableFromSheet(HWND owner) {
     KceTable* table = AskNewTable(owner);

@@ -26,6 +26,7 @@
 #include "data/formulas.h"
 #include "data/toolkitclasses.h"
 #include "draw/fonts.h"
+#include "exchange/clipboard.h"
 #include "exchange/ddeconv.h"
 
 AppBlock* App = nullptr;
@@ -266,6 +267,7 @@ BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
 }
 
 void ReleaseBlocks() {
+    DestroyClipboardCopy();  // a copy that nothing was left to render
     if (Wnd) {
         RecordUndo(0);  // what the record holds goes before the drawing and tables
         FreeObjectList(Wnd->objects);

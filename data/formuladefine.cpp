@@ -14,6 +14,7 @@
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/formulakit.h"
+#include "data/formulamore.h"
 #include "data/formularecord.h"
 #include "data/formulas.h"
 #include "data/tables.h"
@@ -59,17 +60,6 @@ bool AcceptName(HWND dialog, const std::string& name, const DrawingObject* self)
 
 // The naming dialog of a new formula -----------------------------------------------------------
 
-class FormName;
-
-class NameEnd : public Button {
-  public:
-    explicit NameEnd(FormName* owner) : owner_(owner) {}
-    short ButtonHandler(short id) override;
-
-  private:
-    FormName* owner_;
-};
-
 class FormName : public DialogBoxView {
   public:
     FormName() { Run(1, "BLDFORMULA"); }
@@ -82,44 +72,35 @@ class FormName : public DialogBoxView {
         return 1;
     }
 
+    void OnButton(short id) {
+        if (id == IDOK) {
+            const std::string text = Trimmed(ReadText(name, FORMULA_NAME_SIZE - 1));
+            if (!text.empty() && !AcceptName(GetHandle(), text, nullptr)) {
+                return;  // the dialog stays open
+            }
+            made = BuildFormulaSymbol();
+            if (made) {
+                if (text.empty()) {
+                    UniqueFormulaName(made);
+                } else {
+                    SetFormulaName(made, text);
+                }
+            }
+            Close();
+        } else if (id == IDC_FORMULA_CANCEL) {
+            Close();
+        }
+    }
+
     DrawingObject* made = nullptr;
     EditBox name;
-    NameEnd ok{this}, cancel{this};
+    OwnerButton<FormName> ok{this}, cancel{this};
 };
-
-short NameEnd::ButtonHandler(short id) {
-    if (id == IDOK) {
-        const std::string text = Trimmed(ReadText(owner_->name, FORMULA_NAME_SIZE - 1));
-        if (!text.empty() && !AcceptName(owner_->GetHandle(), text, nullptr)) {
-            return 1;  // the dialog stays open
-        }
-        owner_->made = BuildFormulaSymbol();
-        if (owner_->made) {
-            if (text.empty()) {
-                UniqueFormulaName(owner_->made);
-            } else {
-                SetFormulaName(owner_->made, text);
-            }
-        }
-        owner_->Close();
-    } else if (id == IDC_FORMULA_CANCEL) {
-        owner_->Close();
-    }
-    return 1;
-}
 
 // The Define Formula dialog ---------------------------------------------------------------------
 
 class IndependFormula;
-
-class DialogButton : public Button {
-  public:
-    explicit DialogButton(IndependFormula* owner) : owner_(owner) {}
-    short ButtonHandler(short id) override;
-
-  private:
-    IndependFormula* owner_;
-};
+using DialogButton = OwnerButton<IndependFormula>;
 
 // The precision field's spinner: up adds 1 up to 9, down takes 1 down to 0.
 class PrecisionSpin : public ScrollBar {
@@ -185,15 +166,10 @@ class IndependFormula : public GenericFormula {
     double computed_ = 0;
     MyEditBox formula_, condition_;
     DialogButton all_{this}, individual_{this}, area_{this};
-    DialogButton recalc_{this}, ok_{this}, cancel_{this};
+    DialogButton recalc_{this}, display_{this}, ok_{this}, cancel_{this};
     EditBox precision_, value_;
     PrecisionSpin spin_;
 };
-
-short DialogButton::ButtonHandler(short id) {
-    owner_->OnButton(id);
-    return 1;
-}
 
 short IndependFormula::DialogBoxStartUp() {
     StartUp();
@@ -213,6 +189,7 @@ short IndependFormula::DialogBoxStartUp() {
     individual_.AttachToDialogItem(this, IDC_DEFINE_SCOPE_INDIVIDUAL);
     area_.AttachToDialogItem(this, IDC_DEFINE_SCOPE_AREA);
     recalc_.AttachToDialogItem(this, IDC_DEFINE_RECALC);
+    display_.AttachToDialogItem(this, IDC_DEFINE_DISPLAY);
     ok_.AttachToDialogItem(this, IDOK);
     cancel_.AttachToDialogItem(this, IDC_FORMULA_CANCEL);
     precision_.AttachToDialogItem(this, IDC_DEFINE_PREC);
@@ -241,7 +218,8 @@ short IndependFormula::DialogBoxStartUp() {
         default:
             break;
     }
-    formula_.SetFocus();
+    // The text to edit gets the focus once the dialog manager has given it to the first item.
+    PostMessage(GetHandle(), WM_NEXTDLGCTL, WPARAM(formula_.GetHandle().value), TRUE);
     return 0;
 }
 
@@ -270,20 +248,9 @@ class FormChangeName : public DialogBoxView {
     }
 
   private:
-    class End : public Button {
-      public:
-        explicit End(FormChangeName* owner) : owner_(owner) {}
-        short ButtonHandler(short id) override {
-            owner_->OnButton(id);
-            return 1;
-        }
-
-      private:
-        FormChangeName* owner_;
-    };
     IndependFormula* owner_;
     EditBox name_;
-    End ok_{this}, cancel_{this};
+    OwnerButton<FormChangeName> ok_{this}, cancel_{this};
 };
 
 short IndependFormula::MenuSelectionHandler(short command) {
@@ -307,6 +274,10 @@ void IndependFormula::OnButton(short id) {
             break;
         case IDC_DEFINE_RECALC:
             Recalc(false);
+            break;
+        case IDC_DEFINE_DISPLAY:
+            // Written into the record at once; OK or Cancel lays the lines out again.
+            RunFormulaDisplayOptions(*record_);
             break;
         case IDOK:
             End(true);

@@ -16,6 +16,20 @@
 class GenericFormula;
 class MyEditBox;
 
+// A button that hands its clicks to its dialog's OnButton(id).
+template <class Owner>
+class OwnerButton : public Button {
+  public:
+    explicit OwnerButton(Owner* owner) : owner_(owner) {}
+    short ButtonHandler(short id) override {
+        owner_->OnButton(id);
+        return 1;
+    }
+
+  private:
+    Owner* owner_;
+};
+
 // A radio button that gives its edit box the focus and makes it the one insertions go to.
 class FocusButton : public Button {
   public:

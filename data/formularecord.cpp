@@ -249,11 +249,14 @@ int RegisterFormulaObject(DrawingObject* symbol, bool on) {
     return 0;
 }
 
-void RegisterFormulaTree(DrawingObject* object) {
+void RegisterFormulaTree(DrawingObject* object, bool older) {
     if (!object) {
         return;
     }
     if (object->kind == KIND_FORMULA_SYMBOL) {
+        if (older && IsFormulaSymbol(object)) {
+            SetFormulaName(object, MakeUniqueFormulaName(FormulaNameOf(object)));
+        }
         RegisterFormulaObject(object, true);
         return;
     }
@@ -262,7 +265,7 @@ void RegisterFormulaTree(DrawingObject* object) {
         const ObjectList& members = *object->Members();
         DrawingObject* m = members.first;
         for (WORD i = 0; i < members.count && m; ++i, m = m->next) {
-            RegisterFormulaTree(m);
+            RegisterFormulaTree(m, older);
         }
     }
 }

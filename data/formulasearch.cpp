@@ -17,17 +17,6 @@ namespace {
 // Kept until a new condition compiles.
 std::string LastSearch;
 
-class SearchFormula;
-
-class EndSearch : public Button {
-  public:
-    explicit EndSearch(SearchFormula* owner) : owner_(owner) {}
-    short ButtonHandler(short id) override;
-
-  private:
-    SearchFormula* owner_;
-};
-
 class SearchFormula : public GenericFormula {
   public:
     // With a list the search covers it (and owns it); the hits go to `result`.
@@ -46,7 +35,8 @@ class SearchFormula : public GenericFormula {
         ok_.AttachToDialogItem(this, IDOK);
         cancel_.AttachToDialogItem(this, IDC_FORMULA_CANCEL);
         condition_.SetText(LastSearch.c_str());
-        condition_.SetFocus();
+        // The text to edit gets the focus once the dialog manager has given it to the first item.
+        PostMessage(GetHandle(), WM_NEXTDLGCTL, WPARAM(condition_.GetHandle().value), TRUE);
         return 0;
     }
     void OnButton(short id);
@@ -55,13 +45,8 @@ class SearchFormula : public GenericFormula {
     KcgList_KcgObjectP* list_;
     KcgList_KcgObjectP** result_;
     MyEditBox condition_;
-    EndSearch ok_{this}, cancel_{this};
+    OwnerButton<SearchFormula> ok_{this}, cancel_{this};
 };
-
-short EndSearch::ButtonHandler(short id) {
-    owner_->OnButton(id);
-    return 1;
-}
 
 void SearchFormula::OnButton(short id) {
     const HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));

@@ -1,6 +1,7 @@
 #include "exchange/filecmd.h"
 
 #include <kstore/kstore.h>
+#include <win16/kernel_files.h>
 
 #include <string>
 #include <vector>
@@ -11,10 +12,14 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/status.h"
 #include "data/lists.h"
+#include "data/symbols.h"
 #include "data/tables.h"
 #include "exchange/biff.h"
 #include "exchange/dbf.h"
+#include "exchange/imports.h"
+#include "exchange/links.h"
 #include "exchange/wk1.h"
 #include "resources/korva_ids.h"
 
@@ -233,6 +238,40 @@ void CheckFormatButton(HWND dialog, WORD format, int last) {
     CheckRadioButton(dialog, IDC_FORMAT_DRW, last, 1000 + format);
 }
 
+// The Import dialog's Import: a directory or a pattern lists its files and keeps the dialog; a
+// file that exists becomes the dialog path. True when the dialog may end.
+bool AcceptImportName(HWND dialog) {
+    std::string name = ItemText(dialog, IDC_NAME_EDIT);
+
+    if (!name.empty() && (name.back() == '\\' || name.back() == ':')) {
+        name += App->filePattern;
+    }
+    while (!name.empty() && name.front() == '\\') {
+        name.erase(0, 1);
+    }
+    const std::size_t slash = name.find_last_of("\\:");
+    if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) {
+        name += std::string(".") + FormatExtension(App->formatCode);
+    }
+    if (name.find_first_of("*?") != std::string::npos) {
+        char spec[CURRENT_PATH_SIZE + 80] = {};
+        CopyText(spec, name.c_str(), sizeof spec);
+        if (DlgDirList(dialog, spec, IDC_FILE_LIST, IDC_FILE_DIRECTORY, DDL_READWRITE)) {
+            CopyText(App->filePattern, spec, sizeof App->filePattern);
+            ListFiles(dialog, false);
+            SetDlgItemText(dialog, IDC_NAME_EDIT, spec);
+        } else {
+            ShowMessage(dialog, 10);
+        }
+        return false;
+    }
+    if (FileExists(name.c_str()) == -1) {
+        return false;
+    }
+    return SetCurrentPath(App->openFileInfo.szPathName[0] ? App->openFileInfo.szPathName
+                                                          : name.c_str());
+}
+
 }  // namespace
 
 const char* FormatExtension(WORD format) {
@@ -312,6 +351,108 @@ BOOL KRV_EXPORTFILE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         }
         default:
             return FALSE;
+    }
+}
+
+BOOL KRV_IMPORTFILE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            if (!ListFiles(dialog, true)) {
+                OFSTRUCT info{};
+                OpenFile("C:\\crap.*", &info, OF_EXIST);
+                win16::SetDosCurrentDirectory("C:\\");
+                ListFiles(dialog, true);
+            }
+            SendDlgItemMessage(dialog, IDC_NAME_EDIT, EM_LIMITTEXT, 80, 0);
+            CheckFormatButton(dialog, App->formatCode, IDC_FORMAT_CGM);
+            const WORD kind = GetSelectionKind();
+            if (!HasTables() && (kind == 0 || SelectionHasSymbols())) {
+                for (int id : {IDC_FORMAT_DBF, IDC_FORMAT_WK1, IDC_FORMAT_XLS}) {
+                    EnableWindow(GetDlgItem(dialog, id), FALSE);
+                }
+            }
+            EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+            return TRUE;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            const WORD code = HIWORD(lParam);
+            switch (id) {
+                case IDC_FORMAT_DRW:
+                case IDC_FORMAT_DBF:
+                case IDC_FORMAT_WK1:
+                case IDC_FORMAT_XLS:
+                case IDC_FORMAT_CGM: {
+                    const WORD format = static_cast<WORD>(id - 1000);
+                    CheckFormatButton(dialog, format, IDC_FORMAT_CGM);
+                    SetPatterns(format);
+                    if (!ListFiles(dialog, true)) {
+                        ShowMessage(dialog, 10);
+                    }
+                    EnableWindow(GetDlgItem(dialog, IDOK), !IsTableFormat(format));
+                    return TRUE;
+                }
+                case IDC_NAME_EDIT:
+                    if (code == EN_CHANGE) {
+                        EnableWindow(GetDlgItem(dialog, IDOK),
+                                     !ItemText(dialog, IDC_NAME_EDIT).empty());
+                    }
+                    return TRUE;
+                case IDC_FILE_LIST:
+                    if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
+                        char entry[130] = {};
+                        DlgDirSelect(dialog, entry, IDC_FILE_LIST);
+                        SetDlgItemText(dialog, IDC_NAME_EDIT, entry);
+                        if (code == LBN_DBLCLK) {
+                            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+                        }
+                    }
+                    return TRUE;
+                case IDC_DIRECTORY_LIST:
+                    if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
+                        DirectoryChosen(dialog, code == LBN_DBLCLK, true);
+                    }
+                    return TRUE;
+                case IDOK:
+                    if (AcceptImportName(dialog)) {
+                        EndDialog(dialog, 1);
+                    }
+                    return TRUE;
+                case IDCANCEL:
+                    App->currentPath[0] = '\0';
+                    EndDialog(dialog, 0);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        }
+        default:
+            return FALSE;
+    }
+}
+
+void ImportCommand(HWND window) {
+    SetPatterns(FORMAT_CODE_DRW);
+    App->currentPath[0] = '\0';
+    if (RunModalDialog(window, App->instance, KRV_IMPORTFILE_DLGPROC, "IMPORTFILE") != 1 ||
+        !App->currentPath[0]) {
+        return;
+    }
+    switch (App->formatCode) {
+        case FORMAT_CODE_DBF:
+        case FORMAT_CODE_WK1:
+        case FORMAT_CODE_XLS: {
+            FileImportSource source(App->currentPath, App->formatCode);
+            RunImportLinks(window, source);
+            break;
+        }
+        default:
+            // Micrografx Draw and CGM drawings come with their own readers.
+            MessageBox(window, kNotImplemented, "Korva", MB_OK);
+            break;
+    }
+    if (HWND bar = VisibleStatusBar()) {
+        InvalidateRect(bar, nullptr, TRUE);
     }
 }
 

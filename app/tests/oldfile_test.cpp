@@ -20,6 +20,7 @@
 #include "app/objects.h"
 #include "app/tests/shell_fixture.h"
 #include "data/display.h"
+#include "data/formularecord.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
 #include "draw/printer.h"
@@ -450,11 +451,13 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     EXPECT_EQ(o[8]->area.record.record, p2);
     EXPECT_EQ(o[8]->area.record.members.first, table->prototype->area.record.members.first);
     EXPECT_TRUE(SharesTableGraphic(*o[8]));
-    // Link and formula symbols keep their graphics; their records are read over.
+    // Link and formula symbols keep their graphics; link records are read over, formula records
+    // kept, the symbol in the formula list.
     EXPECT_EQ(o[9]->area.link.members.count, 1);
     EXPECT_EQ(o[9]->area.link.link, nullptr);
     EXPECT_EQ(o[10]->area.formula.members.count, 1);
-    EXPECT_FALSE(o[10]->area.formula.formula);
+    EXPECT_TRUE(FormulaLock(o[10]));
+    EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 1u);
     EXPECT_EQ(BlockText(o[11]->idText), "");
     for (DrawingObject* object : o) {
         EXPECT_EQ(object->parent, nullptr);
@@ -1011,7 +1014,7 @@ TEST_F(OldFileTest, BodiesLongerThanWhatTheyFillAreReadOver) {
 
 TEST_F(OldFileTest, FormulaRecordsOfEveryLengthAreReadOverToTheNextObject) {
     // Shorter formula records take their scope from the object record; the texts and attached
-    // entries that their handles announce follow them.
+    // entries that their handles announce follow them and are kept.
     struct Case {
         int length;
         bool formulaText, searchText, attached;
@@ -1055,6 +1058,16 @@ TEST_F(OldFileTest, FormulaRecordsOfEveryLengthAreReadOverToTheNextObject) {
         ASSERT_EQ(Wnd->objects.count, 2);
         EXPECT_EQ(Wnd->objects.first->area.formula.members.count, 1);
         EXPECT_EQ(Wnd->objects.first->next->kind, KIND_PIE);
+        {
+            FormulaLock kept(Wnd->objects.first);
+            ASSERT_TRUE(kept);
+            EXPECT_STREQ(kept->name, "F");
+            EXPECT_EQ(kept->scope, BYTE(c.scope));
+            EXPECT_EQ(::BlockText(kept->formulaText), c.formulaText ? "Qty * 2" : "");
+            EXPECT_EQ(::BlockText(kept->conditionText), c.searchText ? "Qty > 1" : "");
+            EXPECT_EQ(kept->attachedCount, 0) << "the entries name no record";
+            EXPECT_EQ(kept->slotPosition[2], c.length <= 47 ? 4 : 0);
+        }
         ClearModified();
         SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
     }

@@ -16,6 +16,7 @@
 #include "data/formuladefine.h"
 #include "data/formularecord.h"
 #include "data/formulas.h"
+#include "data/formulamore.h"
 #include "data/formulasearch.h"
 #include "data/toolkitclasses.h"
 #include "data/tests/program_fixture.h"
@@ -548,6 +549,40 @@ TEST(ToolkitClasses, AnObjectStreamBuildsThemByName) {
     // A dialog derived from the kit keeps the base's type name.
     struct Derived : DialogBoxView {};
     EXPECT_STREQ(Derived().GetDynamicType(), "DialogBoxView");
+}
+
+}  // namespace
+}  // namespace data_test
+
+namespace data_test {
+namespace {
+
+TEST_F(FormulaTest, DisplayOptionsPlaceTheLinesFromAPoolOfPositions) {
+    DrawingObject* symbol = Formula("Shown", "1");
+    std::vector<std::string> rows, pool, afterTop, afterLeft;
+    FormulaLock record(symbol);
+    OnNextDialog([&](HWND dialog) {
+        rows = Entries(dialog, IDC_MORE_SLOTS);
+        pool = Entries(dialog, IDC_MORE_POSITIONS);
+        Choose(dialog, IDC_MORE_SLOTS, 0);
+        Choose(dialog, IDC_MORE_POSITIONS, IndexOf(dialog, IDC_MORE_POSITIONS, "Top"));
+        afterTop = Entries(dialog, IDC_MORE_POSITIONS);
+        Choose(dialog, IDC_MORE_POSITIONS, IndexOf(dialog, IDC_MORE_POSITIONS, "Left"));
+        afterLeft = Entries(dialog, IDC_MORE_POSITIONS);
+        Choose(dialog, IDC_MORE_SLOTS, 2);
+        Choose(dialog, IDC_MORE_POSITIONS, IndexOf(dialog, IDC_MORE_POSITIONS, "None"));
+        ClickControl(dialog, IDOK);
+    });
+    EXPECT_TRUE(RunFormulaDisplayOptions(*record));
+    EXPECT_EQ(rows, (std::vector<std::string>{"[NAME]       N", "[TEXT]       N",
+                                              "[VALUE]      C"}));
+    EXPECT_EQ(pool, (std::vector<std::string>{"Top", "Bottom", "Left", "Right", "None"}));
+    EXPECT_EQ(afterTop, (std::vector<std::string>{"Bottom", "Left", "Right", "None"}));
+    EXPECT_EQ(afterLeft, (std::vector<std::string>{"Bottom", "Right", "None", "Top"}))
+        << "Left taken, Top back at the end";
+    EXPECT_EQ(record->slotPosition[0], 2);
+    EXPECT_EQ(record->slotPosition[1], -1);
+    EXPECT_EQ(record->slotPosition[2], -1);
 }
 
 }  // namespace

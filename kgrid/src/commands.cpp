@@ -207,8 +207,8 @@ void kcsData::AddKorvaSelection(WORD column, WORD row) {
         }
         if (KcgList_KcgObjectP* formulas = document->GetSelectedFormulas()) {
             for (KcgListCursor_KcgObjectP c(*formulas); c.IsValid(); c = c.GetNext()) {
-                AddFormulaNormalize(reinterpret_cast<KcsFormula*>(formulas->GetElement(c)),
-                                    column, row);
+                AddFormulaNormalize(reinterpret_cast<KcsFormula*>(formulas->GetElement(c)), column,
+                                    row);
             }
             delete formulas;
         }

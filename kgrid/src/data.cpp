@@ -106,8 +106,7 @@ kcsGroup* kcsData::BlockAt(WORD column, WORD row) const {
         row > lastRow_) {
         return nullptr;
     }
-    kcsGroup* g =
-        index_[std::size_t(row - firstRow_) * indexColumns_ + (column - firstColumn_)];
+    kcsGroup* g = index_[std::size_t(row - firstRow_) * indexColumns_ + (column - firstColumn_)];
     // A block that shrank since the last rebuild no longer shows its old last row.
     return g && g->Contains(column, row) ? g : nullptr;
 }
@@ -407,7 +406,8 @@ kcsGroup* kcsData::AddFormula(KcsFormula* formula, WORD column, WORD row) {
         return nullptr;
     }
     const DWORD before = blocks_.GetLength();
-    if (!group->Init(formula, column, row) || (blocks_.Insert(group), blocks_.GetLength()) == before) {
+    if (!group->Init(formula, column, row) ||
+        (blocks_.Insert(group), blocks_.GetLength()) == before) {
         delete group;
         return nullptr;
     }

@@ -319,8 +319,8 @@ Boolean kcsGroup::NormalizeSelection(kcsSelection* selection) const {
     if (selection->top != originRow) {
         selection->left = originColumn;
         selection->right = LastColumn();
-        table_->SelectObjects(WORD(selection->top - originRow),
-                              WORD(selection->bottom - originRow), selection);
+        table_->SelectObjects(WORD(selection->top - originRow), WORD(selection->bottom - originRow),
+                              selection);
     } else if (selection->left == originColumn) {
         selection->bottom = LastRow();
         selection->right = LastColumn();

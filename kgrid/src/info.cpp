@@ -176,9 +176,11 @@ short SSInfo::CellToPixel(KRVS_Region* r) const {
     const long left = r->left < leftColumn ? 0 : CalcColDif(leftColumn, r->left);
     // Edges beyond the view are cut a cell past it: enough to draw, and the cost stays that of
     // the cells in view however far the block reaches.
-    const long right = CalcColDif(leftColumn, std::min<short>(short(r->right + 1), short(rightColumn + 3)));
+    const long right =
+        CalcColDif(leftColumn, std::min<short>(short(r->right + 1), short(rightColumn + 3)));
     const long top = r->top < topRow ? 0 : CalcRowDif(topRow, r->top);
-    const long bottom = CalcRowDif(topRow, std::min<short>(short(r->bottom + 1), short(bottomRow + 3)));
+    const long bottom =
+        CalcRowDif(topRow, std::min<short>(short(r->bottom + 1), short(bottomRow + 3)));
     r->left = short(std::min<long>(left, 0x7FFF));
     r->right = short(std::min<long>(right, 0x7FFF));
     r->top = short(std::min<long>(top, 0x7FFF));

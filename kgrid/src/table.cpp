@@ -202,7 +202,8 @@ char* kcsTable::GetNthPropDefaultChar(DWORD k) const {
         return KcsNewText("");
     }
     const char* text = static_cast<const char*>(GlobalLock(attribute->defaultText));
-    const std::string value = text ? std::string(text, strnlen(text, GlobalSize(attribute->defaultText))) : "";
+    const std::string value =
+        text ? std::string(text, strnlen(text, GlobalSize(attribute->defaultText))) : "";
     char* copy = KcsNewText(value.c_str());
     GlobalUnlock(attribute->defaultText);
     return copy;

@@ -126,8 +126,8 @@ void kcsTrace::End(const char* name, const char* source, WORD line) {
     if (IndentLevel > 0) {
         --IndentLevel;
     } else {
-        std::fprintf(TraceFile, "TRACE: Missing 'KMS_TRACE_BEGIN IN %s AT LINE %d'\n",
-                     Text(source), line);
+        std::fprintf(TraceFile, "TRACE: Missing 'KMS_TRACE_BEGIN IN %s AT LINE %d'\n", Text(source),
+                     line);
     }
     Line("END: %s IN %s AT LINE %d\n", Text(name), Text(source), line);
 }

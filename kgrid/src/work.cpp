@@ -287,8 +287,7 @@ void Work::UnselectSelection(short clear) {
         return;
     }
     UpdateSelection(&info.selection);
-    const KRVS_Region active{info.activeColumn, info.activeRow, info.activeColumn,
-                             info.activeRow};
+    const KRVS_Region active{info.activeColumn, info.activeRow, info.activeColumn, info.activeRow};
     UpdateSelection(&active);
     if (clear) {
         info.selection = KRVS_Region{};
@@ -652,8 +651,8 @@ void Work::ScrollColsRelative(short n) {
     GetClientArea(&area);
     short first = info.leftColumn;
     bool full;
-    const long d = PlanScroll(first, n, info.rightColumn, area.width,
-                              [&](short c) { return info.GetColWidth(c); }, full);
+    const long d = PlanScroll(
+        first, n, info.rightColumn, area.width, [&](short c) { return info.GetColWidth(c); }, full);
     info.SetLDisplayCol(&area, first);
     horizontal_.SetPosition(std::min<short>(short(first - 1), info.columnRange), 1);
     if (full || d <= -area.width || d >= area.width) {
@@ -675,8 +674,8 @@ void Work::ScrollRowsRelative(short n) {
     GetClientArea(&area);
     short first = info.topRow;
     bool full;
-    const long d = PlanScroll(first, n, info.bottomRow, area.height,
-                              [&](short r) { return info.GetRowHeight(r); }, full);
+    const long d = PlanScroll(
+        first, n, info.bottomRow, area.height, [&](short r) { return info.GetRowHeight(r); }, full);
     info.SetTDisplayRow(&area, first);
     vertical_.SetPosition(std::min<short>(short(first - 1), info.rowRange), 1);
     if (full || d <= -area.height || d >= area.height) {

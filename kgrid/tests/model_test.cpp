@@ -1,6 +1,9 @@
 // The sheet model without a window: block cells, typing into them, the layout rule, area
 // selection, the sheet clipboard, Find, Insert and the change handler's deletions.
 #include <kbase/alloc.h>
+#include <kbase/objectstream.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <vector>
@@ -40,11 +43,16 @@ TEST_F(SheetModel, ATableBlockShowsNamesValuesAndAnEmptyLastRow) {
         const char* text;
         WORD kind;
     } cases[] = {
-        {1, 1, "Parts", CELL_TABLE_NAME}, {2, 1, "Name", CELL_ATTRIBUTE_NAME},
-        {4, 1, "Cost", CELL_ATTRIBUTE_NAME}, {1, 2, "Bolt", CELL_RECORD_NAME},
-        {1, 4, "Gear", CELL_RECORD_NAME}, {3, 3, "40", CELL_VALUE},
-        {4, 4, "12.00", CELL_VALUE}, {1, 5, "<null>", CELL_EMPTY},
-        {5, 2, "<null>", CELL_EMPTY}, {0, 0, "<null>", 0},
+        {1, 1, "Parts", CELL_TABLE_NAME},
+        {2, 1, "Name", CELL_ATTRIBUTE_NAME},
+        {4, 1, "Cost", CELL_ATTRIBUTE_NAME},
+        {1, 2, "Bolt", CELL_RECORD_NAME},
+        {1, 4, "Gear", CELL_RECORD_NAME},
+        {3, 3, "40", CELL_VALUE},
+        {4, 4, "12.00", CELL_VALUE},
+        {1, 5, "<null>", CELL_EMPTY},
+        {5, 2, "<null>", CELL_EMPTY},
+        {0, 0, "<null>", 0},
         {6, 1, "<null>", 0},
     };
     for (const Case& c : cases) {
@@ -82,17 +90,17 @@ TEST_F(SheetModel, TypedTextRenamesSetsOrCreatesAndRefusesWhatBreaksTheRules) {
         bool reported;  // message 15
     } cases[] = {
         {3, 2, "99", 1, 3, 2, "99", false},
-        {3, 2, "many", 0, 3, 2, "99", false},             // not a number: value as it was
-        {4, 3, "123456789", 0, 4, 3, "0.25", false},      // too wide for the field
+        {3, 2, "many", 0, 3, 2, "99", false},         // not a number: value as it was
+        {4, 3, "123456789", 0, 4, 3, "0.25", false},  // too wide for the field
         {1, 2, "Washer", 1, 1, 2, "Washer", false},
-        {1, 2, "", 0, 1, 2, "Washer", false},             // Delete on a name renames nothing
-        {1, 2, "Nut", 0, 1, 2, "Washer", true},           // another record's name
+        {1, 2, "", 0, 1, 2, "Washer", false},    // Delete on a name renames nothing
+        {1, 2, "Nut", 0, 1, 2, "Washer", true},  // another record's name
         {1, 2, "Far too long a name here", 0, 1, 2, "Washer", true},
         {2, 1, "Label", 1, 2, 1, "Label", false},
-        {2, 1, "9lives", 0, 2, 1, "Label", true},         // attribute names start with a letter
+        {2, 1, "9lives", 0, 2, 1, "Label", true},  // attribute names start with a letter
         {1, 1, "Stock", 1, 1, 1, "Stock", false},
-        {5, 3, "x", 0, 5, 3, "<null>", false},            // the empty last column
-        {1, 5, "", 0, 1, 5, "<null>", false},             // an empty Enter makes no record
+        {5, 3, "x", 0, 5, 3, "<null>", false},  // the empty last column
+        {1, 5, "", 0, 1, 5, "<null>", false},   // an empty Enter makes no record
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -159,10 +167,10 @@ TEST_F(SheetModel, AreaSelectionIsClampedAndClassifiedWhateverTheCornerOrder) {
         DWORD items;
     } cases[] = {
         {2, 2, 3, 3, 1, SEL_RECORDS, {1, 2, 5, 3}, 2},
-        {3, 3, 2, 2, 1, SEL_RECORDS, {1, 2, 5, 3}, 2},   // corners the other way round
+        {3, 3, 2, 2, 1, SEL_RECORDS, {1, 2, 5, 3}, 2},  // corners the other way round
         {3, 1, 4, 1, 1, SEL_ATTRIBUTES, {3, 1, 4, 5}, 2},
         {1, 1, 2, 2, 1, SEL_TABLE, {1, 1, 5, 5}, 3},
-        {7, 1, 8, 2, 0, SEL_NONE, {}, 0},                // in no block
+        {7, 1, 8, 2, 0, SEL_NONE, {}, 0},  // in no block
     };
     for (const Case& c : cases) {
         auto* s = new kcsSelection;
@@ -259,7 +267,7 @@ TEST_F(SheetModel, CutFromTheDocumentLeavesNoHolderWithAFreedRecord) {
     });
     EXPECT_EQ(other.FindObjects(), 1);
     Select(*model, 1, 1, 1, 1);
-    model->CopySelection();  // the whole table on the clipboard
+    model->CopySelection();      // the whole table on the clipboard
     Select(*model, 1, 2, 1, 2);  // Bolt
     win16::testing::AnswerNextMessageBox(IDYES);
     EXPECT_EQ(model->CutSelection(), 1);
@@ -418,6 +426,71 @@ TEST_F(SheetFormulas, ADeletedFormulaLeavesNoBlockOnItsFreedRecord) {
     EXPECT_STREQ(parts->name, "Parts");
     Forget(net);
     KfsCloseSheets(drawing.document);
+}
+
+}  // namespace
+
+namespace {
+
+// The stream form: a block's five words as the reader takes them, a formula block with nothing
+// after its code (read back, it has no record and is dropped), and foreign or broken content
+// refused without harm.
+TEST_F(SheetFormulas, TheStreamFormOfBlocksReadsBackAsItWasWritten) {
+    DrawingObject* total = AddFormula("Total", 3);
+    model->AddFormula(RecordOf(total), 4, 7);
+    std::vector<BYTE> bytes;
+    {
+        KcgStream out;
+        KcgObjectWriter writer(&out);
+        ASSERT_TRUE(writer.WriteObj(model.get(), 1));
+        const auto written = out.GetBytes();
+        bytes.assign(written.begin(), written.end());
+    }
+    // origin row 7, origin column 4, width 3, height 2, code 2: ten bytes, little-endian.
+    const BYTE words[] = {7, 0, 4, 0, 3, 0, 2, 0, 2, 0};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(words), std::end(words)),
+              bytes.end());
+    {
+        KcgStream in(bytes);
+        KcgObjectReader reader(&in);
+        KcgPersistent* read = reader.ReadObj(nullptr);
+        ASSERT_TRUE(read && read->IsA(kcsData::GetType()));
+        auto* back = static_cast<kcsData*>(read);
+        EXPECT_EQ(back->GetRowSpacing(), 2);
+        EXPECT_EQ(back->Groups().size(), 0u);  // the formula block had no record to show
+        EXPECT_EQ(Take(back->GetCellChar(4, 7)), "<null>");
+        delete back;
+    }
+    // Every cut of the stream reads without harm.
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        KcgStream in(std::span<const BYTE>(bytes.data(), size));
+        KcgObjectReader reader(&in);
+        delete reader.ReadObj(nullptr);
+    }
+    Forget(total);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SheetModel, PlaceNewObjectsGivesSymbolsOnlyToRecordsWithoutOne) {
+    kcsGroup* g = Show(parts, 1, 1);
+    // The table's template symbol, and a symbol for every record but Nut.
+    DrawingObject* prototype = drawing.AddObject(KIND_RECORD_SYMBOL, RECT{0, 0, 40, 20});
+    drawing.objects = ObjectList{};  // the template is not on the drawing
+    parts->prototype = prototype;
+    drawing.AddSymbol(Record(parts, "Bolt"), RECT{10, 10, 50, 30});
+    drawing.AddSymbol(Record(parts, "Gear"), RECT{60, 10, 100, 30});
+    EXPECT_EQ(drawing.objects.count, 2);
+    EXPECT_EQ(DataMenuHandler(model.get(), 120, 1, 1), 1);
+    EXPECT_TRUE(Record(parts, "Nut")->GetSymbol());
+    EXPECT_EQ(drawing.objects.count, 3);
+    EXPECT_EQ(g->GetTable()->ReturnObjectsToKorva(drawing.document), 0);  // all placed now
+    EXPECT_EQ(drawing.objects.count, 3);
+    // Clear and Insert Columns do nothing.
+    EXPECT_EQ(DataMenuHandler(model.get(), 106, 1, 1), 0);
+    EXPECT_EQ(DataMenuHandler(model.get(), 118, 1, 1), 0);
 }
 
 }  // namespace

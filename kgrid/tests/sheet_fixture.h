@@ -36,9 +36,18 @@ struct TwoTables : ::testing::Test {
         drawing.AddAttribute(parts, "Name", 'C', 10);
         drawing.AddAttribute(parts, "Qty", 'N', 5);
         drawing.AddAttribute(parts, "Cost", 'N', 8, nullptr, 2);
-        drawing.AddRecord(parts, "Bolt", "bolt      " "   12" "    1.50");
-        drawing.AddRecord(parts, "Nut", "nut       " "   40" "    0.25");
-        drawing.AddRecord(parts, "Gear", "gear      " "    3" "   12.00");
+        drawing.AddRecord(parts, "Bolt",
+                          "bolt      "
+                          "   12"
+                          "    1.50");
+        drawing.AddRecord(parts, "Nut",
+                          "nut       "
+                          "   40"
+                          "    0.25");
+        drawing.AddRecord(parts, "Gear",
+                          "gear      "
+                          "    3"
+                          "   12.00");
         rooms = drawing.AddTable("Rooms");
         drawing.AddAttribute(rooms, "Area", 'N', 6);
         drawing.AddRecord(rooms, "Hall", "    20");

@@ -334,7 +334,7 @@ class kcsData : public KcgPersistent {
     WORD GetRowSpacing() const { return spacing_; }
 
   private:
-    kcsGroup* BlockAt(WORD column, WORD row) const;  // through the index
+    kcsGroup* BlockAt(WORD column, WORD row) const;          // through the index
     kcsGroup* FirstContaining(WORD column, WORD row) const;  // through the list
     void SelectFound();
     void DropFindResults();
