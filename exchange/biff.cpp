@@ -307,12 +307,6 @@ double DecodeRkNumber(std::int32_t rk) {
 
 namespace {
 
-std::string NumberText(double value) {
-    char text[400];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
-
 long Truncated(double value) {
     return std::isfinite(value) && std::fabs(value) < 2147483647.0 ? static_cast<long>(value) : 0;
 }

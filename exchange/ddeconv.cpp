@@ -38,7 +38,9 @@ int TimeoutMs() {
     return value > 0 ? value : 5000;
 }
 
-HWND Sender(WPARAM wParam) { return HWND(static_cast<DWORD>(wParam)); }
+HWND Sender(WPARAM wParam) {
+    return HWND(static_cast<DWORD>(wParam));
+}
 
 std::string AtomName(ATOM atom) {
     char name[256] = {};
@@ -47,7 +49,9 @@ std::string AtomName(ATOM atom) {
     return name;
 }
 
-UINT BiffFormat() { return RegisterClipboardFormat("BIFF"); }
+UINT BiffFormat() {
+    return RegisterClipboardFormat("BIFF");
+}
 
 WORD KindOfFormat(UINT format) {
     if (format == BiffFormat())
@@ -91,7 +95,8 @@ std::optional<MSG> DdeWaitReply(HWND server, UINT first, UINT last) {
                 return m;
             DispatchMessage(&m);
         }
-        if (PeekMessage(&m, ddeWindow, WM_DDE_TERMINATE, WM_DDE_TERMINATE, PM_NOREMOVE | PM_NOYIELD) &&
+        if (PeekMessage(&m, ddeWindow, WM_DDE_TERMINATE, WM_DDE_TERMINATE,
+                        PM_NOREMOVE | PM_NOYIELD) &&
             Sender(m.wParam) == server)
             return std::nullopt;  // it ends the conversation: the window procedure answers
         if (!IsWindow(server) || !win16::OnSharedDesktop())
@@ -197,7 +202,9 @@ void DdeOnTerminate(HWND from) {
 
 }  // namespace
 
-std::vector<DdeConversation>& ConversationList() { return conversations; }
+std::vector<DdeConversation>& ConversationList() {
+    return conversations;
+}
 
 BOOL RegisterDdeWindowClass(HINSTANCE instance) {
     WNDCLASS wc;
@@ -211,12 +218,14 @@ HWND CreateDdeWindow() {
     if (ddeWindow && IsWindow(ddeWindow))
         return ddeWindow;
     RegisterDdeWindowClass(HINSTANCE());
-    ddeWindow = CreateWindow(DDE_WINDOW_CLASS, "DDE", 0, 0, 0, 0, 0, HWND(), HMENU(), HINSTANCE(),
-                             nullptr);
+    ddeWindow =
+        CreateWindow(DDE_WINDOW_CLASS, "DDE", 0, 0, 0, 0, 0, HWND(), HMENU(), HINSTANCE(), nullptr);
     return ddeWindow;
 }
 
-HWND DdeWindow() { return ddeWindow; }
+HWND DdeWindow() {
+    return ddeWindow;
+}
 
 LRESULT KRV_DDEWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -401,7 +410,8 @@ BOOL DdeUnadvise(int index, const std::string& item) {
     if (!server)
         return TRUE;
     ATOM atom = GlobalAddAtom(item.c_str());
-    if (!DdePost(server, WM_DDE_UNADVISE, ddeWindow.value, PackDDElParam(WM_DDE_UNADVISE, 0, atom))) {
+    if (!DdePost(server, WM_DDE_UNADVISE, ddeWindow.value,
+                 PackDDElParam(WM_DDE_UNADVISE, 0, atom))) {
         GlobalDeleteAtom(atom);
         return FALSE;
     }
@@ -478,7 +488,9 @@ BOOL AdviseItem(const DdeLinkItem& item) {
     return !name.empty() && DdeAdvise(item.conversation, name, BiffFormat());
 }
 
-BOOL UnadviseItem(const DdeLinkItem& item) { return UnadviseName(item.conversation, ItemName(item)); }
+BOOL UnadviseItem(const DdeLinkItem& item) {
+    return UnadviseName(item.conversation, ItemName(item));
+}
 
 BOOL UnadviseName(int conversation, const std::string& name) {
     return name.empty() || DdeUnadvise(conversation, name);

@@ -234,8 +234,7 @@ std::string ItemName(const DdeLinkItem& item) {
     return name;
 }
 
-std::optional<BiffCell> BiffReadRecord(std::span<const BYTE> data, std::size_t& size,
-                                       WORD& type) {
+std::optional<BiffCell> BiffReadRecord(std::span<const BYTE> data, std::size_t& size, WORD& type) {
     size = 0;
     type = 0;
     if (data.size() < 4)
@@ -277,7 +276,7 @@ std::optional<BiffCell> BiffReadRecord(std::span<const BYTE> data, std::size_t& 
                 static_cast<std::uint32_t>(r[10] | r[11] << 8 | r[12] << 16) |
                 static_cast<std::uint32_t>(r[13]) << 24));
             return cell;
-        case 4:     // LABEL: its length byte at 11
+        case 4:        // LABEL: its length byte at 11
         case 0x204: {  // the low byte of its length word at 10
             std::size_t at = type == 4 ? 11 : 10;
             if (!need(at + 1))
@@ -309,7 +308,8 @@ bool FormatLinkedValue(const TableAttribute& attribute, int fieldOffset, KceObje
     const bool isNumber = cell.kind == BiffCell::Number;
     switch (attribute.type) {
         case 'C':
-            return cell.kind == BiffCell::Label && PutField(record, fieldOffset, width, cell.text, false);
+            return cell.kind == BiffCell::Label &&
+                   PutField(record, fieldOffset, width, cell.text, false);
         case 'N': {
             if (cell.kind == BiffCell::BoolErr)
                 return false;
@@ -334,7 +334,8 @@ bool FormatLinkedValue(const TableAttribute& attribute, int fieldOffset, KceObje
         case 'L': {
             bool truth = cell.kind == BiffCell::Label
                              ? !cell.text.empty() && std::strchr("tTyY1", cell.text[0])
-                             : isNumber ? cell.number != 0 : cell.byte != 0;
+                         : isNumber ? cell.number != 0
+                                    : cell.byte != 0;
             return PutField(record, fieldOffset, 1, truth ? "T" : "F", false);
         }
         case 'T':
@@ -418,7 +419,8 @@ void AdjustAttributeLinkItems(KceTable& table, std::string_view attributeName, i
                 });
                 for (DdeCellMapEntry& e : item.map)
                     if (e.attribute > index || (mode == 1 && e.attribute == index))
-                        e.attribute = static_cast<WORD>(mode == 1 ? e.attribute + 1 : e.attribute - 1);
+                        e.attribute =
+                            static_cast<WORD>(mode == 1 ? e.attribute + 1 : e.attribute - 1);
                 std::string after = ItemName(item);
                 if (after != before) {
                     // The server sends the cells of the new name, not of the old one.

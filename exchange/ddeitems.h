@@ -72,8 +72,7 @@ struct BiffCell {
 };
 // The record at the start of `data`: its size (4 + its length; 0 when not even its header
 // fits or its body runs past the data), its type, and the cell when it is one.
-std::optional<BiffCell> BiffReadRecord(std::span<const BYTE> data, std::size_t& size,
-                                       WORD& type);
+std::optional<BiffCell> BiffReadRecord(std::span<const BYTE> data, std::size_t& size, WORD& type);
 // Stores the cell into the attribute's field of the record by the attribute's type letter
 // (C from labels; N from numbers and labels; D and T from numbers; L from all three); a cell
 // the field cannot take leaves it as it was. True when the field changed.

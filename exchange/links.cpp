@@ -64,8 +64,13 @@ void Enable(HWND dialog, int id, bool on) {
     EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
 }
 
+// "Import File: " and the source's name without its directory, which the line has no room for.
 void ShowFileName(HWND dialog) {
-    SetDlgItemText(dialog, IDC_LINK_FILE, ("Import File: " + Source->Name()).c_str());
+    std::string name = Source->Name();
+    if (const std::size_t slash = name.find_last_of("\\:"); slash != std::string::npos) {
+        name.erase(0, slash + 1);
+    }
+    SetDlgItemText(dialog, IDC_LINK_FILE, ("Import File: " + name).c_str());
 }
 
 ImportRange CurrentRange() {

@@ -84,7 +84,7 @@ TEST_F(LinksTest, UpdateTableNeedsAKeyAndUpdatesTheMatchingRecords) {
     App->linkChoice = LINK_UPDATE_TABLE;
     std::snprintf(App->extentsText, sizeof App->extentsText, "%s", "A B 1       3       ");
     HWND dialog = OpenDialog("LINKUPDATE", KRV_LINKUPDATE_DLGPROC);
-    EXPECT_EQ(Text(dialog, IDC_LINK_FILE), "Import File: D:\\p.wk1");
+    EXPECT_EQ(Text(dialog, IDC_LINK_FILE), "Import File: p.wk1");
     EXPECT_EQ(Text(dialog, IDC_LINK_TABLE), "Table: Stock");
     EXPECT_EQ(Text(dialog, IDC_LINK_COUNT), "Count : 3");
     EXPECT_EQ(Entries(dialog, IDC_LINK_IMPORT_ATTRIBUTES),

@@ -87,7 +87,15 @@ Boolean DocumentReader::MakesClass(const char* className) const {
             return 1;
         }
     }
-    return 0;
+    return readingSheets && SheetHooks().admits && SheetHooks().admits(className) ? 1 : 0;
+}
+
+namespace {
+KceSheetHooks sheetHooks;
+}  // namespace
+
+const KceSheetHooks& SheetHooks() {
+    return sheetHooks;
 }
 
 bool IsSavedKind(BYTE kind) {
@@ -805,4 +813,8 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
     RememberLastRecord(lastRecord);
     context.made.push_back(this);
     return 1;
+}
+
+void KceSetSheetHooks(const KceSheetHooks& hooks) {
+    kstore::sheetHooks = hooks;
 }

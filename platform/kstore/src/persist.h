@@ -160,7 +160,11 @@ class DocumentReader : public KcgObjectReader {
     using KcgObjectReader::KcgObjectReader;
     Boolean MakesClass(const char* className) const override;
     LoadContext context;
+    bool readingSheets = false;  // the sheets' classes are made too
 };
+
+// The hooks of the spreadsheet library (KceSetSheetHooks).
+const KceSheetHooks& SheetHooks();
 
 // Whether the engine saves objects of this kind (link symbols wait for their records' format).
 bool IsSavedKind(BYTE kind);
