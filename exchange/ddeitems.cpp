@@ -4,6 +4,7 @@
 #include "app/document.h"
 #include "app/memory.h"
 #include "data/fieldformat.h"
+#include "data/tables.h"
 #include "exchange/biff.h"
 #include "exchange/ddeconv.h"
 
@@ -374,11 +375,7 @@ bool ApplyItemData(std::span<const BYTE> data, KceTable& table, KceObject& recor
 }
 
 TableAttribute* AttributeAtIndex(int& fieldOffset, const KceTable& table, int index) {
-    fieldOffset = 0;
-    TableAttribute* a = table.firstAttribute;
-    for (int i = 0; a && i < index; ++i, a = a->next)
-        fieldOffset += a->width;
-    return index >= 0 ? a : nullptr;
+    return AttributeAt(&table, index, fieldOffset);
 }
 
 int AttributeOrdinal(const KceTable& table, std::string_view name) {

@@ -148,6 +148,26 @@ TEST_F(DdeConversations, WithAPeer) {
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
 }
 
+TEST_F(DdeConversations, DeletedAttributesLeaveTheLinks) {
+    DdePeer peer("SHEET", "PRICES.CSV");
+    ASSERT_EQ(AddConversation(DdeInitiate("SHEET", "PRICES.CSV"), "SHEET", "PRICES.CSV"), 1);
+    KceObject* record = Linked("Pump", 1);
+    ASSERT_TRUE(AdviseItem(ItemOf(record)));
+    ASSERT_EQ(DeleteAttributeByName(table, "Name"), 0);
+    // Price moved to index 0; the server now sends only its cell, under the new name.
+    EXPECT_EQ(RecordLinkItems(*record),
+              (std::vector<DdeLinkItem>{{0, DDE_KIND_BIFF, 0, 1, {{1, 0}}}}));
+    EXPECT_EQ(peer.advised(), (std::vector<std::string>{"r2c2"}));
+    peer.setItem("r2c2", Biff(), RowData(1, "Pump", 4.5));
+    EXPECT_TRUE(RequestRecordItem(ItemOf(record)));
+    EXPECT_EQ(Fields(record), "   4.5");
+    // The last mapped attribute goes: the item, the list and the conversation go.
+    ASSERT_EQ(DeleteAttributeByName(table, "Price"), 0);
+    EXPECT_FALSE(record->ddeItems);
+    EXPECT_TRUE(ConversationList().empty());
+    EXPECT_TRUE(peer.advised().empty());
+}
+
 TEST_F(DdeConversations, SilentRefusingAndMalformedServersChangeNothing) {
     struct Case {
         const char* name;
