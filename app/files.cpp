@@ -28,6 +28,8 @@
 #include "data/tables.h"
 #include "draw/fonts.h"
 #include "exchange/clipboard.h"
+#include "exchange/ddefile.h"
+#include "exchange/ddeitems.h"
 
 namespace {
 
@@ -99,6 +101,9 @@ void DestroyDocument(KceDocument* document) {
 
 void FreeTableChain(KceTable*& firstTable) {
     while (KceTable* table = firstTable) {
+        for (KceObject* record = table->firstRecord; record; record = record->next) {
+            ReleaseRecordLinkItems(*record, table);
+        }
         UnlinkTable(firstTable, table);
         FreeTable(table);
     }
@@ -267,10 +272,13 @@ class EngineDrawing {
 
     // Moves what was read into the current drawing, which tells its listeners once.
     void Install() {
+        const DdeLinkNames links = TakeDdeLinks(*document_);
+        std::vector<KceTable*> tables;
         CurrentDocument->BeginLoad();
         while (KceTable* table = firstTable_) {
             UnlinkTable(firstTable_, table);
             CurrentDocument->AddTable(table, 1);
+            tables.push_back(table);
         }
         App->currentTable = currentTable_;
         currentTable_ = nullptr;
@@ -289,6 +297,7 @@ class EngineDrawing {
             fonts_ = FontTable{};
         }
         CurrentDocument->EndLoad();
+        ConnectDrawingLinks(Wnd->canvasWindow, links, tables);
     }
 
   private:
@@ -480,7 +489,8 @@ int OpenDrawingCommand(HWND window, bool withDialog) {
 }
 
 int WriteDocumentFile(HWND /*window*/, const char* fileName) {
-    if (CurrentDocument->Save(fileName) != 0) {
+    const int failed = SaveWithDdeLinks(*CurrentDocument, fileName);
+    if (failed != 0) {
         return 1;
     }
     ClearModified();
