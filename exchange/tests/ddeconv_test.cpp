@@ -3,7 +3,7 @@
 // its own through the desktop service.
 #include "exchange/ddeconv.h"
 
-#include "data/tests/program_fixture.h"
+#include "exchange/tests/dde_fixture.h"
 
 #include <dde.h>
 #include <win16/desktop.h>
@@ -55,14 +55,8 @@ std::vector<BYTE> RowData(WORD row, const std::string& label, double number) {
     return out;
 }
 
-class DdeConversations : public data_test::ProgramTest {
+class DdeConversations : public dde_test::PartsTest {
   protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        table = MakeTable("Parts");
-        ASSERT_TRUE(AddAttribute(Wnd->frameWindow, table, "Name", 'C', 'C', "", 6, 0));
-        ASSERT_TRUE(AddAttribute(Wnd->frameWindow, table, "Price", 'N', 'C', "", 6, 1));
-    }
     // A record linked to columns 0 and 1 of a row of conversation 0.
     KceObject* Linked(const char* name, WORD row) {
         KceObject* record = AddRecord(table, name);
@@ -75,7 +69,6 @@ class DdeConversations : public data_test::ProgramTest {
         return int(std::count_if(peer.received().begin(), peer.received().end(),
                                  [&](const auto& r) { return r.message == message; }));
     }
-    KceTable* table = nullptr;
 };
 
 TEST_F(DdeConversations, WithAPeer) {
