@@ -185,8 +185,9 @@ TEST_F(DdeConversations, SilentRefusingAndMalformedServersChangeNothing) {
         peer.setItem("r2c1:r2c2", Biff(), c.data);
         EXPECT_EQ(AdviseItem(ItemOf(record)), c.advised) << c.name;
         EXPECT_EQ(RequestRecordItem(ItemOf(record)), c.requested) << c.name;
-        if (c.advised)
+        if (c.advised) {
             EXPECT_TRUE(peer.sendData("r2c1:r2c2", c.data));
+        }
         win16::testing::RunUntilIdle();
         EXPECT_EQ(Fields(record), before) << c.name;
         ReleaseRecordLinkItems(*record, table);
