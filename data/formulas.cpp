@@ -1,5 +1,6 @@
 #include "data/formulas.h"
 
+#include <kgrid/sheet.h>
 #include <kview/controls.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/formularecord.h"
+#include "data/formulasearch.h"
 #include "draw/geometry.h"
 #include "draw/preferences.h"
 #include "draw/selection.h"
@@ -361,4 +363,6 @@ bool HookRecalcNotifications(KceDocument* document) {
 void HookFormulaCallbacks() {
     SetFormulaSymbolEvaluator(&EvaluateFormulaSymbol);
     HookRecalcNotifications(CurrentDocument);
+    // The spreadsheet's Find searches its records through the search dialog.
+    KfsSetSelectProcAddr(&SearchObjectsForSheet);
 }

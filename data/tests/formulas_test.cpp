@@ -5,6 +5,7 @@
 
 #include <kbase/objectstream.h>
 #include <kcalc/formula.h>
+#include <kgrid/sheet.h>
 #include <kview/controls.h>
 
 #include <cstring>
@@ -45,6 +46,7 @@ class FormulaTest : public ProgramTest {
     }
     void TearDown() override {
         SetFormulaSymbolEvaluator(&EvaluateFormulaSymbol);
+        KfsSetSelectProcAddr(nullptr);
         ProgramTest::TearDown();
     }
     // A record symbol of the table with the fields, on the drawing.
@@ -326,7 +328,8 @@ TEST_F(FormulaTest, TheSheetsSearchReturnsTheHitsOfItsListAndAnEmptyListOnCancel
         TypeInto(dialog, IDC_SEARCH_CONDITION, "Parts.Price > 5");
         ClickControl(dialog, IDOK);
     });
-    std::unique_ptr<KcgList_KcgObjectP> hits(SearchObjectsForSheet(given()));
+    ASSERT_EQ(GetSelectProc(), &SearchObjectsForSheet) << "the sheet's find procedure";
+    std::unique_ptr<KcgList_KcgObjectP> hits(GetSelectProc()(given()));
     ASSERT_EQ(hits->GetLength(), 1u);
     EXPECT_EQ(hits->GetElement(KcgListCursor_KcgObjectP(*hits)), b->area.record.record);
     OnNextDialog([](HWND dialog) { ClickControl(dialog, IDC_FORMULA_CANCEL); });
