@@ -21,6 +21,7 @@
 
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,6 +140,44 @@ TEST_F(DdeConversations, WithAPeer) {
         EXPECT_TRUE(ConversationList().empty());
     }
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
+}
+
+TEST_F(DdeConversations, ReceivedDataWithoutMemoryLeavesNothingBehind) {
+    DdePeer peer("SHEET", "PRICES.CSV");
+    ASSERT_EQ(AddConversation(DdeInitiate("SHEET", "PRICES.CSV"), "SHEET", "PRICES.CSV"), 1);
+    KceObject* record = Linked("Pump", 1);
+    ASSERT_TRUE(AdviseItem(ItemOf(record)));
+    peer.setItem("r2c1:r2c2", Biff(), RowData(1, "Gate", 7));
+    int round = 0;
+    std::string before;
+    std::size_t blocks = 0;
+    using win16::testing::AllocationFailure;
+    const int runs = win16::testing::SweepAllocationFailures(
+        AllocationFailure::Once,
+        [&] {
+            // Each round starts from the same record and the same blocks.
+            std::memcpy(GlobalLock(record->fieldBuffer), "Pump    12.5", 12);
+            GlobalUnlock(record->fieldBuffer);
+            before = Fields(record);
+            blocks = win16::testing::LiveGlobalBlocks();
+            messages.Answer(4);
+            const bool sent = peer.sendData("r2c1:r2c2", RowData(1, "Valve", 3 + round++));
+            win16::testing::RunUntilIdle();
+            const bool requested = RequestRecordItem(ItemOf(record));
+            return sent && requested;
+        },
+        [&](bool whole, bool refused) {
+            EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks) << round;
+            const std::string now = Fields(record);
+            EXPECT_TRUE(now == before || now.rfind("Valve", 0) == 0 || now == "Gate     7.0") << now;
+            if (!refused) {
+                EXPECT_TRUE(whole);
+                EXPECT_EQ(now, "Gate     7.0");
+            }
+            win16::testing::ResetDialogScripts();
+        });
+    EXPECT_GT(runs, 2);  // the data's blocks and the atoms' are refused in turn
+    ReleaseRecordLinkItems(*record, table);
 }
 
 TEST_F(DdeConversations, DeletedAttributesLeaveTheLinks) {
