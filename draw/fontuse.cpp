@@ -2,32 +2,52 @@
 
 #include "app/objects.h"
 #include "data/display.h"
+#include "data/formularecord.h"
 
 #include <functional>
 
 namespace {
 
-// Each stored font of the list: text objects and, at any depth, their groups' members.
-void ForEachText(ObjectList& list, bool withTemplates,
-                 const std::function<void(TextArea&)>& visit) {
-    DrawingObject* object = list.first;
-    for (WORD i = 0; object && i < list.count; ++i, object = object->next) {
-        if (object->kind == KIND_TEXT || object->kind == KIND_TEXT_BLOCK) {
-            visit(object->area.text);
-            continue;
-        }
-        if (object->kind == KIND_RECORD_SYMBOL && !withTemplates &&
-            object->area.record.record && SharesTableGraphic(*object)) {
-            continue;  // its table's template symbol holds them
-        }
-        if (ObjectList* members = object->Members()) {
-            ForEachText(*members, withTemplates, visit);
-        }
+FontSize SizeOf(const TextArea& t) {
+    return {t.pointSize, t.charHeight, t.charWidth};
+}
+
+// A stored font: its index, which a visit may change, and the size that goes with it.
+using FontVisit = std::function<void(BYTE& index, const FontSize& size)>;
+
+// The three display lines of a formula symbol's record, whether shown or not.
+void ForEachFormulaSlot(const DrawingObject& symbol, const FontVisit& visit) {
+    FormulaLock record(&symbol);
+    if (!record) {
+        return;
+    }
+    for (int i = 0; i < FORMULA_SLOTS; ++i) {
+        visit(record->slotFont[i],
+              {record->slotPointSize[i], record->slotHeight[i], record->slotWidth[i]});
     }
 }
 
-FontSize SizeOf(const TextArea& t) {
-    return {t.pointSize, t.charHeight, t.charWidth};
+// Each stored font of the list: text objects, the lines of formula symbols and, at any depth,
+// their groups' members.
+void ForEachFont(ObjectList& list, bool withTemplates, const FontVisit& visit) {
+    DrawingObject* object = list.first;
+    for (WORD i = 0; object && i < list.count; ++i, object = object->next) {
+        if (object->kind == KIND_TEXT || object->kind == KIND_TEXT_BLOCK) {
+            TextArea& t = object->area.text;
+            visit(t.fontIndex, SizeOf(t));
+            continue;
+        }
+        if (object->kind == KIND_RECORD_SYMBOL && !withTemplates && object->area.record.record &&
+            SharesTableGraphic(*object)) {
+            continue;  // its table's template symbol holds them
+        }
+        if (object->kind == KIND_FORMULA_SYMBOL) {
+            ForEachFormulaSlot(*object, visit);
+        }
+        if (ObjectList* members = object->Members()) {
+            ForEachFont(*members, withTemplates, visit);
+        }
+    }
 }
 
 FontSize SizeOf(const DisplaySlot& slot) {
@@ -77,15 +97,16 @@ void MarkTableFontsUsed(FontTable& table, KceTable* firstTable, bool withSizes) 
         firstTable, [&](DisplaySlot& s) { Mark(table, s.font, SizeOf(s), withSizes); },
         [&](DrawingObject& prototype) {
             ObjectList one = ListOf(prototype);
-            ForEachText(one, true,
-                        [&](TextArea& t) { Mark(table, t.fontIndex, SizeOf(t), withSizes); });
+            ForEachFont(one, true, [&](BYTE& index, const FontSize& size) {
+                Mark(table, index, size, withSizes);
+            });
         });
 }
 
 void MarkFontsUsed(FontTable& table, const ObjectList& list, bool withSizes) {
     ObjectList walk = list;
-    ForEachText(walk, false,
-                [&](TextArea& t) { Mark(table, t.fontIndex, SizeOf(t), withSizes); });
+    ForEachFont(walk, false,
+                [&](BYTE& index, const FontSize& size) { Mark(table, index, size, withSizes); });
 }
 
 BYTE RemapFont(FontTable& table, BYTE index, const FontSize& size, const FontTable& old) {
@@ -117,9 +138,8 @@ void RemapTableFonts(FontTable& table, KceTable* firstTable, const FontTable& ol
         });
 }
 
-void RemapListFonts(FontTable& table, ObjectList& list, const FontTable& old,
-                    bool withTemplates) {
-    ForEachText(list, withTemplates, [&](TextArea& t) {
-        t.fontIndex = RemapFont(table, t.fontIndex, SizeOf(t), old);
+void RemapListFonts(FontTable& table, ObjectList& list, const FontTable& old, bool withTemplates) {
+    ForEachFont(list, withTemplates, [&](BYTE& index, const FontSize& size) {
+        index = RemapFont(table, index, size, old);
     });
 }

@@ -2,8 +2,8 @@
 // font table to another (a new device's, or a table built from a file's font records).
 //
 // Fonts are stored as a font index with a point size, character height and width: in text
-// objects (kinds 4, 5, also inside groups, paths and symbols), in the display slots of tables
-// and in the members of their template symbols. A record symbol that shares its table's
+// objects (kinds 4, 5, also inside groups, paths and symbols), in the three display lines of
+// formula symbols, in the display slots of tables and in the members of their template symbols. A record symbol that shares its table's
 // template graphic is reached through the table, once.
 #pragma once
 
@@ -14,7 +14,7 @@
 // Marks the entries used by the tables' shown display slots and template symbols; with
 // `withSizes` each use also enters its size in the entry's size list.
 void MarkTableFontsUsed(FontTable& table, KceTable* firstTable, bool withSizes);
-// Marks the entries used by the texts of the list, at any depth.
+// Marks the entries used by the texts and formula lines of the list, at any depth.
 void MarkFontsUsed(FontTable& table, const ObjectList& list, bool withSizes);
 
 // The new table's index for a font of the old one: the old entry's face, added to the new
@@ -23,7 +23,7 @@ void MarkFontsUsed(FontTable& table, const ObjectList& list, bool withSizes);
 BYTE RemapFont(FontTable& table, BYTE index, const FontSize& size, const FontTable& old);
 // Every display slot and template symbol of the tables.
 void RemapTableFonts(FontTable& table, KceTable* firstTable, const FontTable& old);
-// Every text of the list; with `withTemplates` also the members of record symbols that share
+// Every text and formula line of the list; with `withTemplates` also the members of record symbols that share
 // their table's graphic.
 void RemapListFonts(FontTable& table, ObjectList& list, const FontTable& old,
                     bool withTemplates);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "data/formularecord.h"
 #include "draw/fonts.h"
 #include "draw/fontuse.h"
 
@@ -26,6 +27,15 @@ DrawingObject* Text(BYTE index, BYTE points) {
     text->area.text.charHeight = std::int16_t(points * 3);
     text->area.text.charWidth = std::int16_t(points);
     return text;
+}
+
+// A file's table with the faces Helv (index 7) and Gone (index 3), and a screen's with Arial
+// and Helv.
+void FileAndScreenTables(FontTable& old, FontTable& fresh) {
+    AddFontEntry(old, Face("Helv"), 0, RASTER_FONTTYPE, true, 7);
+    AddFontEntry(old, Face("Gone"), 0, RASTER_FONTTYPE, true, 3);
+    AddFontEntry(fresh, Face("Arial"), 0, 0, false, 0);
+    AddFontEntry(fresh, Face("Helv"), 0, RASTER_FONTTYPE, false, 0);
 }
 
 TEST(FontSizes, ListsGrowByFiveBytesAndSkipSizesTheyHold) {
@@ -114,11 +124,8 @@ TEST(FontSizes, TextStyleBitsReportWhatChanged) {
 
 TEST(FontRemap, IndexesMoveToTheNewTableAndMissingFacesStayWithTheirSizes) {
     FontTable old;
-    AddFontEntry(old, Face("Helv"), 0, RASTER_FONTTYPE, true, 7);
-    AddFontEntry(old, Face("Gone"), 0, RASTER_FONTTYPE, true, 3);
     FontTable fresh;
-    AddFontEntry(fresh, Face("Arial"), 0, 0, false, 0);
-    AddFontEntry(fresh, Face("Helv"), 0, RASTER_FONTTYPE, false, 0);
+    FileAndScreenTables(old, fresh);
 
     ObjectList list;
     DrawingObject* helv = Text(7, 10);
@@ -158,6 +165,68 @@ TEST(FontRemap, IndexesMoveToTheNewTableAndMissingFacesStayWithTheirSizes) {
     delete group;
     UnlinkObjectFromList(list, helv);
     delete helv;
+    FreeFontTable(old);
+    FreeFontTable(fresh);
+}
+
+TEST(FontRemap, FormulaLinesMoveWithTheTextsOfTheirSymbol) {
+    FontTable old;
+    FontTable fresh;
+    FileAndScreenTables(old, fresh);
+
+    // A formula symbol whose three lines use both faces, around a text of its own.
+    DrawingObject symbol;
+    symbol.kind = KIND_FORMULA_SYMBOL;
+    symbol.area.formula = FormulaSymbolArea{};
+    symbol.area.formula.formula = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
+    ASSERT_TRUE(symbol.area.formula.formula);
+    {
+        FormulaLock record(&symbol);
+        ASSERT_TRUE(record);
+        const BYTE fonts[FORMULA_SLOTS] = {7, 3, 7};
+        for (int i = 0; i < FORMULA_SLOTS; ++i) {
+            record->slotFont[i] = fonts[i];
+            record->slotPointSize[i] = BYTE(8 + 4 * i);
+            record->slotHeight[i] = std::int16_t(24 + 12 * i);
+            record->slotWidth[i] = 9;
+        }
+    }
+    DrawingObject* member = Text(3, 10);
+    LinkObjectAtEnd(symbol.area.formula.members, member);
+    ObjectList list;
+    LinkObjectAtEnd(list, &symbol);
+
+    ClearFontUsedMarks(old);
+    MarkFontsUsed(old, list, false);
+    FontEntry entry;
+    for (int position : {0, 1}) {
+        ASSERT_TRUE(ReadFontEntry(old, position, entry));
+        EXPECT_EQ(entry.used, 1) << position;
+    }
+
+    RemapListFonts(fresh, list, old, false);
+    int gone = -1;
+    ASSERT_TRUE(FindFontByFace(fresh, "Gone", gone));
+    {
+        FormulaLock record(&symbol);
+        EXPECT_EQ(record->slotFont[0], 1);
+        EXPECT_EQ(record->slotFont[1], gone);
+        EXPECT_EQ(record->slotFont[2], 1);
+    }
+    EXPECT_EQ(member->area.text.fontIndex, gone) << "the members follow the lines";
+    // Each line's size joins its face's size list.
+    EXPECT_EQ(FindFontSize(FontSizeList(fresh, 1), 8), 1);
+    EXPECT_EQ(FindFontSize(FontSizeList(fresh, 1), 16), 2);
+    const HGLOBAL goneSizes = FontSizeList(fresh, gone);
+    ASSERT_GT(FindFontSize(goneSizes, 12), 0);
+    FontSize size;
+    ReadSizeEntry(goneSizes, FindFontSize(goneSizes, 12), size);
+    EXPECT_EQ(size.height, 36);
+
+    UnlinkObjectFromList(symbol.area.formula.members, member);
+    delete member;
+    UnlinkObjectFromList(list, &symbol);
+    GlobalFree(symbol.area.formula.formula);
     FreeFontTable(old);
     FreeFontTable(fresh);
 }

@@ -3,7 +3,7 @@
 // its own through the desktop service.
 #include "exchange/ddeconv.h"
 
-#include "data/tests/program_fixture.h"
+#include "exchange/tests/dde_fixture.h"
 
 #include <dde.h>
 #include <win16/desktop.h>
@@ -21,6 +21,7 @@
 
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,14 +56,8 @@ std::vector<BYTE> RowData(WORD row, const std::string& label, double number) {
     return out;
 }
 
-class DdeConversations : public data_test::ProgramTest {
+class DdeConversations : public dde_test::PartsTest {
   protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        table = MakeTable("Parts");
-        ASSERT_TRUE(AddAttribute(Wnd->frameWindow, table, "Name", 'C', 'C', "", 6, 0));
-        ASSERT_TRUE(AddAttribute(Wnd->frameWindow, table, "Price", 'N', 'C', "", 6, 1));
-    }
     // A record linked to columns 0 and 1 of a row of conversation 0.
     KceObject* Linked(const char* name, WORD row) {
         KceObject* record = AddRecord(table, name);
@@ -75,7 +70,6 @@ class DdeConversations : public data_test::ProgramTest {
         return int(std::count_if(peer.received().begin(), peer.received().end(),
                                  [&](const auto& r) { return r.message == message; }));
     }
-    KceTable* table = nullptr;
 };
 
 TEST_F(DdeConversations, WithAPeer) {
@@ -148,6 +142,44 @@ TEST_F(DdeConversations, WithAPeer) {
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
 }
 
+TEST_F(DdeConversations, ReceivedDataWithoutMemoryLeavesNothingBehind) {
+    DdePeer peer("SHEET", "PRICES.CSV");
+    ASSERT_EQ(AddConversation(DdeInitiate("SHEET", "PRICES.CSV"), "SHEET", "PRICES.CSV"), 1);
+    KceObject* record = Linked("Pump", 1);
+    ASSERT_TRUE(AdviseItem(ItemOf(record)));
+    peer.setItem("r2c1:r2c2", Biff(), RowData(1, "Gate", 7));
+    int round = 0;
+    std::string before;
+    std::size_t blocks = 0;
+    using win16::testing::AllocationFailure;
+    const int runs = win16::testing::SweepAllocationFailures(
+        AllocationFailure::Once,
+        [&] {
+            // Each round starts from the same record and the same blocks.
+            std::memcpy(GlobalLock(record->fieldBuffer), "Pump    12.5", 12);
+            GlobalUnlock(record->fieldBuffer);
+            before = Fields(record);
+            blocks = win16::testing::LiveGlobalBlocks();
+            messages.Answer(4);
+            const bool sent = peer.sendData("r2c1:r2c2", RowData(1, "Valve", 3 + round++));
+            win16::testing::RunUntilIdle();
+            const bool requested = RequestRecordItem(ItemOf(record));
+            return sent && requested;
+        },
+        [&](bool whole, bool refused) {
+            EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks) << round;
+            const std::string now = Fields(record);
+            EXPECT_TRUE(now == before || now.rfind("Valve", 0) == 0 || now == "Gate     7.0") << now;
+            if (!refused) {
+                EXPECT_TRUE(whole);
+                EXPECT_EQ(now, "Gate     7.0");
+            }
+            win16::testing::ResetDialogScripts();
+        });
+    EXPECT_GT(runs, 2);  // the data's blocks and the atoms' are refused in turn
+    ReleaseRecordLinkItems(*record, table);
+}
+
 TEST_F(DdeConversations, DeletedAttributesLeaveTheLinks) {
     DdePeer peer("SHEET", "PRICES.CSV");
     ASSERT_EQ(AddConversation(DdeInitiate("SHEET", "PRICES.CSV"), "SHEET", "PRICES.CSV"), 1);
@@ -192,8 +224,9 @@ TEST_F(DdeConversations, SilentRefusingAndMalformedServersChangeNothing) {
         peer.setItem("r2c1:r2c2", Biff(), c.data);
         EXPECT_EQ(AdviseItem(ItemOf(record)), c.advised) << c.name;
         EXPECT_EQ(RequestRecordItem(ItemOf(record)), c.requested) << c.name;
-        if (c.advised)
+        if (c.advised) {
             EXPECT_TRUE(peer.sendData("r2c1:r2c2", c.data));
+        }
         win16::testing::RunUntilIdle();
         EXPECT_EQ(Fields(record), before) << c.name;
         ReleaseRecordLinkItems(*record, table);

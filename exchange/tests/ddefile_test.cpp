@@ -6,11 +6,19 @@
 #include "app/files.h"
 #include "data/tests/program_fixture.h"
 
+#include <win16/desktop.h>
+#include <win16/kernel_files.h>
+#include <win16/kernel_modules.h>
 #include <win16/testing_dde.h>
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <filesystem>
+#include <fstream>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -103,6 +111,53 @@ TEST_F(DdeDrawingFile, ClearDropsThem) {
     EXPECT_TRUE(ConversationList().empty());
     EXPECT_FALSE(record->ddeItems);
     EXPECT_EQ(Fields(record), "Pump  ");
+}
+
+// Update starts the server a drawing names when none answers, through its System topic, and
+// the records get the cells of the file again; across programs, through the desktop service.
+TEST_F(DdeDrawingFile, UpdateStartsTheServer) {
+    const std::string runtime = PathOf("run");
+    std::filesystem::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("KORVA_DESKTOP_SERVICE", KORVA_DESKTOP, 1);
+    setenv("KORVA_DESKTOP_LINGER_MS", "300", 1);
+    ASSERT_TRUE(win16::JoinDesktop("ddefile_test"));
+    const std::string csv = PathOf("prices.csv");
+    std::ofstream(csv, std::ios::binary) << "Name,Price\nGate,7\n";
+    const std::string topic = win16::HostToDos(csv);
+    ASSERT_FALSE(topic.empty());
+    // The server is started through a script that notes its process, so that the test ends it.
+    const std::string script = PathOf("ddesheet.sh"), pidFile = PathOf("pid");
+    std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pidFile << "'\nexec '" << DDESHEET
+                          << "' \"$@\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    win16::RegisterProgram("DDESHEET.exe", script);
+
+    KceTable* table = MakeTable("Parts");
+    ASSERT_TRUE(AddAttribute(Wnd->frameWindow, table, "Name", 'C', 'C', "", 6, 0));
+    ASSERT_EQ(AddConversation(HWND(), "DDESHEET", topic), 1);
+    KceObject* record = AddRecord(table, "Pump");
+    DdeLinkItem item{0, DDE_KIND_BIFF, 0, 1, {{0, 0}}};
+    ASSERT_TRUE(SetRecordLinkItems(*record, std::span(&item, 1)));
+    path = PathOf("links.krv");
+    ASSERT_EQ(WriteDocumentFile(Wnd->frameWindow, path.c_str()), 0);
+    TerminateAllConversations(FALSE);
+
+    record = OpenWith(IDC_DDE_UPDATE);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(Fields(record), "Gate  ");
+    ASSERT_EQ(ConversationList().size(), 1u);
+    EXPECT_EQ(ConversationList()[0].state, DDE_CONNECTED);
+    EXPECT_TRUE(ConversationList()[0].server);
+
+    TerminateAllConversations(FALSE);
+    pid_t pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    win16::RegisterProgram("DDESHEET.exe", "");
+    win16::LeaveDesktop();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "exchange/ddeconv.h"
 #include "exchange/ddepaste.h"
 
-#include "data/tests/program_fixture.h"
+#include "exchange/tests/dde_fixture.h"
 
 #include <server.h>  // the spreadsheet server of our layer
 
@@ -29,13 +29,10 @@ int IndexIn(HWND dialog, int id, const std::string& text) {
     return -1;
 }
 
-class DdePasteLink : public data_test::ProgramTest {
+class DdePasteLink : public dde_test::PartsTest {
   protected:
     void SetUp() override {
-        ProgramTest::SetUp();
-        table = MakeTable("Parts");
-        ASSERT_TRUE(AddAttribute(Wnd->frameWindow, table, "Name", 'C', 'C', "", 6, 0));
-        ASSERT_TRUE(AddAttribute(Wnd->frameWindow, table, "Price", 'N', 'C', "", 6, 1));
+        PartsTest::SetUp();
         csv = PathOf("prices.csv");
         Write("Name,Price\nPump,12.5\nValve,3\n");
     }
@@ -60,7 +57,6 @@ class DdePasteLink : public data_test::ProgramTest {
             ClickControl(dialog, IDC_LINK_OK);
         });
     }
-    KceTable* table = nullptr;
     std::string csv;
 };
 
