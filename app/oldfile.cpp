@@ -21,6 +21,7 @@
 #include "data/oldrecords.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
+#include "data/links.h"
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
 #include "draw/printer.h"
@@ -208,7 +209,6 @@ constexpr std::size_t kObjectRecord = 68;
 constexpr std::size_t kKindArea = 34;
 constexpr std::size_t kRecordLink = 41;
 constexpr std::size_t kFormulaRecord = 109;
-constexpr std::size_t kLinkRecord = 73;
 constexpr std::size_t kAttachedEntry = 40;
 constexpr std::size_t kNewFontRecord = 52;
 constexpr std::size_t kPrinterName = 31;
@@ -854,16 +854,28 @@ bool Reader::DdeItems() {
 bool Reader::LinkSymbol(DrawingObject& object, std::span<const BYTE> area, int depth) {
     if (U32(area, 15) != 0) {
         WORD length = 0;
-        std::span<const BYTE> link;
-        if (!Expect(OLD_TAG_LINK, length) || length < kLinkRecord ||
-            !Body(length, kLinkRecord, link)) {
+        std::span<const BYTE> body;
+        // A shorter body is refused; a longer one gives its first bytes and is read over.
+        if (!Expect(OLD_TAG_LINK, length) || length < LINK_RECORD_BODY ||
+            !Body(length, LINK_RECORD_BODY, body)) {
             return false;
         }
-        ++drawing_.skippedLinkRecords;
-        for (const std::size_t pointer : {std::size_t(23), std::size_t(27)}) {
-            if (U32(link, pointer) != 0 &&
-                (!Expect(OLD_TAG_LINK_TEXT, length) || !in_.Skip(length))) {
+        object.area.link.link = LinkRecordFromBody(body);
+        LinkRecord& link = *object.area.link.link;
+        for (std::optional<std::string>* text : {&link.program, &link.file}) {
+            if (!*text) {
+                continue;
+            }
+            std::span<const BYTE> chars;
+            if (!Expect(OLD_TAG_LINK_TEXT, length) || !in_.Take(length, chars)) {
                 return false;
+            }
+            if (length == 0 && text == &link.file) {
+                text->reset();
+            } else {
+                text->emplace(chars.begin(), chars.end());
+                // The text ends at its first terminator, as the file's readers saw it.
+                (*text)->erase(std::min((*text)->find('\0'), (*text)->size()));
             }
         }
     }

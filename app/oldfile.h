@@ -127,7 +127,6 @@ class OlderDrawing {
     // Records read over and not kept, for the parts of the program not built yet.
     int skippedConditions = 0;
     int skippedDdeRecords = 0;
-    int skippedLinkRecords = 0;
     int skippedFormulaRecords = 0;
 
   private:

@@ -21,6 +21,7 @@
 #include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
+#include "data/callbacks.h"
 #include "draw/fonts.h"
 
 AppBlock* App = nullptr;
@@ -217,6 +218,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     }
     BindDocumentWindows(CurrentDocument);
     HookRepainter(CurrentDocument);
+    HookDataCallbacks();
     App->firstTable = nullptr;
     App->currentTable = nullptr;
     MainAccelerators = LoadAccelerators(instance, "KorvaAccel");
@@ -235,8 +237,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
 }
 
 void AppWireUp() {
-    // The formula callbacks, the dialog command call-back and the new-file call-back are wired
-    // here once the data tools' dialogs exist.
+    // The formula callbacks are wired here once the data tools' dialogs exist.
 }
 
 BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {

@@ -1,6 +1,8 @@
 // Reading and writing the engine's classes in its document format.
 #include "persist.h"
 
+#include <kstore/links.h>
+
 #include <cstring>
 
 namespace kstore {
@@ -75,6 +77,10 @@ void LoadContext::Discard() {
     }
     blocks.clear();
     for (KcgPersistent* object : made) {
+        if (auto* symbol = dynamic_cast<DrawingObject*>(object);
+            symbol && symbol->kind == KIND_LINK_SYMBOL) {
+            delete symbol->area.link.link;
+        }
         delete object;  // record destructors free their own field buffers
     }
     made.clear();
@@ -91,8 +97,73 @@ Boolean DocumentReader::MakesClass(const char* className) const {
 }
 
 bool IsSavedKind(BYTE kind) {
-    return kind != KIND_LINK_SYMBOL && kind != KIND_FORMULA_SYMBOL;
+    return kind != KIND_FORMULA_SYMBOL;
 }
+
+namespace {
+
+constexpr WORD kMaxLinkText = 0xFFFF;
+
+void WriteLinkText(Out& out, const std::optional<std::string>& text) {
+    out.U8(text ? 1 : 0);
+    if (text) {
+        if (text->size() > kMaxLinkText) {
+            out.Fail();
+            return;
+        }
+        out.U16(WORD(text->size()));
+        out.Bytes(text->data(), DWORD(text->size()));
+    }
+}
+
+bool ReadLinkText(In& in, std::optional<std::string>& text) {
+    const BYTE present = in.U8();
+    if (!in.ok() || present > 1) {
+        return false;
+    }
+    if (present) {
+        std::string read(in.U16(), '\0');
+        in.Bytes(read.data(), DWORD(read.size()));
+        text = std::move(read);
+    }
+    return in.ok();
+}
+
+void WriteLink(Out& out, const LinkRecord* link) {
+    out.U8(link ? 1 : 0);
+    if (!link) {
+        return;
+    }
+    out.U8(BYTE(link->action));
+    out.U8(link->flags);
+    WriteLinkText(out, link->program);
+    WriteLinkText(out, link->file);
+    out.Bytes(link->tableName, KCE_NAME_SIZE);
+    out.Bytes(link->attributeName, KCE_NAME_SIZE);
+}
+
+// A link record of the symbol, or null; `ok` false for a damaged body.
+LinkRecord* ReadLink(In& in, bool& ok) {
+    const BYTE present = in.U8();
+    ok = in.ok() && present <= 1;
+    if (!ok || !present) {
+        return nullptr;
+    }
+    auto* link = new LinkRecord;
+    link->action = char(in.U8());
+    link->flags = in.U8();
+    ok = ReadLinkText(in, link->program) && ReadLinkText(in, link->file);
+    in.Name(link->tableName);
+    in.Name(link->attributeName);
+    ok = ok && in.ok();
+    if (!ok) {
+        delete link;
+        return nullptr;
+    }
+    return link;
+}
+
+}  // namespace
 
 bool WriteObjectList(KcgObjectWriter& writer, const ObjectList& list) {
     Out out(writer.GetStream());
@@ -261,6 +332,10 @@ Boolean DrawingObject::Write(KcgObjectWriter& writer) const {
             out.U16(area.bitmap.height);
             out.U16(area.bitmap.width);
             break;
+        case KIND_LINK_SYMBOL:
+            ok = WriteObjectList(writer, area.link.members);
+            WriteLink(out, area.link.link);
+            break;
         case KIND_RECORD_SYMBOL: {
             const bool shares = SharesTemplateMembers(*this);
             out.Rect(area.record.valueArea);
@@ -385,6 +460,10 @@ Boolean DrawingObject::Read(KcgObjectReader& reader, DWORD version) {
             area.bitmap.height = in.U16();
             area.bitmap.width = in.U16();
             break;
+        case KIND_LINK_SYMBOL:
+            ok = in.ok() && ReadObjectList(*document, area.link.members, this);
+            area.link.link = ok ? ReadLink(in, ok) : nullptr;
+            break;
         case KIND_RECORD_SYMBOL: {
             area.record.valueArea = in.Rect();
             area.record.flip = in.U8();
@@ -425,6 +504,10 @@ Boolean DrawingObject::Read(KcgObjectReader& reader, DWORD version) {
     if (!ok || !in.ok()) {
         if (kind == KIND_RECORD_SYMBOL && area.record.record) {
             area.record.record->symbol = nullptr;
+        }
+        if (kind == KIND_LINK_SYMBOL) {
+            delete area.link.link;
+            area.link.link = nullptr;
         }
         return 0;
     }
