@@ -21,6 +21,7 @@
 #include "data/oldrecords.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
+#include "data/conditions.h"
 #include "data/links.h"
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
@@ -251,6 +252,7 @@ class Reader {
     bool FileHeader(OldFileFault& fault);
     bool TopLevelRecord(BYTE tag, WORD length, bool& ended);
     bool TableRecord();
+    bool TableCondition(BYTE tag, WORD length);
     bool DisplayRecord(WORD length);
     bool AttributeRecord();
     bool TableRecordChunk();
@@ -370,6 +372,7 @@ bool Reader::TopLevelRecord(BYTE tag, WORD length, bool& ended) {
             return PrinterRecord(length);
         case OLD_TAG_TABLE_LOOK:
         case OLD_TAG_TABLE_CONDITION:
+            return TableCondition(tag, length);
         case OLD_TAG_FORMULA_LOOK:
         case OLD_TAG_FORMULA_CONDITION:
             return SkipBody(length, drawing_.skippedConditions);
@@ -382,6 +385,30 @@ bool Reader::TopLevelRecord(BYTE tag, WORD length, bool& ended) {
 }
 
 // Tables ---------------------------------------------------------------------------------------
+
+// A condition of the current table: its head (the look) or its text. A body of another length
+// than a head's, a text longer than the text field, or a text without a head is refused.
+bool Reader::TableCondition(BYTE tag, WORD length) {
+    KceTable* table = document_->GetCurrentTable();
+    std::span<const BYTE> body;
+    if (!table || !in_.Take(length, body)) {
+        return false;
+    }
+    if (tag == OLD_TAG_TABLE_CONDITION) {
+        return SetLastConditionText(table->conditions, body);
+    }
+    if (!AppendConditionHead(table->conditions, body)) {
+        return false;
+    }
+    ConditionBlock* last = table->conditions;
+    while (last->next) {
+        last = last->next;
+    }
+    ConditionLook look = HeadLook(*last);
+    look.fontIndex = RemapRawFont(look.fontIndex);
+    SetHeadLook(*last, look);
+    return true;
+}
 
 bool Reader::TableRecord() {
     std::span<const BYTE> body;

@@ -1,6 +1,7 @@
 // Reading and writing the engine's classes in its document format.
 #include "persist.h"
 
+#include <kstore/conditions.h>
 #include <kstore/links.h>
 
 #include <cstring>
@@ -80,6 +81,9 @@ void LoadContext::Discard() {
         if (auto* symbol = dynamic_cast<DrawingObject*>(object);
             symbol && symbol->kind == KIND_LINK_SYMBOL) {
             delete symbol->area.link.link;
+        }
+        if (auto* table = dynamic_cast<KceTable*>(object)) {
+            FreeUncompiledChain(table->conditions);
         }
         delete object;  // record destructors free their own field buffers
     }
@@ -603,6 +607,37 @@ Boolean KceObject::Read(KcgObjectReader& reader, DWORD version) {
 
 // Tables -------------------------------------------------------------------------------------
 
+namespace {
+
+// A table's chain: every length checked against the text field it fills. False (nothing kept)
+// for a damaged chain.
+bool ReadConditionChain(In& in, ConditionBlock*& head) {
+    const DWORD count = in.U32();
+    ConditionBlock* last = nullptr;
+    for (DWORD i = 0; in.ok() && i < count; ++i) {
+        auto* block = new ConditionBlock;
+        in.Bytes(block->head, CONDITION_HEAD_SIZE);
+        const WORD length = in.U16();
+        if (!in.ok() || length > CONDITION_TEXT_LIMIT) {
+            delete block;
+            in.Fail();
+            break;
+        }
+        block->text.resize(length);
+        in.Bytes(block->text.data(), length);
+        (last ? last->next : head) = block;
+        last = block;
+    }
+    if (!in.ok()) {
+        FreeUncompiledChain(head);
+        head = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Boolean KceTable::Write(KcgObjectWriter& writer) const {
     Out out(writer.GetStream());
     out.Bytes(name, KCE_NAME_SIZE);
@@ -640,12 +675,26 @@ Boolean KceTable::Write(KcgObjectWriter& writer) const {
             document->records.insert(r);
         }
     }
+    DWORD conditionCount = 0;
+    for (const ConditionBlock* c = conditions; c; c = c->next) {
+        ++conditionCount;
+    }
+    out.U32(conditionCount);
+    for (const ConditionBlock* c = conditions; c && out.ok(); c = c->next) {
+        if (c->text.size() > CONDITION_TEXT_LIMIT) {
+            out.Fail();
+            break;
+        }
+        out.Bytes(c->head, CONDITION_HEAD_SIZE);
+        out.U16(WORD(c->text.size()));
+        out.Bytes(c->text.data(), DWORD(c->text.size()));
+    }
     return out.ok() ? 1 : 0;
 }
 
 Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
     DocumentReader* document = ContextOf(reader);
-    if (!document || version != 1 || document->context.table) {
+    if (!document || (version != 1 && version != 2) || document->context.table) {
         return 0;
     }
     LoadContext& context = document->context;
@@ -713,6 +762,9 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
     }
     context.table = nullptr;
     if (!ok) {
+        return 0;
+    }
+    if (version >= 2 && !ReadConditionChain(in, conditions)) {
         return 0;
     }
     recordCount = total;
