@@ -26,6 +26,8 @@
 #include "draw/selection.h"
 #include "draw/toolbox.h"
 #include "draw/tools.h"
+#include "exchange/clipformats.h"
+#include "exchange/paste.h"
 #include "resources/korva_ids.h"
 
 namespace {
@@ -232,6 +234,19 @@ void StartMoveOutline(const RECT& device) {
     XorMoveOutline(dc, gesture, a, false);
 }
 
+// Paste mode: the press shows the outline of what would be pasted, its top-left at the press
+// (on the grid when snapping); it follows the mouse like a move until the button comes up.
+void BeginPasteOutline(HWND hwnd) {
+    RECT outline = MeasureClipboardPaste(hwnd);
+    if (statusFlags & STATUS_SNAP_ON) {
+        gesture.anchorPoint = SnapCursorToGrid(hwnd, gesture.anchorPoint);
+    }
+    OffsetRect(&outline, gesture.anchorPoint.x, gesture.anchorPoint.y);
+    Wnd->gesture.moveActive = 1;
+    StartMoveOutline(outline);
+    MirrorGesture();
+}
+
 // The current table's template symbol, or null.
 const DrawingObject* CurrentTemplate() {
     const KceTable* table = CurrentDocument ? CurrentDocument->GetCurrentTable() : nullptr;
@@ -416,6 +431,15 @@ void SetBufferPoint(int i, POINT p) {
 void FinishGesture() {
     GestureWords& words = Wnd->gesture;
     const WORD tool = CurrentTool();
+    if (words.pasteMode) {
+        CanvasDC device;
+        XorMoveOutline(device, gesture, gesture.lastPoint, true);
+        MirrorGesture();
+        SetModified();
+        PasteAtPoint(Canvas());
+        SelectionChanged();
+        return;
+    }
     if (CurrentSelectionKind() == SELECTION_TABLE && words.moveActive) {
         MirrorGesture();
         SetModified();
@@ -541,11 +565,17 @@ void OnButtonDown(HWND hwnd, POINT point) {
         StartTimer(hwnd);  // table mode: holding the button places the template
         return;
     }
+    // A paste is placed wherever the click falls, on a handle of the selection too.
+    if (words.pasteMode) {
+        words.buttonDown = 1;
+        BeginPasteOutline(hwnd);
+        return;
+    }
     if (tool == TOOL_SELECTOR && Wnd->hotHandle != NO_HOT_HANDLE && BeginHandleDrag(hwnd)) {
         return;
     }
     words.buttonDown = 1;
-    if (ZoomArmed() || words.pasteMode) {
+    if (ZoomArmed()) {
         return;
     }
     if (tool == TOOL_SELECTOR || tool == TOOL_CURVE || tool == TOOL_POLYLINE) {
@@ -713,6 +743,7 @@ void OnCanvasCreate(HWND hwnd) {
     Wnd->newBackground = RGB(255, 255, 255);
     Wnd->penChoice.color = 0;
     Wnd->hotHandle = NO_HOT_HANDLE;
+    RegisterClipboardFormats();
     ViewReset(false);
     // The faces of the screen, and the size of new text from the System font.
     RefreshFontTable();

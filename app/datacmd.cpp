@@ -5,6 +5,12 @@
 #include "app/messages.h"
 #include "app/replace.h"
 #include "app/shell.h"
+#include "app/sheetfuncs.h"
+#include "data/callbacks.h"
+#include "data/attach.h"
+#include "data/formuladefine.h"
+#include "data/formulas.h"
+#include "data/formulasearch.h"
 #include "data/modobject.h"
 #include "data/report.h"
 #include "data/sort.h"
@@ -57,17 +63,51 @@ int DataCommand(HWND hwnd, UINT /*message*/, int command, LPARAM /*lParam*/) {
                 RunModalDialog(hwnd, App->instance, KRV_EDITOBJECT_DLGPROC, "MODOBJECT");
             }
             break;
+        case IDM_MODIFY_DATA:
+            OpenDataEditor();
+            break;
         case IDM_REPLACE_ICON:
             OpenReplaceObject(Wnd->frameWindow);
             break;
         case IDM_ATTACH_AREA:
             Wnd->gesture.areaMode = 1;  // the next drag on the canvas gives the area
             break;
+        case IDM_SHOW_AREA:
+            ToggleShowArea();
+            break;
+        case IDM_RECALCULATE:
+            RecalcFormulaSymbols(false);
+            break;
+        case IDM_ATTACH_OBJECTS:
+            RunModalDialog(hwnd, App->instance, KRV_ATTOBJ_DLGPROC, "ATTACHOBJ");
+            break;
+        case IDM_SHOW_ATTACHED_OBJ:
+            ShowAttachedObjects();
+            break;
         default:
-            // Define Table and its attributes, Sort Table, Reports, Attach Objects and Rename
-            // Table open the data tools' dialogs; Modify Data opens a spreadsheet; Recalculate,
-            // Show Area always and Show Attached Obj work on the formula symbols. Each comes
-            // with its own part of the program.
+            // Each other command comes with its own part of the program.
+            break;
+    }
+    return 0;
+}
+
+WORD DialogCommandCallback(WORD command, void* object) {
+    switch (command) {
+        case IDM_SELECT:
+            SearchByFormula();
+            break;
+        case IDM_DEFINE_FORMULA:
+            if (GetSelectionKind() == SELECTION_FORMULA) {
+                ModifyFormula(GetFirstSelected());
+            } else {
+                DefineFormula();
+            }
+            break;
+        case IDM_MODIFY_FORMULA:
+            ModifyFormula(object ? static_cast<DrawingObject*>(object) : GetFirstSelected());
+            break;
+        default:
+            LinkDialogCommand(command, object);
             break;
     }
     return 0;

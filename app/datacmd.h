@@ -15,6 +15,10 @@ extern KceObject* RecordToModify;
 // 1102). Returns 0.
 int DataCommand(HWND hwnd, UINT message, int command, LPARAM lParam);
 
+// The command call-back of the frame: Edit > Select (359), Define Formula (557) and Modify
+// Formula (725, with the formula symbol or null for the selected one). Returns 0.
+WORD DialogCommandCallback(WORD command, void* object);
+
 // Whether the current table can be edited record by record. With a data symbol selected, its
 // record becomes the record to modify and its table the current table; in table mode the current
 // table's first record becomes the record to modify. Then 0 with message 17 when there is no

@@ -1,6 +1,7 @@
 #include "data/conditions.h"
 #include "draw/preferences.h"
 #include "app/files.h"
+#include "app/sheetfuncs.h"
 
 #include <commdlg.h>
 #include <kstore/kstore.h>
@@ -24,8 +25,11 @@
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/formularecord.h"
+#include "data/formulas.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
+#include "exchange/clipboard.h"
 
 namespace {
 
@@ -105,6 +109,7 @@ void FreeTableChain(KceTable*& firstTable) {
 }
 
 void FreeTables() {
+    ForgetClipTableOrigins();  // the clipboard's table copies no longer come from these
     FreeTableChain(App->firstTable);
     App->currentTable = nullptr;
 }
@@ -160,15 +165,18 @@ int CloseDocument(std::string* oldName) {
     // The next engine document and its listener first: when memory runs out for them
     // (message 2), the drawing stays as it was.
     KceDocument* next = CreateDocumentObject();
-    if (next && !HookRepainter(next)) {
+    if (next && (!HookRepainter(next) || !HookRecalcNotifications(next))) {
         ShowMessage(Wnd->frameWindow, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
         DestroyDocument(next);
         next = nullptr;
+        HookRepainter(CurrentDocument);
+        HookRecalcNotifications(CurrentDocument);
     }
     if (!next) {
         return 2;
     }
     HideObjectPalette();
+    CloseDocumentSheets(CurrentDocument);
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
     if (Wnd->frameWindow) {
         SwitchToSelectorOnClose();
@@ -273,6 +281,7 @@ class EngineDrawing {
         while (DrawingObject* object = objects_.first) {
             UnlinkObject(objects_, object);
             LinkObjectAtEnd(Wnd->objects, object);
+            RegisterFormulaTree(object);
         }
         Dimensions = dimensions_;
         RulerGrid = rulers_;

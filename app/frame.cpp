@@ -27,6 +27,8 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/attach.h"
+#include "data/formularecord.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
 #include "draw/flip.h"
@@ -34,7 +36,11 @@
 #include "draw/groups.h"
 #include "draw/rotate.h"
 #include "draw/selection.h"
+#include "exchange/clipboard.h"
+#include "exchange/filecmd.h"
+#include "exchange/paste.h"
 #include "resources/korva_ids.h"
+#include "exchange/ddeconv.h"
 
 WORD CrosshairShown = 0;
 POINT CrosshairPoint{};
@@ -78,9 +84,10 @@ void HideHandles() {
     HideSelectionHandles(Wnd->canvasWindow, dc, *CurrentDocument->GetSelection(), Wnd->handleRects);
 }
 
-// Edit > Clear: the selected objects leave the drawing (kept by the undo record, or freed when it
-// could not be made), and the area they covered is repainted.
-void ClearSelectionObjects() {
+// Edit > Clear and Cut: the selected objects leave the drawing (kept by the undo record, or freed
+// when it could not be made), and the area they covered is repainted. Cut copies them to the
+// clipboard first, whose private copy is a copy of its own.
+void RemoveSelectionObjects(bool cut) {
     SelectionList& selection = *CurrentDocument->GetSelection();
     if (NoObjectsSelected(selection.kind)) {
         return;
@@ -92,7 +99,10 @@ void ClearSelectionObjects() {
     HideHandles();
     RECT area{};
     CurrentDocument->BeginChange();
-    RecordUndo(UNDO_CLEAR);
+    if (cut) {
+        CopyToClipboard(Wnd->frameWindow);
+    }
+    RecordUndo(cut ? UNDO_CUT : UNDO_CLEAR);
     std::vector<DrawingObject*> freed;
     for (DrawingObject* object : removed) {
         RECT& covered = Wnd->removedRect;
@@ -395,11 +405,20 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             PerformUndo();
             break;
         case CommandRoute::CutClear:
-            // Cut copies to the clipboard first, which comes with the interchange; until then
-            // only Clear runs.
-            if (command == IDM_CLEAR) {
-                ClearSelectionObjects();
+            RemoveSelectionObjects(command == IDM_CUT);
+            break;
+        case CommandRoute::Copy:
+            if (!NoObjectsSelected(SelectionKindNow()) || SelectionKindNow() == SELECTION_TABLE) {
+                CopyToClipboard(hwnd);
             }
+            break;
+        case CommandRoute::Paste:
+            PasteCommand(hwnd);
+            CurrentDocument->SelectionChanged();
+            break;
+        case CommandRoute::ClipFormat:
+            App->linkChoice = 0;
+            RunModalDialog(hwnd, App->instance, KRV_CLIPFORMATS_DLGPROC, "CLIPFORM");
             break;
         case CommandRoute::BlockSelect:
             SendMessage(Wnd->frameWindow, WM_COMMAND, TOOL_SELECTOR, 0);
@@ -489,11 +508,18 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             SetFocus(Wnd->canvasWindow);
             break;
         default:
-            // Copy, Paste, Clip Format, Paste Link and Set Based On come with the parts of
-            // the program they call.
+            // Paste Link and Set Based On come with the parts of the program they call.
             break;
     }
     return route;
+}
+
+WORD CallCommandCallback(WORD command, void* object) {
+    return commandCallback ? commandCallback(command, object) : 0;
+}
+
+bool HasCommandCallback() {
+    return commandCallback != nullptr;
 }
 
 void SetCommandCallback(CommandCallback procedure) {
@@ -551,8 +577,13 @@ int FileCommand(HWND hwnd, UINT, int command, LPARAM) {
         case IDM_PRINTER_SETUP:
             PrinterSetupCommand(hwnd);
             break;
+        case IDM_IMPORT:
+            ImportCommand(hwnd);
+            break;
+        case IDM_EXPORT:
+            ExportCommand(hwnd);
+            break;
         default:
-            // Import and Export come with the interchange.
             break;
     }
     return 0;
@@ -693,8 +724,8 @@ void UpdateMenus(HWND hwnd) {
     // 2. Print and Undo.
     EnableItem(IDM_PRINT, Wnd->objects.count > 0);
     EnableItem(IDM_UNDO, UndoKind() != 0);
-    // 3. The clipboard's formats come with the interchange: until then nothing can be pasted.
-    EnableItem(IDM_PASTE, false);
+    // 3. Paste Link comes with the DDE links.
+    EnableItem(IDM_PASTE, CanPasteFromClipboard());
     EnableItem(IDM_PASTE_LINK, false);
     // 4.
     EnableItem(IDM_MODIFY_SYMBOL_ID, k == SELECTION_ONE && first && !HoldsDataSymbols(first));
@@ -753,7 +784,19 @@ void UpdateMenus(HWND hwnd) {
     EnableItem(IDM_RECALCULATE, formulas);
     EnableItem(IDM_SORT_TABLE, tableExists);
     EnableItem(IDM_SELECT, tableExists);
-    // Attach Objects and the formula scopes come with the formula records of the data tools.
+    EnableItem(IDM_ATTACH_OBJECTS, k != SELECTION_FORMULA && k != 5 && k != 6 && formulas &&
+                                       CountAttachedFormulas() > 0);
+    if (k == SELECTION_FORMULA) {
+        const BYTE scope = ReadFormulaScope(first);
+        EnableItem(IDM_SHOW_ATTACHED_OBJ, scope == SCOPE_ATTACHED);
+        if (scope == SCOPE_AREA) {
+            ChangeMenu(GetMenu(hwnd), IDM_SHOW_AREA,
+                       first->area.formula.showArea ? "&Hide Area" : "S&how Area always",
+                       IDM_SHOW_AREA, MF_CHANGE | MF_BYCOMMAND);
+            EnableItem(IDM_SHOW_AREA, true);
+            EnableItem(IDM_ATTACH_AREA, true);
+        }
+    }
     EnableItem(IDM_REPORTS, TableHasRecords(App->currentTable));
     // 13. and 14.
     switch (k) {
@@ -1101,7 +1144,20 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             Wnd->cursorIBeam = LoadCursor(HINSTANCE{}, IDC_IBEAM);
             closePending = false;
             return 0;
+        case WM_RENDERFORMAT:
+            RenderClipboardFormat(hwnd, UINT(wParam));
+            return 0;
+        case WM_RENDERALLFORMATS:
+            RenderAllClipboardFormats(hwnd);
+            return 0;
+        case WM_DESTROYCLIPBOARD:
+            DestroyClipboardCopy();
+            return 0;
+        case WM_PAINTCLIPBOARD:
+            PaintClipboardCopy(HGLOBAL(DWORD(lParam)));
+            return 0;
         case WM_DESTROY:
+            TerminateAllConversations(TRUE);
             CloseHelp(hwnd);
             if (hookInstalled) {
                 UnhookWindowsHook(WH_KEYBOARD, KRV_KEYBOARDHOOK);
@@ -1123,8 +1179,13 @@ LRESULT KRV_KORVAMESSAGE(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             ShowCursor(FALSE);
             return 0;
         case WM_CLOSE:
-        case WM_QUERYENDSESSION:
             return OnClose(hwnd, message, wParam, lParam);
+        case WM_QUERYENDSESSION:
+            if (LRESULT ending = OnClose(hwnd, message, wParam, lParam)) {
+                TerminateAllConversations(FALSE);
+                return ending;
+            }
+            return 0;
         case WM_ENABLE:
             if (wParam && closePending) {
                 closePending = false;

@@ -51,6 +51,9 @@ bool EndsTypedText(int command);
 // (607), the link's object, else null. Null until it is set; its commands then do nothing.
 using CommandCallback = WORD (*)(WORD command, void* object);
 void SetCommandCallback(CommandCallback procedure);
+// Hands a command to the call-back; 0 (nothing done) while none is set.
+WORD CallCommandCallback(WORD command, void* object);
+bool HasCommandCallback();
 // Called after File > New (unless cancelled) and after an Open that did not return 0; null
 // until it is set.
 using NewFileCallback = void (*)();

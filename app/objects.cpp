@@ -5,6 +5,7 @@
 #include "data/formularecord.h"
 #include "data/links.h"
 #include "draw/geometry.h"
+#include "exchange/ddeconv.h"
 
 #include <kstore/kstore.h>
 #include <kstore/tables.h>
@@ -75,8 +76,9 @@ namespace {
 // Takes a record symbol's record out of its table and releases it with its field buffer.
 void ReleaseSymbolRecord(DrawingObject& symbol) {
     KceObject* record = symbol.area.record.record;
-    // The record's DDE link items and its place in the formulas' attached-object arrays are
-    // released here once the interchange and the formula dialogs exist; nothing makes them yet.
+    // Its place in the formulas' attached-object arrays is released here once the formula
+    // dialogs exist; nothing makes it yet.
+    ReleaseRecordLinkItems(*record, record->table);
     if (record->table) {
         record->table->RemoveObject(record);
     }

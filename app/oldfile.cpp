@@ -14,10 +14,14 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/objrecord.h"
 #include "app/shell.h"
 #include "data/display.h"
 #include "data/fieldformat.h"
+#include "data/blocks.h"
+#include "data/formularecord.h"
 #include "data/internal.h"
+#include "data/oldformula.h"
 #include "data/oldrecords.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
@@ -27,6 +31,8 @@
 #include "draw/geometry.h"
 #include "draw/printer.h"
 #include "draw/rotate.h"
+#include "exchange/ddefile.h"
+#include "exchange/ddeitems.h"
 
 namespace {
 
@@ -250,6 +256,7 @@ class Reader {
     }
 
     bool FileHeader(OldFileFault& fault);
+    bool ResolveAttachments();
     bool TopLevelRecord(BYTE tag, WORD length, bool& ended);
     bool TableRecord();
     bool TableCondition(BYTE tag, WORD length);
@@ -276,7 +283,8 @@ class Reader {
     bool RecordSymbol(DrawingObject& object, std::span<const BYTE> area, int depth);
     bool LinkSymbol(DrawingObject& object, std::span<const BYTE> area, int depth);
     bool FormulaSymbol(DrawingObject& object, std::span<const BYTE> area, int depth);
-    bool DdeItems();
+    bool DdeLink(WORD length);
+    bool DdeItems(KceObject* record);
     bool IdText(DrawingObject& object);
 
     BYTE RemapRawFont(BYTE index) const;
@@ -289,6 +297,8 @@ class Reader {
     bool readingTemplate_ = false;
     // Older font records: the index byte and the face name of each.
     std::vector<std::pair<BYTE, std::string>> rawFonts_;
+    // Formula symbols read and the records of their attached symbols, for ResolveAttachments.
+    std::vector<std::pair<DrawingObject*, std::vector<KceObject*>>> attachments_;
 };
 
 bool Reader::Run(OldFileFault& fault) {
@@ -315,9 +325,33 @@ bool Reader::Run(OldFileFault& fault) {
             return false;
         }
         if (ended) {
-            return true;
+            return ResolveAttachments();
         }
     }
+}
+
+// The attached records of the formulas read become their symbols, now that every symbol is.
+bool Reader::ResolveAttachments() {
+    for (auto& [symbol, records] : attachments_) {
+        std::vector<DrawingObject*> symbols;
+        for (KceObject* record : records) {
+            if (record->symbol) {
+                symbols.push_back(record->symbol);
+            }
+        }
+        FormulaLock formula(symbol);
+        if (!formula || symbols.empty()) {
+            continue;
+        }
+        formula->attached = NewBlock(DWORD(symbols.size() * sizeof(DrawingObject*)));
+        if (!formula->attached) {
+            return false;
+        }
+        MemLockGuard lock(formula->attached);
+        std::copy(symbols.begin(), symbols.end(), lock.get<DrawingObject*>());
+        formula->attachedCount = WORD(symbols.size());
+    }
+    return true;
 }
 
 bool Reader::FileHeader(OldFileFault& fault) {
@@ -365,7 +399,7 @@ bool Reader::TopLevelRecord(BYTE tag, WORD length, bool& ended) {
             section_ = Section::Objects;
             return in_.Skip(length) && ObjectSection();
         case OLD_TAG_DDE:
-            return SkipBody(length, drawing_.skippedDdeRecords);
+            return DdeLink(length);
         case OLD_TAG_FONT:
             return FontRecord(length);
         case OLD_TAG_PRINTER:
@@ -604,88 +638,6 @@ bool Reader::ReadMembers(ObjectList& list, WORD count, DrawingObject* parent, in
     return true;
 }
 
-// The fields of the 68-byte object record that are the same for every kind, and the kind
-// area of each kind (pointers and handles of the file are only tested for zero).
-void DecodeObject(DrawingObject& o, std::span<const BYTE> r) {
-    o.kind = r[0];
-    o.flags = r[1] & ~OBJECT_BORROWED_ID;  // the id text read is the object's own
-    o.originX = S16(r, 2);
-    o.originY = S16(r, 4);
-    o.rect = {S16(r, 6), S16(r, 8), S16(r, 10), S16(r, 12)};
-    o.angle = S16(r, 14);
-    o.stretchX = S16(r, 16);
-    o.stretchY = S16(r, 18);
-    o.penColor = U32(r, 20);
-    o.backgroundColor = U32(r, 56);
-    o.penWidth = S16(r, 60);
-    o.reserved = U16(r, 62);
-    o.centerX = S16(r, 64);
-    o.centerY = S16(r, 66);
-    const std::span<const BYTE> a = r.subspan(kKindArea, 22);
-    const auto point = [&a](std::size_t at) { return POINT{S16(a, at), S16(a, at + 2)}; };
-    const auto rect = [&a](std::size_t at) {
-        return RECT{S16(a, at), S16(a, at + 2), S16(a, at + 4), S16(a, at + 6)};
-    };
-    KindArea& k = o.area;
-    switch (o.kind) {
-        case KIND_POLYGON:
-        case KIND_POLYLINE:
-        case KIND_CLOSED_CURVE:
-        case KIND_CURVE:
-        case KIND_BEZIER:
-        case KIND_CLOSED_BEZIER:
-            k.points = {a[0], U32(a, 1), HGLOBAL{}, U16(a, 7)};
-            break;
-        case KIND_ARC:
-        case KIND_PIE:
-        case KIND_CHORD:
-        case KIND_ARC_REVERSED:
-            k.arc = {a[0], U32(a, 1), point(5), point(9), rect(13)};
-            break;
-        case KIND_CLOSED_PARABOLA:
-        case KIND_PARABOLA:
-            k.parabola = {a[0], U32(a, 1), point(5), point(9), point(13)};
-            break;
-        case KIND_ELLIPSE:
-        case KIND_RECTANGLE:
-        case KIND_ROUND_RECTANGLE:
-            k.box = {a[0], U32(a, 1), 0, 0, S16(a, 9), S16(a, 11), S16(a, 13), S16(a, 15)};
-            break;
-        case KIND_TEXT_BLOCK:
-        case KIND_TEXT:
-            k.text = {HGLOBAL{}, a[2], U16(a, 3), S16(a, 5), S16(a, 7), a[18]};
-            break;
-        case KIND_LINE:
-            k.line = {point(0), point(4)};
-            break;
-        case KIND_GROUP:
-            k.group = {ObjectList{}, 0, rect(7)};
-            break;
-        case KIND_CLOSED_PATH:
-        case KIND_OPEN_PATH:
-            k.path = {a[0], U32(a, 1), ObjectList{}};
-            break;
-        case KIND_BITMAP:
-            k.bitmap = {HGLOBAL{}, U16(a, 10), U16(a, 12), U16(a, 14), U16(a, 16), U16(a, 18)};
-            break;
-        case KIND_RECORD_SYMBOL:
-            k.record = {ObjectList{}, rect(7), nullptr, HGLOBAL{}, a[21]};
-            break;
-        case KIND_LINK_SYMBOL:
-            k.link = {ObjectList{}, nullptr};
-            break;
-        case KIND_FORMULA_SYMBOL:
-            k.formula = {ObjectList{}, a[6], rect(7), HGLOBAL{}, HGLOBAL{}};
-            break;
-        default:
-            k.filled = {a[0], U32(a, 1)};
-            break;
-    }
-    if (o.centerX == 0 && o.centerY == 0) {
-        ResetCenterOffsets(o);
-    }
-}
-
 bool Reader::ReadObject(ObjectList& list, DrawingObject* parent, int depth) {
     WORD length = 0;
     std::span<const BYTE> record;
@@ -697,7 +649,10 @@ bool Reader::ReadObject(ObjectList& list, DrawingObject* parent, int depth) {
     if (!object) {
         return false;
     }
-    DecodeObject(*object, record);
+    DecodeObjectRecord(*object, record);
+    if (object->centerX == 0 && object->centerY == 0) {
+        ResetCenterOffsets(*object);
+    }
     ObjectListAppend(list, object);
     object->parent = parent;
     return ReadKindRecords(*object, record, depth) && (U16(record, 24) == 0 || IdText(*object));
@@ -852,17 +807,40 @@ bool Reader::RecordSymbol(DrawingObject& object, std::span<const BYTE> area, int
     } else if (table && table->prototype && table->prototype->kind == KIND_RECORD_SYMBOL) {
         symbol.members = table->prototype->area.record.members;
     }
-    return PeekTag() != OLD_TAG_DDE_ITEMS || DdeItems();
+    return PeekTag() != OLD_TAG_DDE_ITEMS || DdeItems(symbol.record);
 }
 
-// Record 37: the DDE link items of a record, read over.
-bool Reader::DdeItems() {
-    WORD unused = 0;
-    WORD count = 0;
-    if (!Expect(OLD_TAG_DDE_ITEMS, unused) || !in_.Word(count)) {
+// Record 36: a DDE conversation, its application and topic each zero-terminated.
+bool Reader::DdeLink(WORD length) {
+    std::span<const BYTE> body;
+    if (!in_.Take(length, body)) {
         return false;
     }
-    ++drawing_.skippedDdeRecords;
+    const auto* text = reinterpret_cast<const char*>(body.data());
+    const std::size_t application = strnlen(text, body.size());
+    if (application + 1 >= body.size()) {
+        return false;
+    }
+    const std::size_t topic = strnlen(text + application + 1, body.size() - application - 1);
+    if (application == 0 || application + 1 + topic >= body.size()) {
+        return false;
+    }
+    drawing_.ddeLinks.emplace_back(std::string(text, application),
+                                   std::string(text + application + 1, topic));
+    return true;
+}
+
+// Record 37: the DDE link items of the record just read, read by their counts.
+bool Reader::DdeItems(KceObject* record) {
+    WORD unused = 0;
+    WORD count = 0;
+    if (!Expect(OLD_TAG_DDE_ITEMS, unused)) {
+        return false;
+    }
+    const std::size_t start = in_.Position();
+    if (!in_.Word(count)) {
+        return false;
+    }
     for (WORD i = 0; i < count; ++i) {
         std::span<const BYTE> item;
         if (!in_.Take(6, item)) {
@@ -874,6 +852,18 @@ bool Reader::DdeItems() {
                 return false;
             }
         }
+    }
+    const std::size_t end = in_.Position();
+    std::span<const BYTE> body;
+    in_.Rewind(start);
+    if (!in_.Take(end - start, body)) {
+        return false;
+    }
+    // Items the program cannot hold (an unknown kind, a row of more cells than a link maps)
+    // are left out; the drawing reads on.
+    auto items = DecodeLinkItems(body);
+    if (record && items && !items->empty() && !record->ddeItems) {
+        return SetRecordLinkItems(*record, *items);
     }
     return true;
 }
@@ -911,43 +901,69 @@ bool Reader::LinkSymbol(DrawingObject& object, std::span<const BYTE> area, int d
 
 bool Reader::FormulaSymbol(DrawingObject& object, std::span<const BYTE> area, int depth) {
     WORD length = 0;
-    std::span<const BYTE> formula;
-    if (!Expect(OLD_TAG_FORMULA, length) || !Body(length, kFormulaRecord, formula)) {
+    std::span<const BYTE> body;
+    if (!Expect(OLD_TAG_FORMULA, length) || !Body(length, kFormulaRecord, body)) {
         return false;
     }
-    ++drawing_.skippedFormulaRecords;
-    const auto word = [&formula](std::size_t at) {
-        return formula.size() >= at + 2 ? U16(formula, at) : WORD(0);
-    };
-    const bool formulaText = word(23) != 0;
-    const bool searchText = word(25) != 0;
-    const bool attached = word(27) != 0;
-    const BYTE scope = formula.size() > 100 ? formula[100] : area[15];
+    FormulaRecord record;
+    const OldFormulaFollows follows = DecodeOldFormulaRecord(body, area[15], record);
+    std::span<const BYTE> searchText, formulaText;
     bool formulaTextRead = false;
-    if (searchText) {
+    if (follows.searchText) {
         BYTE tag = 0;
-        if (!Header(tag, length) || !in_.Skip(length)) {
+        std::span<const BYTE> text;
+        if (!Header(tag, length) || !in_.Take(length, text)) {
             return false;
         }
-        if (tag != OLD_TAG_SEARCH_TEXT) {
+        if (tag == OLD_TAG_SEARCH_TEXT) {
+            searchText = text;
+        } else {
             // No search text after all: what was read is the formula text.
-            if (tag != OLD_TAG_FORMULA_TEXT || !formulaText) {
+            if (tag != OLD_TAG_FORMULA_TEXT || !follows.formulaText) {
                 return false;
             }
+            formulaText = text;
             formulaTextRead = true;
         }
     }
-    if (formulaText && !formulaTextRead &&
-        (!Expect(OLD_TAG_FORMULA_TEXT, length) || !in_.Skip(length))) {
+    if (follows.formulaText && !formulaTextRead &&
+        (!Expect(OLD_TAG_FORMULA_TEXT, length) || !in_.Take(length, formulaText))) {
         return false;
     }
-    if (scope == 'L') {
+    std::vector<KceObject*> attached;
+    if (record.scope == SCOPE_ATTACHED) {
         WORD entries = 0;
-        if (!Expect(OLD_TAG_ATTACHED, entries) ||
-            (attached && !in_.Skip(std::size_t(entries) * kAttachedEntry))) {
+        if (!Expect(OLD_TAG_ATTACHED, entries)) {
             return false;
         }
+        for (WORD i = 0; follows.attached && i < entries; ++i) {
+            std::span<const BYTE> entry;
+            if (!in_.Take(kAttachedEntry, entry)) {
+                return false;
+            }
+            KceTable* table = FindTableByName(document_, FieldName(entry, 0, 20));
+            if (KceObject* found = table ? FindRecord(table, FieldName(entry, 20, 20)) : nullptr) {
+                attached.push_back(found);
+            }
+        }
     }
+    record.attachedCount = 0;
+    const auto text = [](std::span<const BYTE> bytes) {
+        const std::string_view all = Chars(bytes, 0, bytes.size());
+        return all.substr(0, all.find('\0'));
+    };
+    object.area.formula.formula = NewBlock(FORMULA_RECORD_SIZE);
+    if (!object.area.formula.formula || !ReplaceTextBlock(record.formulaText, text(formulaText)) ||
+        !ReplaceTextBlock(record.conditionText, text(searchText))) {
+        FreeBlock(record.formulaText);
+        FreeBlock(record.conditionText);
+        return false;
+    }
+    {
+        MemLockGuard lock(object.area.formula.formula);
+        *lock.get<FormulaRecord>() = record;
+    }
+    attachments_.emplace_back(&object, std::move(attached));
     if (!ReadMembers(object.area.formula.members, U16(area, 4), &object, depth + 1)) {
         return false;
     }
@@ -973,26 +989,6 @@ bool Reader::IdText(DrawingObject& object) {
 }
 
 // The file's whole bytes; false when it cannot be opened or read, or is beyond reason large.
-bool ReadWholeFile(const char* fileName, std::vector<BYTE>& bytes) {
-    const HFILE file = _lopen(fileName, OF_READ);
-    if (file == HFILE_ERROR) {
-        return false;
-    }
-    const LONG size = _llseek(file, 0, 2);
-    bool ok = size >= 0 && DWORD(size) <= OLD_FILE_MAX_SIZE && _llseek(file, 0, 0) == 0;
-    if (ok) {
-        bytes.resize(std::size_t(size));
-        // In pieces of at most 32767 bytes, as reads of the 16-bit interface go.
-        for (std::size_t at = 0; ok && at < bytes.size();) {
-            const UINT piece = UINT(std::min<std::size_t>(bytes.size() - at, 32767));
-            const UINT read = _lread(file, bytes.data() + at, piece);
-            ok = read == piece;
-            at += piece;
-        }
-    }
-    _lclose(file);
-    return ok;
-}
 
 ScreenFormat CurrentScreenFormat() {
     ScreenFormat screen;
@@ -1031,6 +1027,27 @@ void RebuildFontTable(OlderDrawing& drawing) {
 
 }  // namespace
 
+bool ReadWholeFile(const char* fileName, std::vector<BYTE>& bytes, DWORD maxSize) {
+    const HFILE file = _lopen(fileName, OF_READ);
+    if (file == HFILE_ERROR) {
+        return false;
+    }
+    const LONG size = _llseek(file, 0, 2);
+    bool ok = size >= 0 && DWORD(size) <= maxSize && _llseek(file, 0, 0) == 0;
+    if (ok) {
+        bytes.resize(std::size_t(size));
+        // In pieces of at most 32767 bytes, as reads of the 16-bit interface go.
+        for (std::size_t at = 0; ok && at < bytes.size();) {
+            const UINT piece = UINT(std::min<std::size_t>(bytes.size() - at, 32767));
+            const UINT read = _lread(file, bytes.data() + at, piece);
+            ok = read == piece;
+            at += piece;
+        }
+    }
+    _lclose(file);
+    return ok;
+}
+
 OlderDrawing::OlderDrawing(HWND window)
     : document_(std::make_unique<KceDocument>(&firstTable, &currentTable, &objects, &dimensions_,
                                               &rulers_)) {
@@ -1046,6 +1063,13 @@ OlderDrawing::OlderDrawing(HWND window)
 OlderDrawing::~OlderDrawing() {
     // Freeing what was read is no edit of the current drawing.
     const WORD state = DocumentState;
+    // Link items name the file's conversations, not the program's: they go without a word to
+    // any server.
+    for (KceTable* table = firstTable; table; table = table->next) {
+        for (KceObject* record = table->firstRecord; record; record = record->next) {
+            SetRecordLinkItems(*record, {});
+        }
+    }
     FreeObjectList(objects);
     // The table chain's disposal frees neither icons nor the members of a template symbol
     // (which has no record, so counts as sharing them).
@@ -1127,14 +1151,17 @@ int InstallOlderDrawing(HWND window, OlderDrawing& drawing, const char* fileName
         printerChosen = ParsePrinterEntry(device.c_str()) == 0 ? 1 : 0;
         RebuildFontTable(drawing);
     }
+    std::vector<KceTable*> tables;
     while (KceTable* table = drawing.firstTable) {
         UnlinkTable(drawing.firstTable, table);
         CurrentDocument->AddTable(table, 1);
+        tables.push_back(table);
     }
     drawing.currentTable = nullptr;
     while (DrawingObject* object = drawing.objects.first) {
         UnlinkObject(drawing.objects, object);
         ObjectListAppend(Wnd->objects, object);
+        RegisterFormulaTree(object, true);
     }
     App->currentTable = App->firstTable;
     RepairRecordNames(CurrentDocument);
@@ -1147,6 +1174,7 @@ int InstallOlderDrawing(HWND window, OlderDrawing& drawing, const char* fileName
     DocumentState = DOCUMENT_FROM_OLD_FILE;
     CurrentDocument->EndLoad();
     CurrentDocument->GetSelection()->Clear();
+    ConnectDrawingLinks(Wnd->canvasWindow, drawing.ddeLinks, tables);
     return 0;
 }
 

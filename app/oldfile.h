@@ -76,6 +76,10 @@ inline constexpr char BITMAP_CONVERSION_TEXT[] =
 inline constexpr int OLD_FILE_MAX_DEPTH = 32;  // nesting of groups, paths and symbols
 inline constexpr DWORD OLD_FILE_MAX_SIZE = 64u << 20;
 
+// The whole of a DOS file; false when it cannot be read or is larger than `maxSize` bytes.
+bool ReadWholeFile(const char* fileName, std::vector<BYTE>& bytes,
+                   DWORD maxSize = OLD_FILE_MAX_SIZE);
+
 // A font record of a file with a printer record: the index its objects carry and the font.
 struct OldFileFont {
     BYTE index = 0;
@@ -126,8 +130,9 @@ class OlderDrawing {
     int skippedBitmaps = 0;  // bitmaps of another screen format, left out
     // Records read over and not kept, for the parts of the program not built yet.
     int skippedConditions = 0;
-    int skippedDdeRecords = 0;
-    int skippedFormulaRecords = 0;
+    // The DDE conversations of records 36 (application, topic) in file order: the link items
+    // put on records (record 37) name them by that order until the drawing is put in.
+    std::vector<std::pair<std::string, std::string>> ddeLinks;
 
   private:
     DimensionRecord dimensions_;

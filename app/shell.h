@@ -120,6 +120,12 @@ struct AppBlock {
     WORD recordCounter;
     KceTable* firstTable;
     HINSTANCE instance;
+    // The linking import dialogs: the range of Import Link Extents (start and end column, two
+    // letters each, start and end row, eight characters each; empty after a cancel) and the
+    // link index (the link key's place among the cross references, -1 none; in Create Table the
+    // number of chosen import columns).
+    char extentsText[21];
+    std::int16_t linkIndex;
 };
 
 // Both blocks live in zero-filled global memory: plain records whose zero bytes are their start

@@ -5,6 +5,7 @@
 
 #include "app/adapter.h"
 #include "app/canvas.h"
+#include "app/datacmd.h"
 #include "app/document.h"
 #include "app/files.h"
 #include "app/frame.h"
@@ -17,12 +18,17 @@
 #include "app/palettes.h"
 #include "app/replace.h"
 #include "app/settings.h"
+#include "app/sheetfuncs.h"
 #include "app/shell.h"
 #include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "data/callbacks.h"
+#include "data/formulas.h"
+#include "data/toolkitclasses.h"
 #include "draw/fonts.h"
+#include "exchange/clipboard.h"
+#include "exchange/ddeconv.h"
 
 AppBlock* App = nullptr;
 WindowBlock* Wnd = nullptr;
@@ -177,6 +183,7 @@ BOOL InitInstance(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPC
                              "KRV_Ruler");
         RegisterProgramClass(0, KRV_STATUS_WNDPROC, instance, HICON{}, Wnd->cursorArrow,
                              Wnd->whiteBrush, nullptr, "KRV_WNDSTATUS");
+        RegisterDdeWindowClass(instance);
     }
     if (!CreateChildren(instance)) {
         return 0;
@@ -193,6 +200,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     if (!classInstance) {
         classInstance = instance;
     }
+    RegisterToolkitClasses();
     // The program-wide values at their start values (a run in-process may follow another).
     Dimensions = DimensionRecord{};
     RulerGrid = RulerGridSettings{};
@@ -208,6 +216,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
         ReleaseBlocks();
         return HWND{};
     }
+    HookSheetFunctions();
     CurrentDocument = CreateDocumentObject();
     if (!CurrentDocument || !InitInstance(frameProc, instance, previous, commandLine, show)) {
         if (Wnd->frameWindow) {
@@ -237,7 +246,8 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
 }
 
 void AppWireUp() {
-    // The formula callbacks are wired here once the data tools' dialogs exist.
+    HookFormulaCallbacks();
+    HookDataCallbacks();
 }
 
 BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
@@ -258,6 +268,7 @@ BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
 }
 
 void ReleaseBlocks() {
+    DestroyClipboardCopy();  // a copy that nothing was left to render
     if (Wnd) {
         RecordUndo(0);  // what the record holds goes before the drawing and tables
         FreeObjectList(Wnd->objects);
@@ -265,11 +276,13 @@ void ReleaseBlocks() {
     }
     if (CurrentDocument) {
         // The program's tables and objects are gone with the blocks; the engine document that
-        // points at them goes with them.
+        // points at them goes with them, and the Data Editors that show them before.
+        CloseDocumentSheets(CurrentDocument);
         FreeTables();
         DestroyDocument(CurrentDocument);
         CurrentDocument = nullptr;
         HookRepainter(nullptr);
+        HookRecalcNotifications(nullptr);
     }
     if (Wnd && Wnd->cyanBrush) {
         DeleteObject(Wnd->cyanBrush);

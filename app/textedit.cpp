@@ -524,12 +524,12 @@ void EditTextKey(int key) {
     RedrawTypedLine(key, true);
 }
 
-BOOL NewTextObject(const std::string& text, const RECT& rect) {
+DrawingObject* MakeTextObject(const std::string& text, const RECT& rect, BYTE kind) {
     DrawingObject* object = NewDrawingObject();
     if (!object) {
-        return FALSE;
+        return nullptr;
     }
-    object->kind = TextToolCurrent() ? KIND_TEXT : KIND_TEXT_BLOCK;
+    object->kind = kind;
     object->penColor = DefaultTextStyle.textColor;
     object->backgroundColor = DefaultTextStyle.background;
     TextArea& t = object->area.text;
@@ -543,14 +543,23 @@ BOOL NewTextObject(const std::string& text, const RECT& rect) {
     }
     object->rect = {rect.left, rect.top, rect.left, rect.top};
     CanvasDC base(0);
-    if (!SetTextObjectText(*object, text, TextToolCurrent(), base, CanvasDrawSettings())) {
+    if (!SetTextObjectText(*object, text, kind == KIND_TEXT, base, CanvasDrawSettings())) {
         FreeDrawingObject(object);
-        return FALSE;
+        return nullptr;
     }
     object->originX = object->rect.left;
     object->originY = object->rect.top;
     object->centerX = s16((object->rect.right - object->rect.left) / 2);
     object->centerY = s16((object->rect.bottom - object->rect.top) / 2);
+    return object;
+}
+
+BOOL NewTextObject(const std::string& text, const RECT& rect) {
+    DrawingObject* object =
+        MakeTextObject(text, rect, TextToolCurrent() ? KIND_TEXT : KIND_TEXT_BLOCK);
+    if (!object) {
+        return FALSE;
+    }
     ObjectListAppend(Wnd->objects, object);
     SetModified();
     InvalidateLogicalRect(Canvas(), object->rect);

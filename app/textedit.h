@@ -55,6 +55,9 @@ void DiscardTextEdit();
 // Makes the text object of a new text (kind 5 with the Text tool, else 4) with the default text
 // style, appends it to the drawing and shows it. 1, or 0 when memory failed.
 BOOL NewTextObject(const std::string& text, const RECT& rect);
+// The text object NewTextObject makes, of the kind given, linked nowhere; null when memory
+// failed.
+DrawingObject* MakeTextObject(const std::string& text, const RECT& rect, BYTE kind);
 // Gives an edited object its new text and shows it.
 BOOL ReplaceTextObjectText(DrawingObject& object, const std::string& text);
 

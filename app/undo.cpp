@@ -389,14 +389,15 @@ bool BuildSnapshot(WORD kind, const UndoData& data) {
             return true;
         }
         case UNDO_DUPLICATE:
+        case UNDO_CUT:
         case UNDO_CLEAR:
             current.chain = SelectedObjects();
-            if (kind == UNDO_CLEAR) {
+            if (kind != UNDO_DUPLICATE) {
                 current.places = PlacesInList(Wnd->objects, current.chain);
             }
             return !current.chain.empty();
         default:
-            return false;  // Cut comes with the clipboard
+            return false;
     }
 }
 
@@ -510,7 +511,7 @@ WORD UndoKind() {
 
 bool HandOverClearedObject(DrawingObject& object) {
     const bool kept =
-        current.kind == UNDO_CLEAR &&
+        (current.kind == UNDO_CLEAR || current.kind == UNDO_CUT) &&
         std::find(current.chain.begin(), current.chain.end(), &object) != current.chain.end();
     DetachInto(object, kept ? &current.records : nullptr, kept ? &current.formulas : nullptr);
     if (kept) {
@@ -641,6 +642,15 @@ void PerformUndo() {
             TakeChainOut();
             current.kind = current.kind == UNDO_DUPLICATE ? UNDO_DUPLICATE_UNDONE : UNDO_CLEAR;
             current.ownsChain = true;
+            InvalidateLogicalRect(Canvas(), before);
+            break;
+        case UNDO_CUT:
+            // The cut objects themselves come back where they stood, whatever the clipboard
+            // holds now; undoing that is undoing a paste of them.
+            PutChainBack();
+            current.kind = UNDO_PASTE;
+            current.places.clear();
+            current.ownsChain = false;
             InvalidateLogicalRect(Canvas(), before);
             break;
         case UNDO_DUPLICATE_UNDONE:

@@ -55,8 +55,8 @@ struct UndoData {
 
 // Frees the previous snapshot and records the kind with its snapshot; nonzero when recorded.
 // Kind 0 only clears. When the snapshot cannot be built (kinds 6, 7 and 8 with no object
-// selected, except the page colour; Cut, whose undo pastes, until the clipboard exists) the
-// kind becomes 0. Kind 1 also marks the document modified.
+// selected, except the page colour) the kind becomes 0. Cut (3), like Clear, keeps the objects
+// it removes and where each stood: its undo puts them back and leaves a paste record (4). Kind 1 also marks the document modified.
 int RecordUndo(WORD kind, const UndoData& data = {});
 // The pen palette's code (1024) records kind 6, any other attribute code kind 7.
 int RecordAttributeUndo(WORD code);
@@ -65,7 +65,8 @@ WORD UndoKind();
 // Edit > Undo: restores by the recorded kind; nothing for kind 0.
 void PerformUndo();
 
-// Edit > Clear's hand-over of an object it has taken out of the drawing: the object's record
-// symbols leave their tables and its formula symbols the formula list. True when the Clear
-// record (kind 18) keeps the object to put back; otherwise the caller frees it.
+// Edit > Clear's and Cut's hand-over of an object it has taken out of the drawing: the object's
+// record symbols leave their tables and its formula symbols the formula list. True when the
+// Clear or Cut record (kind 18 or 3) keeps the object to put back; otherwise the caller frees
+// it.
 bool HandOverClearedObject(DrawingObject& object);

@@ -1,39 +1,45 @@
 #include "data/callbacks.h"
 
+#include "app/datacmd.h"
 #include "app/frame.h"
+#include "app/shell.h"
+#include "data/conditions.h"
 #include "data/goback.h"
 #include "data/links.h"
+#include "draw/preferences.h"
 #include "resources/korva_ids.h"
 
-WORD DialogCommandCallback(WORD command, void* object) {
+bool LinkDialogCommand(WORD command, void* object) {
     switch (command) {
         case IDM_DEFINE_LINK:
             DefineLinkCommand();
-            break;
+            return true;
         case IDM_EXECUTE_LINK:
             FollowLink(nullptr);
-            break;
+            return true;
         case IDM_FOLLOW_LINK:
             FollowLink(static_cast<const DrawingObject*>(object));
-            break;
+            return true;
         case IDM_GO_BACK:
             GoBack();
-            break;
+            return true;
         case IDM_GO_BACK_LEVELS:
             GoBackLevels();
-            break;
+            return true;
         default:
-            break;
+            return false;
     }
-    return 0;
 }
 
 void AfterNewOrOpen() {
     EmptyNestList();
+    if (preferenceFlags & PREF_DRAW_BASED_ON) {
+        ApplyBasedOnAll(true);
+    }
 }
 
 void HookDataCallbacks() {
-    SetCommandCallback(DialogCommandCallback);
+    SetCommandCallback(&DialogCommandCallback);
     SetNewFileCallback(AfterNewOrOpen);
     EmptyNestList();  // a program run in-process after another starts with none
 }

@@ -18,8 +18,8 @@
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
 #include "draw/groups.h"
-#include "draw/selection.h"
 #include "draw/preferences.h"
+#include "draw/selection.h"
 #include "draw/values.h"
 
 namespace {
@@ -77,16 +77,15 @@ double VariableValue(const DrawingObject& symbol, const ConditionLook& c, std::s
 void SetSize(DrawingObject& s, int width, int height) {
     const int x = s.originX;
     const int y = s.originY;
-    s.rect = {std::int16_t(x), std::int16_t(y), std::int16_t(x + width),
-              std::int16_t(y + height)};
+    s.rect = {std::int16_t(x), std::int16_t(y), std::int16_t(x + width), std::int16_t(y + height)};
 }
 
 void Relayout(DrawingObject& symbol, const ConditionLook* look) {
     if (look && (look->parts & LOOK_PART_FONT) && !(look->textFlags & LOOK_NO_FONT) &&
         look->fontWidth != 0 && look->fontHeight != 0) {
-        LayoutRecordValues(symbol, ValueFontOverride{look->fontIndex,
-                                                     BYTE(look->textFlags & LOOK_TEXT_STYLE_MASK),
-                                                     look->fontWidth, look->fontHeight});
+        LayoutRecordValues(
+            symbol, ValueFontOverride{look->fontIndex, BYTE(look->textFlags & LOOK_TEXT_STYLE_MASK),
+                                      look->fontWidth, look->fontHeight});
     } else {
         LayoutRecordValues(symbol);
     }
@@ -238,7 +237,8 @@ std::string SizeAttributeName(std::string_view text) {
 
 double EvaluateCondition(KceObject* record, ConditionBlock& block, const char* tableName) {
     if (!block.compiled) {
-        block.compiled = new KcfFormula(tableName, block.text.c_str(), GetCurrentDocument(), nullptr);
+        block.compiled =
+            new KcfFormula(tableName, block.text.c_str(), GetCurrentDocument(), nullptr);
     }
     KcfUnit* unit = record ? block.compiled->evaluate(record) : block.compiled->evaluate();
     int status = 0;

@@ -249,6 +249,27 @@ int RegisterFormulaObject(DrawingObject* symbol, bool on) {
     return 0;
 }
 
+void RegisterFormulaTree(DrawingObject* object, bool older) {
+    if (!object) {
+        return;
+    }
+    if (object->kind == KIND_FORMULA_SYMBOL) {
+        if (older && IsFormulaSymbol(object)) {
+            SetFormulaName(object, MakeUniqueFormulaName(FormulaNameOf(object)));
+        }
+        RegisterFormulaObject(object, true);
+        return;
+    }
+    if (object->kind == KIND_GROUP || object->kind == KIND_CLOSED_PATH ||
+        object->kind == KIND_OPEN_PATH) {
+        const ObjectList& members = *object->Members();
+        DrawingObject* m = members.first;
+        for (WORD i = 0; i < members.count && m; ++i, m = m->next) {
+            RegisterFormulaTree(m, older);
+        }
+    }
+}
+
 bool CopyFormulaRecord(const DrawingObject& source, DrawingObject& copy) {
     copy.area.formula.formula = HGLOBAL{};
     FormulaLock from(&source);

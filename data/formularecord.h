@@ -77,6 +77,11 @@ void UniqueFormulaName(DrawingObject* symbol);
 // another formula bears its name); without, it leaves the list. Returns 0.
 int RegisterFormulaObject(DrawingObject* symbol, bool on);
 
+// Registers every formula symbol of the object and of the groups and paths in it (members of
+// symbols are not visited), as a drawing read from a file needs. With `older` (a drawing of an
+// older file) each name is first made unique among formulas and tables (MakeUniqueFormulaName).
+void RegisterFormulaTree(DrawingObject* object, bool older = false);
+
 // The copy's own record: the texts copied, no attached records (count 0), no compiled objects
 // (it compiles its own), a unique name. False when memory failed (the copy then has no record).
 bool CopyFormulaRecord(const DrawingObject& source, DrawingObject& copy);

@@ -256,11 +256,11 @@ void BindFormulaScope(KcfSearch* search, KcfFormula* formula, const FormulaRecor
     const KtshRect area = AreaOf(record);
     switch (scope) {
         case SCOPE_ALL:
+            // A search of no condition gives no list: the formula then covers the document.
             if (search) {
-                search->DelObjList();
-                search->DelArea();
-                KcgList_KcgObjectP* all = search->evaluate();
-                formula->SetObjList(all ? all : new KcgList_KcgObjectP);
+                formula->SetObjList(search->evaluate());
+            } else {
+                formula->DelObjList();
             }
             formula->DelArea();
             break;
@@ -346,20 +346,23 @@ void RecalcWhenIdle(void*, void*) {
 
 }  // namespace
 
-void HookRecalcNotifications() {
-    RecalcChangeListener.reset();
-    RecalcIdleListener.reset();
-    RecalcPending = false;
-    ChangeNotifier* notifier = GetDocumentNotifier(CurrentDocument);
-    if (!notifier) {
-        return;
+bool HookRecalcNotifications(KceDocument* document) {
+    std::unique_ptr<ChangeListener> change;
+    std::unique_ptr<IdleListener> idle;
+    if (ChangeNotifier* notifier = GetDocumentNotifier(document)) {
+        change.reset(new ChangeListener(notifier, &MarkRecalcPending, RECALC_CHANGE_MASK, nullptr));
+        idle.reset(new IdleListener(notifier, &RecalcWhenIdle, nullptr));
+        if (!change || !idle) {
+            return false;
+        }
     }
-    RecalcChangeListener = std::make_unique<ChangeListener>(notifier, &MarkRecalcPending,
-                                                            RECALC_CHANGE_MASK, nullptr);
-    RecalcIdleListener = std::make_unique<IdleListener>(notifier, &RecalcWhenIdle, nullptr);
+    RecalcChangeListener = std::move(change);
+    RecalcIdleListener = std::move(idle);
+    RecalcPending = false;
+    return true;
 }
 
 void HookFormulaCallbacks() {
     SetFormulaSymbolEvaluator(&EvaluateFormulaSymbol);
-    HookRecalcNotifications();
+    HookRecalcNotifications(CurrentDocument);
 }

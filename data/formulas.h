@@ -52,8 +52,10 @@ void RecalcFormulaSymbols(bool automatic);
 
 // Whether a recalculation is due (set by any change the data engine reports).
 bool RecalcIsPending();
-// Registers the change listener that marks a recalculation due and the idle listener that runs
-// it (once per batch); at start-up and whenever the document is made anew.
-void HookRecalcNotifications();
+// Registers on the document the change listener that marks a recalculation due and the idle
+// listener that runs it (once per batch), in place of those of the previous document; at
+// start-up and whenever the document is made anew. Null drops them. False when memory failed
+// (the previous listeners stay).
+bool HookRecalcNotifications(KceDocument* document);
 // Once at start-up: the evaluator of formula symbols, and the recalculation hooks.
 void HookFormulaCallbacks();

@@ -465,8 +465,7 @@ BOOL KRV_GOBACK_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                 for (char& c : upper) {
                     c = char(std::toupper(static_cast<unsigned char>(c)));
                 }
-                SendDlgItemMessage(dialog, IDC_GOBACK_LIST, LB_ADDSTRING, 0,
-                                   LPARAM(upper.c_str()));
+                SendDlgItemMessage(dialog, IDC_GOBACK_LIST, LB_ADDSTRING, 0, LPARAM(upper.c_str()));
             }
             if (!nestList.empty()) {
                 SendDlgItemMessage(dialog, IDC_GOBACK_LIST, LB_SETCURSEL, 0, 0);

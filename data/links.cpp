@@ -194,8 +194,8 @@ LinkTarget ResolveLink(const LinkRecord& link, const std::string& drawingFile,
             if (!link.program) {
                 target.kind = Kind::Nothing;
             } else {
-                target.commandLine = fixedArgument ? *link.program + " " + path
-                                                   : CommandLine(*link.program, path);
+                target.commandLine =
+                    fixedArgument ? *link.program + " " + path : CommandLine(*link.program, path);
             }
         }
         return target;

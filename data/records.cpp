@@ -207,7 +207,15 @@ int CreateRecordFromValues(std::string_view text, std::string& name,
     if (!record) {
         return 1;
     }
+    const DWORD listed = records->GetLength();
     records->Append(record);
+    if (records->GetLength() == listed) {  // no memory for the list's entry
+        if (record->fieldBuffer) {
+            GlobalFree(record->fieldBuffer);
+        }
+        ReleaseRecord(record);
+        return 1;
+    }
     return 0;
 }
 

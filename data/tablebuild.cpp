@@ -158,7 +158,7 @@ int RenameCurrentTable(HWND owner) {
     return result == 1 && request.cancelled == 0 ? 1 : 0;
 }
 
-KceTable* DefineNewTable(HWND owner) {
+KceTable* AskNewTable(HWND owner) {
     App->scratchName[0] = '\0';
     RunModalDialog(owner, App->instance, KRV_TABLENAME_DLGPROC, "BLDTABLE");
     if (!App->scratchName[0]) {
@@ -170,6 +170,14 @@ KceTable* DefineNewTable(HWND owner) {
     }
     App->currentTable = table;
     RunModalDialog(owner, App->instance, KRV_DEFTABLE_DLGPROC, "BLDATTR");
+    return table;
+}
+
+KceTable* DefineNewTable(HWND owner) {
+    KceTable* table = AskNewTable(owner);
+    if (!table) {
+        return nullptr;
+    }
     const RECT rect = GetSelectionRect();
     if (DrawingObject* prototype = CreateTableSymbol(table)) {
         ClearSelection();

@@ -24,6 +24,9 @@ WORD RenameTableCheck(HWND dialog, NameRequest* request);
 // Data > Change Table Name: the Rename dialog over the current table. 1 when it was renamed.
 int RenameCurrentTable(HWND owner);
 
+// The New Table Name dialog, then the table of that name made current and defined in the
+// Define Table dialog; 0 when the name was cancelled or refused.
+KceTable* AskNewTable(HWND owner);
 // Data > Define Table with objects selected: the new table, or 0 when the name was cancelled
 // or refused.
 KceTable* DefineNewTable(HWND owner);

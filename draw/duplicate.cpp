@@ -35,6 +35,8 @@ constexpr int MSG_ARRAY_EXTENTS = 13;
 constexpr long ARRAY_EXTENT_LIMIT = 65536;
 constexpr long LOGICAL_LIMIT = 32767;
 
+}  // namespace
+
 // A new moveable zero-filled block holding the first `bytes` bytes of `source` (no more than
 // it has), with one extra zero byte when `terminate`. 0 for a null source or when memory fails.
 HGLOBAL CopyBytes(HGLOBAL source, DWORD bytes, bool terminate) {
@@ -66,6 +68,8 @@ DWORD TextLength(HGLOBAL text) {
     const auto size = static_cast<std::size_t>(GlobalSize(text));
     return static_cast<DWORD>(strnlen(lock.get<const char>(), size));
 }
+
+namespace {
 
 // Copies every member of `from` into `to` (empty at the start) with `parent` as their parent.
 void CopyMembers(ObjectList& to, const ObjectList& from, DrawingObject* parent) {

@@ -11,6 +11,12 @@
 #include <kstore/drawing.h>
 #include <windows.h>
 
+// A new moveable zero-filled block holding the first `bytes` bytes of `source` (no more than
+// it has), with one extra zero byte when `terminate`. 0 for a null source or when memory fails.
+HGLOBAL CopyBytes(HGLOBAL source, DWORD bytes, bool terminate);
+// The length of the NUL-terminated text in a block (at most the block's size).
+DWORD TextLength(HGLOBAL text);
+
 // A deep copy of the object, linked nowhere (its list links and parent are the source's until
 // the caller appends it). Without `keepLooks` the copy carries no applied Based On look. Null
 // when no object can be made; a block of the copy that cannot be allocated is left 0.

@@ -180,8 +180,9 @@ BOOL ApplyFlipToDC(HDC dc, const RECT& rect, BYTE flags) {
     if ((flags & 3) == 0) {
         return FALSE;
     }
-    if (GetMapMode(dc) == MM_TEXT) {
-        // MM_TEXT ignores extents; the same 1:1 mapping in MM_ANISOTROPIC can be mirrored.
+    if (GetMapMode(dc) == MM_TEXT && GetDeviceCaps(dc, TECHNOLOGY) != DT_METAFILE) {
+        // MM_TEXT ignores extents; the same 1:1 mapping in MM_ANISOTROPIC can be mirrored. A
+        // metafile's window is mirrored alone: its player gives the mapping.
         SetMapMode(dc, MM_ANISOTROPIC);
         SetWindowExt(dc, 1, 1);
         SetViewportExt(dc, 1, 1);

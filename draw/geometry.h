@@ -49,6 +49,7 @@ DrawingObject* PrevObject(const DrawingObject& object);
 DWORD TextExtent(HDC dc, LPCSTR text, int length);
 
 // Mirrors the DC's mapping about `rect` for flipped symbols: flag 2 mirrors x, flag 1 mirrors y.
-// A DC in MM_TEXT is first put into MM_ANISOTROPIC at 1:1 so the mirrored extent takes effect.
+// A DC in MM_TEXT is first put into MM_ANISOTROPIC at 1:1 so the mirrored extent takes effect;
+// a metafile DC only has its window mirrored (its player gives the mapping).
 // Returns 1 when a flag was set, else 0 and the DC is untouched.
 BOOL ApplyFlipToDC(HDC dc, const RECT& rect, BYTE flags);

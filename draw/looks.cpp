@@ -13,8 +13,7 @@ std::int16_t I16(std::span<const BYTE> b, std::size_t at) {
 }
 
 DWORD U32(std::span<const BYTE> b, std::size_t at) {
-    return DWORD(b[at]) | DWORD(b[at + 1]) << 8 | DWORD(b[at + 2]) << 16 |
-           DWORD(b[at + 3]) << 24;
+    return DWORD(b[at]) | DWORD(b[at + 1]) << 8 | DWORD(b[at + 2]) << 16 | DWORD(b[at + 3]) << 24;
 }
 
 void PutI16(std::span<BYTE> b, std::size_t at, std::int16_t v) {
@@ -150,8 +149,7 @@ bool GetPaintedLook(const DrawingObject& symbol, BYTE preferences, ConditionLook
     return true;
 }
 
-void ApplyLookToDrawStyle(LookDrawStyle& style, const ConditionLook& look, bool withText,
-                          HDC dc) {
+void ApplyLookToDrawStyle(LookDrawStyle& style, const ConditionLook& look, bool withText, HDC dc) {
     const bool colors = (look.parts & LOOK_PART_COLORS) != 0;
     const bool pen = (look.parts & LOOK_PART_PEN) != 0;
     const bool keepPen = (look.lineFlags & LOOK_KEEP_PEN) != 0;

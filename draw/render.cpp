@@ -137,7 +137,13 @@ void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     }
     DrawGroupChildren(context, symbol);
     context.look = outer;
-    if (flipped) {
+    if (flipped && GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE) {
+        // A metafile keeps the mapping its player gives it: only the window was mirrored.
+        SetWindowOrg(dc, std::int16_t(LOWORD(saved.windowOrg)),
+                     std::int16_t(HIWORD(saved.windowOrg)));
+        SetWindowExt(dc, std::int16_t(LOWORD(saved.windowExt)),
+                     std::int16_t(HIWORD(saved.windowExt)));
+    } else if (flipped) {
         RestoreMapping(dc, saved);
     }
     if (symbol.area.record.record && !(context.settings.preferences & PREF_TEXT_HIDE)) {

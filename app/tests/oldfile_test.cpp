@@ -22,10 +22,12 @@
 #include "app/objects.h"
 #include "app/tests/shell_fixture.h"
 #include "data/display.h"
+#include "data/formularecord.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
 #include "draw/printer.h"
 #include "resources/korva_ids.h"
+#include "exchange/ddeconv.h"
 
 namespace app_test {
 namespace {
@@ -370,8 +372,21 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     f.Record(OLD_TAG_END, 0);
 
     const std::string file = Write(f);
+    // The drawing's one DDE link is ignored: the question names the program Update may start.
+    std::string programs;
+    win16::testing::OnNextDialog([&](HWND dialog) {
+        char text[80] = {};
+        GetDlgItemText(dialog, IDC_DDE_PROGRAMS, text, sizeof text);
+        programs = text;
+        win16::testing::ClickControl(dialog, IDC_DDE_IGNORE);
+        win16::testing::ClickControl(dialog, IDOK);
+    });
     EXPECT_EQ(Open(file), 1);
     EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(programs, "Update may start: Sheet");
+    ASSERT_EQ(ConversationList().size(), 1u);
+    EXPECT_EQ(ConversationList()[0].state, DDE_IGNORED);
+    EXPECT_FALSE(ConversationList()[0].server);
     EXPECT_EQ(Title(), "Korva - " + file);
     EXPECT_EQ(GetModified(), DOCUMENT_FROM_OLD_FILE);
     EXPECT_EQ(CurrentDocument->GetNotifier()->loading, 0) << "the load has ended";
@@ -404,6 +419,9 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     KceObject* p1 = table->firstRecord;
     KceObject* p2 = p1->next;
     EXPECT_STREQ(p1->name, "P1");
+    // Its link items are kept: the item of kind 1 named a conversation the file does not hold.
+    EXPECT_EQ(RecordLinkItems(*p1),
+              (std::vector<DdeLinkItem>{{0, DDE_KIND_KORVA}, {0xFFFF, DDE_KIND_BIFF, 0, 3, {{0, 0}, {0, 0}}}}));
 
     const std::vector<DrawingObject*> o = Chain(Wnd->objects);
     ASSERT_EQ(o.size(), 12u);
@@ -435,14 +453,16 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     EXPECT_EQ(o[8]->area.record.record, p2);
     EXPECT_EQ(o[8]->area.record.members.first, table->prototype->area.record.members.first);
     EXPECT_TRUE(SharesTableGraphic(*o[8]));
-    // A link symbol keeps its graphic, its record and both texts.
+    // Link and formula symbols keep their graphics and their records; the formula symbol is in
+    // the formula list.
     EXPECT_EQ(o[9]->area.link.members.count, 1);
     ASSERT_NE(o[9]->area.link.link, nullptr);
     EXPECT_EQ(o[9]->area.link.link->action, 'L');
     EXPECT_EQ(o[9]->area.link.link->program, std::optional<std::string>("C:\\APP.EXE"));
     EXPECT_EQ(o[9]->area.link.link->file, std::optional<std::string>("OTHER.KRV"));
     EXPECT_EQ(o[10]->area.formula.members.count, 1);
-    EXPECT_FALSE(o[10]->area.formula.formula);
+    EXPECT_TRUE(FormulaLock(o[10]));
+    EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 1u);
     EXPECT_EQ(BlockText(o[11]->idText), "");
     for (DrawingObject* object : o) {
         EXPECT_EQ(object->parent, nullptr);
@@ -1013,7 +1033,7 @@ TEST_F(OldFileTest, BodiesLongerThanWhatTheyFillAreReadOver) {
 
 TEST_F(OldFileTest, FormulaRecordsOfEveryLengthAreReadOverToTheNextObject) {
     // Shorter formula records take their scope from the object record; the texts and attached
-    // entries that their handles announce follow them.
+    // entries that their handles announce follow them and are kept.
     struct Case {
         int length;
         bool formulaText, searchText, attached;
@@ -1057,6 +1077,16 @@ TEST_F(OldFileTest, FormulaRecordsOfEveryLengthAreReadOverToTheNextObject) {
         ASSERT_EQ(Wnd->objects.count, 2);
         EXPECT_EQ(Wnd->objects.first->area.formula.members.count, 1);
         EXPECT_EQ(Wnd->objects.first->next->kind, KIND_PIE);
+        {
+            FormulaLock kept(Wnd->objects.first);
+            ASSERT_TRUE(kept);
+            EXPECT_STREQ(kept->name, "F");
+            EXPECT_EQ(kept->scope, BYTE(c.scope));
+            EXPECT_EQ(::BlockText(kept->formulaText), c.formulaText ? "Qty * 2" : "");
+            EXPECT_EQ(::BlockText(kept->conditionText), c.searchText ? "Qty > 1" : "");
+            EXPECT_EQ(kept->attachedCount, 0) << "the entries name no record";
+            EXPECT_EQ(kept->slotPosition[2], c.length <= 47 ? 4 : 0);
+        }
         ClearModified();
         SendMessage(frame, WM_COMMAND, IDM_NEW, 0);
     }

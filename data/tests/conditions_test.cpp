@@ -117,12 +117,24 @@ TEST_F(ConditionTest, TheSizeRule) {
         {"fixed 2 on height", kSize | LOOK_SIZE_HEIGHT, 2.0, "1 > 0", "1", {40, 10, 140, 110}},
         {"fixed 0.5 on both", kSize | LOOK_SIZE_BOTH, 0.5, "1 > 0", "1", {40, 85, 90, 110}},
         {"size part off", LOOK_SIZE_WIDTH, 2.0, "1 > 0", "1", {40, 60, 140, 110}},
-        {"variable Flow / 10", kSize | LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH, 10.0,
-         "Pumps.Flow > 0", "30", {40, 60, 340, 110}},
-        {"variable on a text attribute", kSize | LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH, 10.0,
-         "Pumps.Kind > \"\"", "30", {40, 60, 140, 110}},
+        {"variable Flow / 10",
+         kSize | LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH,
+         10.0,
+         "Pumps.Flow > 0",
+         "30",
+         {40, 60, 340, 110}},
+        {"variable on a text attribute",
+         kSize | LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH,
+         10.0,
+         "Pumps.Kind > \"\"",
+         "30",
+         {40, 60, 140, 110}},
         // What cannot be a size leaves the size as it is.
-        {"divisor 0", kSize | LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH, 0.0, "Pumps.Flow > 0", "30",
+        {"divisor 0",
+         kSize | LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH,
+         0.0,
+         "Pumps.Flow > 0",
+         "30",
          {40, 60, 140, 110}},
         {"negative factor", kSize | LOOK_SIZE_WIDTH, -2.0, "1 > 0", "1", {40, 60, 140, 110}},
         {"NaN factor", kSize | LOOK_SIZE_WIDTH, nan, "1 > 0", "1", {40, 60, 140, 110}},
@@ -185,8 +197,8 @@ TEST_F(ConditionTest, LooksArePaintedWithTheOption) {
     };
     EXPECT_EQ(paint(PREF_DRAW_BASED_ON),
               (std::vector<COLORREF>{kRed, RGB(255, 255, 255), RGB(255, 255, 255)}));
-    EXPECT_EQ(paint(0), (std::vector<COLORREF>{RGB(255, 255, 255), RGB(255, 255, 255),
-                                               RGB(0, 0, 0)}))
+    EXPECT_EQ(paint(0),
+              (std::vector<COLORREF>{RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0)}))
         << "the option off: their own look";
     preferenceFlags = PREF_DRAW_BASED_ON;
     EXPECT_NE(GetVisibleLook(*red), HGLOBAL{});

@@ -25,16 +25,7 @@ class ModifyObjectTest : public ProgramTest {
         ASSERT_TRUE(AddAttribute(HWND{}, table, "Since", 'D', ' ', "", 8, 0));
     }
     KceObject* Placed(const char* name, const char* fields, int x) {
-        DrawingObject* box = AddRectangle({std::int16_t(x), 100, std::int16_t(x + 60), 150});
-        Select({box});
-        ObjectList members{};
-        CollectSelection(members, true);
-        DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members);
-        ObjectListAppend(Wnd->objects, symbol);
-        const std::string_view text = fields;
-        KceObject* record = CreateRecord(table, &text, RECORD_SHOWN, name, symbol, true);
-        ClearSelection();
-        return record;
+        return PlaceRecord(table, name, fields, x);
     }
     HWND Open(KceObject* start) {
         RecordToModify = start;

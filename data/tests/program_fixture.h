@@ -15,6 +15,7 @@
 #include "app/tests/shell_fixture.h"
 #include "data/tests/fixture.h"
 #include "data/tables.h"
+#include "draw/groups.h"
 #include "draw/tools.h"
 #include "resources/korva_ids.h"
 
@@ -45,6 +46,20 @@ class ProgramTest : public app_test::ShellTest {
         KceTable* table = NewTable(CurrentDocument, name);
         App->currentTable = table;
         return table;
+    }
+    // A record of the table with the fields, and its symbol over a new box at x on the drawing;
+    // nothing stays selected.
+    KceObject* PlaceRecord(KceTable* table, const char* name, const char* fields, int x,
+                           int width = 60) {
+        Select({AddRectangle({std::int16_t(x), 100, std::int16_t(x + width), 150})});
+        ObjectList members{};
+        CollectSelection(members, true);
+        DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members);
+        ObjectListAppend(Wnd->objects, symbol);
+        const std::string_view text = fields;
+        KceObject* record = CreateRecord(table, &text, RECORD_SHOWN, name, symbol, true);
+        ClearSelection();
+        return record;
     }
     KceObject* AddRecord(KceTable* table, const char* name, const char* fields = nullptr) {
         const std::string_view text = fields ? fields : "";

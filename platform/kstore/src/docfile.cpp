@@ -331,6 +331,7 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
         }
         ok = context.claimed.contains(object);
     }
+    ok = ok && ResolveAttachments(context);
     if (!ok) {
         if (lastLoaded) {
             lastLoaded->next = nullptr;

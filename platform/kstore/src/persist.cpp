@@ -101,7 +101,40 @@ Boolean DocumentReader::MakesClass(const char* className) const {
 }
 
 bool IsSavedKind(BYTE kind) {
-    return kind != KIND_FORMULA_SYMBOL;
+    return kind <= KIND_CLOSED_BEZIER;  // every kind, link and formula symbols too
+}
+
+bool ResolveAttachments(LoadContext& context) {
+    for (auto& [block, records] : context.attachments) {
+        std::vector<DrawingObject*> symbols;
+        for (KceObject* record : records) {
+            if (record && record->symbol && record->symbol->kind == KIND_RECORD_SYMBOL) {
+                symbols.push_back(record->symbol);
+            }
+        }
+        auto* formula = static_cast<FormulaRecord*>(GlobalLock(block));
+        if (!formula) {
+            return false;
+        }
+        bool ok = true;
+        if (!symbols.empty()) {
+            formula->attached =
+                GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(symbols.size() * sizeof(void*)));
+            auto* entries = static_cast<DrawingObject**>(GlobalLock(formula->attached));
+            ok = entries != nullptr;
+            if (ok) {
+                std::copy(symbols.begin(), symbols.end(), entries);
+                GlobalUnlock(formula->attached);
+                context.blocks.push_back(formula->attached);
+            }
+        }
+        formula->attachedCount = ok ? WORD(symbols.size()) : 0;
+        GlobalUnlock(block);
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -247,6 +280,125 @@ bool IsFilledKind(BYTE kind) {
     }
 }
 
+// Formula records: the name, the two texts, the scope and area, the value and its look, then
+// the records of the attached symbols (references: records are written with their tables).
+// Compiled objects and conditions are not saved: the program compiles again from the texts.
+bool WriteFormulaRecord(KcgObjectWriter& writer, HGLOBAL block) {
+    Out out(writer.GetStream());
+    const auto* record = block && GlobalSize(block) >= FORMULA_RECORD_SIZE
+                             ? static_cast<const FormulaRecord*>(GlobalLock(block))
+                             : nullptr;
+    out.U8(record ? 1 : 0);
+    if (!record) {
+        return out.ok();
+    }
+    out.Bytes(record->name, FORMULA_NAME_SIZE);
+    out.Block(record->formulaText);
+    out.Block(record->conditionText);
+    out.U8(record->scope);
+    for (std::int16_t v : record->area) {
+        out.I16(v);
+    }
+    out.F64(record->lastValue);
+    out.I16(record->precision);
+    for (int i = 0; i < FORMULA_SLOTS; ++i) {
+        out.I16(record->slotPosition[i]);
+        out.U32(record->slotTextColor[i]);
+        out.U32(record->slotBackground[i]);
+        out.U8(record->slotFont[i]);
+        out.I16(record->slotHeight[i]);
+        out.I16(record->slotWidth[i]);
+        out.U8(record->slotStyle[i]);
+        out.U8(record->slotPointSize[i]);
+    }
+    // Only attached symbols whose records their tables wrote can be found again.
+    std::vector<const KceObject*> records;
+    auto* document = dynamic_cast<DocumentWriter*>(&writer);
+    const auto* entries =
+        record->attached ? static_cast<DrawingObject* const*>(GlobalLock(record->attached)) : nullptr;
+    if (entries) {
+        const std::size_t room = GlobalSize(record->attached) / sizeof(void*);
+        for (std::size_t i = 0; i < std::min<std::size_t>(record->attachedCount, room); ++i) {
+            const DrawingObject* symbol = entries[i];
+            const KceObject* r = symbol && symbol->kind == KIND_RECORD_SYMBOL
+                                     ? symbol->area.record.record
+                                     : nullptr;
+            if (r && r->symbol == symbol && (!document || document->records.contains(r))) {
+                records.push_back(r);
+            }
+        }
+        GlobalUnlock(record->attached);
+    }
+    GlobalUnlock(block);
+    out.U32(DWORD(records.size()));
+    bool ok = out.ok();
+    for (const KceObject* r : records) {
+        ok = ok && writer.WriteObj(r, 1);
+    }
+    return ok;
+}
+
+bool ReadFormulaRecord(DocumentReader& reader, HGLOBAL& out) {
+    LoadContext& context = reader.context;
+    In in(reader.GetStream(), &context);
+    const BYTE present = in.U8();
+    if (!in.ok() || present > 1) {
+        return false;
+    }
+    if (!present) {
+        return true;
+    }
+    FormulaRecord record{};
+    in.Bytes(record.name, FORMULA_NAME_SIZE);
+    record.name[FORMULA_NAME_SIZE - 1] = 0;
+    record.formulaText = in.Block();
+    record.conditionText = in.Block();
+    record.scope = in.U8();
+    for (std::int16_t& v : record.area) {
+        v = in.I16();
+    }
+    record.lastValue = in.F64();
+    record.precision = in.I16();
+    for (int i = 0; i < FORMULA_SLOTS; ++i) {
+        record.slotPosition[i] = in.I16();
+        record.slotTextColor[i] = in.U32();
+        record.slotBackground[i] = in.U32();
+        record.slotFont[i] = in.U8();
+        record.slotHeight[i] = in.I16();
+        record.slotWidth[i] = in.I16();
+        record.slotStyle[i] = in.U8();
+        record.slotPointSize[i] = in.U8();
+    }
+    const DWORD count = in.U32();
+    if (!in.ok() || count > 0xFFFF || record.precision < 0 || record.precision > 15) {
+        return false;
+    }
+    std::vector<KceObject*> records;
+    for (DWORD i = 0; i < count; ++i) {
+        const std::size_t before = context.made.size();
+        KcgPersistent* read = reader.ReadObj(nullptr);
+        // A reference to a record of a table read before, never a body.
+        if (!read || context.made.size() != before || !read->IsA(KceObject::GetType())) {
+            return false;
+        }
+        records.push_back(static_cast<KceObject*>(read));
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
+    auto* stored = block ? static_cast<FormulaRecord*>(GlobalLock(block)) : nullptr;
+    if (!stored) {
+        if (block) {
+            GlobalFree(block);
+        }
+        return false;
+    }
+    *stored = record;
+    GlobalUnlock(block);
+    context.blocks.push_back(block);
+    context.attachments.emplace_back(block, std::move(records));
+    out = block;
+    return true;
+}
+
 }  // namespace
 
 // Drawing objects ----------------------------------------------------------------------------
@@ -356,6 +508,13 @@ Boolean DrawingObject::Write(KcgObjectWriter& writer) const {
                 record = nullptr;
             }
             ok = ok && writer.WriteObj(record, 1);
+            break;
+        }
+        case KIND_FORMULA_SYMBOL: {
+            out.U8(area.formula.showArea);
+            out.Rect(area.formula.valueArea);
+            ok = out.ok() && WriteObjectList(writer, area.formula.members) &&
+                 WriteFormulaRecord(writer, area.formula.formula);
             break;
         }
         default:
@@ -501,6 +660,12 @@ Boolean DrawingObject::Read(KcgObjectReader& reader, DWORD version) {
             }
             break;
         }
+        case KIND_FORMULA_SYMBOL:
+            area.formula.showArea = in.U8() ? 1 : 0;
+            area.formula.valueArea = in.Rect();
+            ok = in.ok() && ReadObjectList(*document, area.formula.members, this) &&
+                 ReadFormulaRecord(*document, area.formula.formula);
+            break;
         default:
             break;
     }

@@ -71,6 +71,9 @@ struct LoadContext {
     std::unordered_set<const void*> claimed;  // objects already linked somewhere
     std::vector<const DrawingObject*> reading;  // drawing objects whose bodies are being read
     KceTable* table = nullptr;                  // the table whose records are being read
+    // Formula records whose attached record symbols are found once every object is read: the
+    // record's block and the records of its attached symbols, in order.
+    std::vector<std::pair<HGLOBAL, std::vector<KceObject*>>> attachments;
 
     bool Claim(const void* object) { return claimed.insert(object).second; }
     void Discard();
@@ -158,9 +161,11 @@ class DocumentReader : public KcgObjectReader {
     LoadContext context;
 };
 
-// Whether the engine saves objects of this kind (formula and link symbols wait for their
-// records' formats).
+// Whether the engine saves objects of this kind (link symbols wait for their records' format).
 bool IsSavedKind(BYTE kind);
+// Gives each formula record read its attached array: the symbols of the records it named (a
+// record without a symbol is left out). False when memory fails.
+bool ResolveAttachments(LoadContext& context);
 // Writes a member list or the drawing: the count of saved objects, then each of them.
 bool WriteObjectList(KcgObjectWriter& writer, const ObjectList& list);
 // Reads a list written by WriteObjectList into an empty ring; members get `parent`.

@@ -111,19 +111,23 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
         const std::uint32_t am = pen.ink.and_mask, xm = pen.ink.xor_mask;
         const std::ptrdiff_t down = std::ptrdiff_t(sy) * painter.surface().width;
         std::uint32_t* p = painter.at(x, y);
-        while (x != b.x || y != b.y) {
-            *p = (*p & am) ^ xm;
-            int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-                p += sx;
+        // Each step moves along the longer axis, so there are as many steps as pixels along
+        // it. The steps are taken without branches: on a slanted line which way the next
+        // step goes is no more predictable than a coin.
+        auto walk = [&](auto&& put) {
+            for (int n = std::max(dx, -dy); n > 0; --n) {
+                put(p);
+                const int e2 = 2 * err;
+                const bool across = e2 >= dy, along = e2 <= dx;
+                err += (across ? dy : 0) + (along ? dx : 0);
+                p += (across ? sx : 0) + (along ? down : 0);
             }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-                p += down;
-            }
+        };
+        // A pen that replaces the pixel need not read it first.
+        if (am == 0) {
+            walk([xm](std::uint32_t* q) { *q = xm; });
+        } else {
+            walk([am, xm](std::uint32_t* q) { *q = (*q & am) ^ xm; });
         }
         painter.mark(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
                      std::max(a.y, b.y) + 1);

@@ -191,8 +191,12 @@ void TakePeerClipboard() {
     c.peerGeneration = contents->generation;
 }
 
+// Text goes to the desktop as CF_TEXT, or as the display text of a program that offers only
+// that.
 void GiveDesktopText() {
     Entry* e = Find(CF_TEXT);
+    if (!e || !e->data)
+        e = Find(CF_DSPTEXT);
     if (!e || !e->data)
         return;
     if (auto text = TextOf(e->data))

@@ -17,9 +17,9 @@ inline constexpr std::size_t CONDITION_TEXT_LIMIT = 511;
 
 struct ConditionBlock {
     BYTE head[CONDITION_HEAD_SIZE] = {};
-    std::string text;                  // at most CONDITION_TEXT_LIMIT characters
-    ConditionBlock* next = nullptr;    // the chain's next condition
-    KcfFormula* compiled = nullptr;    // the program's compiled text, cached; never saved
+    std::string text;                // at most CONDITION_TEXT_LIMIT characters
+    ConditionBlock* next = nullptr;  // the chain's next condition
+    KcfFormula* compiled = nullptr;  // the program's compiled text, cached; never saved
 };
 
 // Frees the blocks of a chain the program never compiled (a chain read aside and dropped).

@@ -1,0 +1,2 @@
+# The formula symbols run inside the program, started headless.
+target_link_libraries(${target} PRIVATE korva_core)
