@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/adapter.h"
+#include "app/document.h"
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
@@ -468,6 +469,16 @@ void SetBasedOn(bool looksShown) {
     }
     if (!looksShown && Wnd && Wnd->canvasWindow) {
         InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+    }
+}
+
+void SetBasedOnCommand(HWND owner) {
+    if (MessageBox(owner,
+                   "Save Based on Will Save Symbols as Currently \t\t\t\t Displayed And Remove "
+                   "All Based on Conditions.\t\t\t\t Are You Sure You Wish To Do This?",
+                   "Korva - Set Based On", MB_ICONQUESTION | MB_YESNO) == IDYES) {
+        SetBasedOn((preferenceFlags & PREF_DRAW_BASED_ON) != 0);
+        SetModified();
     }
 }
 

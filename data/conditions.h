@@ -63,6 +63,8 @@ void UpdateValueConditions(RECT& changed);
 // Set Based On: every look written into its symbol's members for good and the chains removed;
 // a symbol sharing its table's template members gets its own copy first.
 void SetBasedOn(bool looksShown);
+// Options > Set Based On: asks first; Yes runs SetBasedOn with the Draw Based On option.
+void SetBasedOnCommand(HWND owner);
 
 // The look a copy carries along: the applied look when the Draw Based On option is on and it
 // does not hide the symbol, else 0.

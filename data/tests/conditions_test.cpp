@@ -219,7 +219,13 @@ TEST_F(ConditionTest, SetBasedOnGivesASharedGraphicItsOwnCopy) {
     FreeObjectList(other->area.record.members);
     other->area.record.members = shared->area.record.members;
     ApplyTableConditionsAll(table);
-    SetBasedOn(false);
+    // Options > Set Based On asks first: No changes nothing.
+    messages.Answer(1, IDNO);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SET_BASED_ON, 0);
+    EXPECT_EQ(messages.Texts().back().substr(0, 20), "Save Based on Will S");
+    ASSERT_NE(table->conditions, nullptr);
+    messages.Answer(1, IDYES);
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SET_BASED_ON, 0);
     EXPECT_EQ(table->conditions, nullptr);
     EXPECT_EQ(shared->area.record.look, HGLOBAL{});
     ASSERT_NE(shared->area.record.members.first, other->area.record.members.first);
