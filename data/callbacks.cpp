@@ -3,6 +3,7 @@
 #include "app/datacmd.h"
 #include "app/frame.h"
 #include "app/shell.h"
+#include "data/basedon.h"
 #include "data/conditions.h"
 #include "data/goback.h"
 #include "data/links.h"
@@ -25,6 +26,9 @@ bool LinkDialogCommand(WORD command, void* object) {
             return true;
         case IDM_GO_BACK_LEVELS:
             GoBackLevels();
+            return true;
+        case IDM_BASED_ON:
+            BasedOnCommand();
             return true;
         default:
             return false;

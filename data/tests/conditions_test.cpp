@@ -7,8 +7,10 @@
 #include <limits>
 
 #include "app/files.h"
+#include "data/basedon.h"
 #include "data/conditions.h"
 #include "data/tests/program_fixture.h"
+#include "draw/attributes.h"
 #include "draw/preferences.h"
 #include "draw/render.h"
 
@@ -286,6 +288,52 @@ TEST_F(ConditionTest, ConditionsSurviveSaveAndOpen) {
     EXPECT_EQ(chain->next->head[52], 9);
     EXPECT_EQ(chain->next->text, text);
     FreeConditionChain(chain);
+}
+
+// The Based On dialog through the testing API: a condition typed and appended, its fill colour
+// taken from the Color palette's path, OK stores the chain and applies it.
+TEST_F(ConditionTest, TheBasedOnDialogEditsAndStoresTheChain) {
+    Add("Pumps.Flow > 1000", kBlue);
+    DrawingObject* pump = Pump("500");
+    Select({pump});
+    preferenceFlags |= PREF_DRAW_BASED_ON;
+    win16::testing::OnNextDialog([this](HWND dialog) {
+        char caption[40] = {};
+        GetWindowText(dialog, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Based On - Pumps");
+        EXPECT_EQ(Text(dialog, IDC_BASED_CONDITION), "Pumps.Flow > 1000") << "condition 1";
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_BASED_PREVIOUS)));
+        SetDlgItemText(dialog, IDC_BASED_CONDITION, "Pumps.Flow >");  // does not compile
+        messages.Answer();
+        Click(dialog, IDC_BASED_APPEND);
+        SetDlgItemText(dialog, IDC_BASED_CONDITION, "Pumps.Flow > 100");
+        EXPECT_TRUE(SetConditionColor(ATTR_FILL_COLOR, kRed));
+        Click(dialog, IDC_BASED_APPEND);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_BASED_PREVIOUS)));
+        Click(dialog, IDOK);
+    });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
+    win16::testing::RunUntilIdle();
+    EXPECT_FALSE(SetConditionColor(ATTR_FILL_COLOR, kRed)) << "closed";
+    ASSERT_EQ(ConditionCount(table->conditions), 2);
+    EXPECT_EQ(table->conditions->next->text, "Pumps.Flow > 100");
+    EXPECT_EQ(AppliedFill(pump), kRed);
+    EXPECT_EQ(messages.Shown().size(), 1u) << "the text that did not compile";
+
+    // Cancel keeps the chain; Del then OK removes a condition.
+    win16::testing::OnNextDialog([this](HWND dialog) { Click(dialog, IDC_FORMULA_CANCEL); });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
+    EXPECT_EQ(ConditionCount(table->conditions), 2);
+    win16::testing::OnNextDialog([this](HWND dialog) {
+        Click(dialog, IDC_BASED_DELETE);
+        EXPECT_EQ(Text(dialog, IDC_BASED_CONDITION), "Pumps.Flow > 100");
+        Click(dialog, IDC_BASED_DELETE);
+        Click(dialog, IDOK);
+    });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
+    EXPECT_EQ(table->conditions, nullptr);
+    EXPECT_EQ(pump->area.record.look, HGLOBAL{});
+    preferenceFlags = 0;
 }
 
 }  // namespace
