@@ -19,8 +19,10 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/attach.h"
 #include "draw/duplicate.h"
 #include "draw/geometry.h"
+#include "draw/preferences.h"
 #include "draw/printer.h"
 #include "draw/render.h"
 #include "draw/selection.h"
@@ -428,6 +430,11 @@ void SetBufferPoint(int i, POINT p) {
 }
 
 // The button came up: the gesture of the current tool ends or moves on to its next step.
+// Attach Area was chosen for the selected formula symbol: the next drag gives its area.
+bool AreaDragArmed() {
+    return CurrentSelectionKind() == SELECTION_FORMULA && Wnd->gesture.areaMode;
+}
+
 void FinishGesture() {
     GestureWords& words = Wnd->gesture;
     const WORD tool = CurrentTool();
@@ -444,6 +451,21 @@ void FinishGesture() {
         MirrorGesture();
         SetModified();
         DropTableSymbol(Canvas());
+        return;
+    }
+    if (AreaDragArmed()) {
+        SetModified();
+        words.areaMode = 0;
+        if (words.dragStarted) {
+            {
+                CanvasDC device;
+                XorRubberBand(device, gesture, gesture.lastPoint, true);
+            }
+            FinishAttachArea(Canvas(), gesture.pressPoint, gesture.lastPoint);
+            if (preferenceFlags & PREF_AUTO_CALC) {
+                SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_RECALCULATE, 0);
+            }
+        }
         return;
     }
     if (tool != TOOL_SELECTOR && !words.dragStarted && !words.moveActive &&
@@ -575,7 +597,7 @@ void OnButtonDown(HWND hwnd, POINT point) {
         return;
     }
     words.buttonDown = 1;
-    if (ZoomArmed()) {
+    if (ZoomArmed() || AreaDragArmed()) {
         return;
     }
     if (tool == TOOL_SELECTOR || tool == TOOL_CURVE || tool == TOOL_POLYLINE) {
@@ -624,6 +646,14 @@ void OnMouseMove(HWND hwnd, POINT point) {
         UpdateHotHandle(hwnd, point);
     }
     if (!words.buttonDown) {
+        return;
+    }
+    if (AreaDragArmed()) {
+        // Attach Area: the band is the formula's new area.
+        CanvasDC device;
+        XorRubberBand(device, gesture, point, false);
+        gesture.lastPoint = point;
+        words.dragStarted = 1;
         return;
     }
     const WORD tool = CurrentTool();

@@ -30,6 +30,8 @@
 #include "data/tables.h"
 #include "draw/fonts.h"
 #include "exchange/clipboard.h"
+#include "exchange/ddefile.h"
+#include "exchange/ddeitems.h"
 
 namespace {
 
@@ -103,6 +105,9 @@ void DestroyDocument(KceDocument* document) {
 
 void FreeTableChain(KceTable*& firstTable) {
     while (KceTable* table = firstTable) {
+        for (KceObject* record = table->firstRecord; record; record = record->next) {
+            ReleaseRecordLinkItems(*record, table);
+        }
         UnlinkTable(firstTable, table);
         FreeTable(table);
     }
@@ -271,10 +276,13 @@ class EngineDrawing {
 
     // Moves what was read into the current drawing, which tells its listeners once.
     void Install() {
+        const DdeLinkNames links = TakeDdeLinks(*document_);
+        std::vector<KceTable*> tables;
         CurrentDocument->BeginLoad();
         while (KceTable* table = firstTable_) {
             UnlinkTable(firstTable_, table);
             CurrentDocument->AddTable(table, 1);
+            tables.push_back(table);
         }
         App->currentTable = currentTable_;
         currentTable_ = nullptr;
@@ -293,6 +301,7 @@ class EngineDrawing {
             fonts_ = FontTable{};
         }
         CurrentDocument->EndLoad();
+        ConnectDrawingLinks(Wnd->canvasWindow, links, tables);
     }
 
   private:
@@ -489,7 +498,7 @@ int OpenDrawingCommand(HWND window, bool withDialog) {
 int WriteDocumentFile(HWND /*window*/, const char* fileName) {
     // Looks are never saved: the symbols go to the file with their own size and look.
     ApplyBasedOnAll(false);
-    const int failed = CurrentDocument->Save(fileName);
+    const int failed = SaveWithDdeLinks(*CurrentDocument, fileName);
     if (preferenceFlags & PREF_DRAW_BASED_ON) {
         ApplyBasedOnAll(true);
     }

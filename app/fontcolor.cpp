@@ -165,6 +165,24 @@ LRESULT KRV_COLSELECT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
+int FontColorDialogCommand(HWND dialog, WPARAM wParam, LPARAM lParam, TextStyle& style) {
+    const int id = LOWORD(wParam);
+    const int notification = HIWORD(static_cast<DWORD>(lParam));
+    const bool sized = FontDialogCommand(dialog, id, notification, style);
+    switch (id) {
+        case IDOK:
+            return sized ? IDOK : 0;
+        case IDCANCEL:
+            return IDCANCEL;
+        case IDC_COLOR_TEXT:
+        case IDC_COLOR_TEXT_BACKGROUND:
+            CheckRadioButton(dialog, IDC_COLOR_TEXT, IDC_COLOR_TEXT_BACKGROUND, id);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
 BOOL KRV_FONTCOLOR_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
@@ -172,29 +190,20 @@ BOOL KRV_FONTCOLOR_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
                 EndDialog(dialog, 0);  // no table, or its display record cannot be read
             }
             return TRUE;
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            const int notification = HIWORD(static_cast<DWORD>(lParam));
-            const bool sized = FontDialogCommand(dialog, id, notification, edit.style);
-            switch (id) {
+        case WM_COMMAND:
+            switch (FontColorDialogCommand(dialog, wParam, lParam, edit.style)) {
                 case IDOK:
-                    if (sized) {
-                        App->colorChoice = Store() ? 1 : 0;
-                        EndDialog(dialog, 1);
-                    }
-                    return TRUE;
+                    App->colorChoice = Store() ? 1 : 0;
+                    EndDialog(dialog, 1);
+                    break;
                 case IDCANCEL:
                     ColorChoice = edit.colorsBefore;  // Cancel changes nothing
                     EndDialog(dialog, 0);
-                    return TRUE;
-                case IDC_COLOR_TEXT:
-                case IDC_COLOR_TEXT_BACKGROUND:
-                    CheckRadioButton(dialog, IDC_COLOR_TEXT, IDC_COLOR_TEXT_BACKGROUND, id);
-                    return TRUE;
+                    break;
                 default:
-                    return TRUE;
+                    break;
             }
-        }
+            return TRUE;
         default:
             return FALSE;
     }

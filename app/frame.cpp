@@ -42,6 +42,7 @@
 #include "exchange/paste.h"
 #include "resources/korva_ids.h"
 #include "exchange/ddeconv.h"
+#include "exchange/ddepaste.h"
 
 WORD CrosshairShown = 0;
 POINT CrosshairPoint{};
@@ -511,8 +512,11 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ToggleObjectPalette();
             SetFocus(Wnd->canvasWindow);
             break;
+        case CommandRoute::PasteLink:
+            PasteLink(hwnd);
+            break;
         default:
-            // Paste Link and Set Based On come with the parts of the program they call.
+            // Set Based On comes with the part of the program it calls.
             break;
     }
     return route;
@@ -728,9 +732,9 @@ void UpdateMenus(HWND hwnd) {
     // 2. Print and Undo.
     EnableItem(IDM_PRINT, Wnd->objects.count > 0);
     EnableItem(IDM_UNDO, UndoKind() != 0);
-    // 3. Paste Link comes with the DDE links.
+    // 3. Paste Link when a spreadsheet offers a link.
     EnableItem(IDM_PASTE, CanPasteFromClipboard());
-    EnableItem(IDM_PASTE_LINK, false);
+    EnableItem(IDM_PASTE_LINK, IsClipboardFormatAvailable(RegisterClipboardFormat("LINK")));
     // 4.
     EnableItem(IDM_MODIFY_SYMBOL_ID, k == SELECTION_ONE && first && !HoldsDataSymbols(first));
     // 5. and 6.

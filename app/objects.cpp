@@ -46,9 +46,15 @@ void UnlinkObject(ObjectList& list, DrawingObject* object) {
 
 DrawingObject* RemoveObject(ObjectList& list, DrawingObject* object, RECT& covered) {
     SetModified();
-    // A formula symbol of area scope also covers the formula's area; that comes with the
-    // formula records of the data tools.
     GetObjectRect(*object, covered);
+    // A formula symbol of area scope also covers the formula's area (its outline goes too).
+    if (object->kind == KIND_FORMULA_SYMBOL && ReadFormulaScope(object) == SCOPE_AREA) {
+        FormulaLock record(object);
+        if (record) {
+            const RECT area{record->area[0], record->area[1], record->area[2], record->area[3]};
+            UnionRectSkipEmpty(covered, covered, area);
+        }
+    }
     UnlinkObject(list, object);
     return object;
 }

@@ -10,6 +10,8 @@
 
 #include "app/shell.h"
 
+struct TextStyle;
+
 // ---- Color ("COLPAL") ------------------------------------------------------------------------
 
 // The six colour tables in the order the list shows them: Blues, Grays, Green, Pastels,
@@ -78,6 +80,10 @@ void PaintColorSwatches(HDC dc, int height, double width);
 // A ColSelect strip (id 120) over the dialog's placeholder control 115.
 HWND CreateColSelect(HWND dialog);
 LRESULT KRV_COLSELECT_WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The commands the Font / Color dialogs share: the font controls work on `style`, the Text and
+// T-Bkgnd buttons choose what the colour strip colours. The button that ends the dialog: IDOK
+// once a size could be taken, IDCANCEL; else 0.
+int FontColorDialogCommand(HWND dialog, WPARAM wParam, LPARAM lParam, TextStyle& style);
 // Edits the font and colours of value-display slot App->colorChoice (0-4) of the current
 // table. OK stores them and leaves 1 in App->colorChoice when anything changed, else 0, and
 // ends with 1; Cancel changes nothing and ends with 0.

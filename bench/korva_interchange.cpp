@@ -16,6 +16,7 @@
 #include "data/tables.h"
 #include "exchange/biff.h"
 #include "exchange/dbf.h"
+#include "exchange/imports.h"
 #include "exchange/wk1.h"
 #include "figures.h"
 
@@ -75,15 +76,13 @@ long ImportDbf(const std::string& name, KceTable* into) {
         return -1;
     }
     KcgList_KcgObjectP records;
-    std::string record, values, text, recordName;
+    std::string record, values, recordName;
     for (DWORD i = 0; i < header.recordCount && ReadDbfRecord(*stream, header, record) == 0; ++i) {
         values.clear();
         const TableAttribute* a = into->firstAttribute;
         for (const DbfField& field : header.fields) {
-            text = DbfFieldText(record, field);
-            FormatFieldValue(text, field.length, field.type, a->width, a->type, field.decimals,
-                             a->decimals);
-            values += text;
+            values +=
+                DbfValueText(DbfFieldText(record, field), field, a->type, a->width, a->decimals);
             a = a->next;
         }
         recordName.clear();

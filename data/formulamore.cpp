@@ -3,6 +3,12 @@
 #include <kview/controls.h>
 
 #include <array>
+#include <optional>
+
+#include "app/fontdialog.h"
+#include "app/palettes.h"
+#include "app/shell.h"
+#include "draw/fonts.h"
 
 #include "data/formulakit.h"
 #include "resources/korva_ids.h"
@@ -18,6 +24,54 @@ std::string Row(int slot, char letter) {
     row.resize(LETTER_AT, ' ');
     row += letter;
     return row;
+}
+
+// The font and colours chosen for one line in the Font / Color dialog.
+struct SlotLook {
+    TextStyle style;
+    COLORREF text = 0;
+    COLORREF background = 0x00FFFFFF;
+};
+
+// The Font / Color dialog of one line: starts from the line's look and, with OK only, hands
+// back the choices (Cancel keeps the line's previous ones).
+struct SlotLookEdit {
+    SlotLook look;
+    bool accepted = false;
+};
+
+BOOL DisplaySlotFontColorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static SlotLookEdit* edit = nullptr;  // one Font / Color dialog at a time
+    switch (message) {
+        case WM_INITDIALOG:
+            edit = reinterpret_cast<SlotLookEdit*>(lParam);
+            ColorChoice.text = edit->look.text;
+            ColorChoice.background = edit->look.background;
+            FontDialogInit(dialog, edit->look.style);
+            CheckRadioButton(dialog, IDC_COLOR_TEXT, IDC_COLOR_TEXT_BACKGROUND, IDC_COLOR_TEXT);
+            CreateColSelect(dialog);
+            return TRUE;
+        case WM_COMMAND:
+            if (!edit) {
+                return FALSE;
+            }
+            switch (FontColorDialogCommand(dialog, wParam, lParam, edit->look.style)) {
+                case IDOK:
+                    edit->look.text = ColorChoice.text;
+                    edit->look.background = ColorChoice.background;
+                    edit->accepted = true;
+                    EndDialog(dialog, 1);
+                    break;
+                case IDCANCEL:
+                    EndDialog(dialog, 0);
+                    break;
+                default:
+                    break;
+            }
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }
 
 class FormMore;
@@ -41,6 +95,7 @@ class FormMore : public DialogBoxView {
         slots.AttachToDialogItem(this, IDC_MORE_SLOTS);
         ok_.AttachToDialogItem(this, IDOK);
         cancel_.AttachToDialogItem(this, IDC_FORMULA_CANCEL);
+        fontColor_.AttachToDialogItem(this, IDC_MORE_FONT_COLOR);
         // Each line's row, its position taken out of the pool as a user's choice would.
         for (int i = 0; i < FORMULA_SLOTS; ++i) {
             slots.AddString(Row(i, 'N').c_str());
@@ -77,13 +132,50 @@ class FormMore : public DialogBoxView {
         remembered[row] = chosen == "None" ? std::string() : chosen;
     }
     void OnButton(short id) {
+        if (id == IDC_MORE_FONT_COLOR) {
+            EditLook();
+            return;
+        }
         if (id == IDOK) {
             for (int i = 0; i < FORMULA_SLOTS; ++i) {
                 record_.slotPosition[i] = std::int16_t(PositionOfLetter(letters[i]));
+                if (const std::optional<SlotLook>& look = looks_[i]) {
+                    record_.slotStyle[i] = look->style.style;
+                    record_.slotFont[i] = look->style.position;
+                    record_.slotHeight[i] = look->style.height;
+                    record_.slotWidth[i] = look->style.width;
+                    record_.slotPointSize[i] = look->style.pointSize;
+                    record_.slotTextColor[i] = look->text;
+                    record_.slotBackground[i] = look->background;
+                }
             }
             accepted = true;
         }
         Close();
+    }
+    // The Font / Color dialog for the selected line, from its look as chosen so far.
+    void EditLook() {
+        const short row = slots.GetSelection();
+        if (row < 0 || row >= FORMULA_SLOTS) {
+            return;
+        }
+        SlotLookEdit edit;
+        if (looks_[row]) {
+            edit.look = *looks_[row];
+        } else {
+            edit.look.style.style = record_.slotStyle[row];
+            edit.look.style.position = record_.slotFont[row];
+            edit.look.style.height = record_.slotHeight[row];
+            edit.look.style.width = record_.slotWidth[row];
+            edit.look.style.pointSize = record_.slotPointSize[row];
+            edit.look.text = record_.slotTextColor[row];
+            edit.look.background = record_.slotBackground[row];
+        }
+        DialogBoxParam(App ? App->instance : HINSTANCE{}, "FONTCOLPAL", GetHandle(),
+                       DisplaySlotFontColorProc, reinterpret_cast<LPARAM>(&edit));
+        if (edit.accepted) {
+            looks_[row] = edit.look;
+        }
     }
 
     ListBox slots;
@@ -94,7 +186,8 @@ class FormMore : public DialogBoxView {
 
   private:
     FormulaRecord& record_;
-    OwnerButton<FormMore> ok_{this}, cancel_{this};
+    std::array<std::optional<SlotLook>, FORMULA_SLOTS> looks_;
+    OwnerButton<FormMore> ok_{this}, cancel_{this}, fontColor_{this};
 };
 
 short DetailList::ListBoxHandler(WORD notification, short) {

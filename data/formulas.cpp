@@ -1,5 +1,6 @@
 #include "data/formulas.h"
 
+#include <kgrid/sheet.h>
 #include <kview/controls.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/view.h"
 #include "data/conditions.h"
 #include "data/formularecord.h"
+#include "data/formulasearch.h"
 #include "draw/geometry.h"
 #include "draw/preferences.h"
 #include "draw/selection.h"
@@ -365,4 +367,6 @@ bool HookRecalcNotifications(KceDocument* document) {
 void HookFormulaCallbacks() {
     SetFormulaSymbolEvaluator(&EvaluateFormulaSymbol);
     HookRecalcNotifications(CurrentDocument);
+    // The spreadsheet's Find searches its records through the search dialog.
+    KfsSetSelectProcAddr(&SearchObjectsForSheet);
 }

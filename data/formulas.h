@@ -57,5 +57,6 @@ bool RecalcIsPending();
 // start-up and whenever the document is made anew. Null drops them. False when memory failed
 // (the previous listeners stay).
 bool HookRecalcNotifications(KceDocument* document);
-// Once at start-up: the evaluator of formula symbols, and the recalculation hooks.
+// Once at start-up: the evaluator of formula symbols, the recalculation hooks and the
+// spreadsheet's find procedure (SearchObjectsForSheet).
 void HookFormulaCallbacks();

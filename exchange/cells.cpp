@@ -1,8 +1,22 @@
 #include "exchange/cells.h"
 
+#include <charconv>
+#include <cstdio>
+
 #include "app/messages.h"
 #include "exchange/biff.h"
 #include "exchange/wk1.h"
+
+std::string NumberText(double value) {
+    char text[400];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (error != std::errc{}) {
+        std::snprintf(text, sizeof text, "%f", value);
+        return text;
+    }
+    return std::string(text, end);
+}
 
 bool IsValueCell(int format, int type) {
     return format == FORMAT_WK1 ? type >= 13 && type <= 16 : type >= 2 && type <= 6;

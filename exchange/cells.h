@@ -64,5 +64,8 @@ int ReportImportStatus(HWND owner, int status, long row);
 // Reads the next record of a source of that format (FORMAT_WK1 or FORMAT_XLS).
 int ReadSheetCell(int format, CellReader& reader, SheetCell& cell);
 
+// A cell's number as "%f" prints it (six decimals), without the cost of printf.
+std::string NumberText(double value);
+
 // The attribute type letter of a cell of a source of that format.
 char ImportCellType(int sourceFormat, int cellFormat, int recordType);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "app/adapter.h"
 #include "app/canvas.h"
@@ -148,10 +149,12 @@ bool CopySymbolRecords(DrawingObject& object) {
 // own still point to the drawing's records, which freeing never touches.
 void MakePrivateObjectCopy() {
     const RECT selection = GetSelectionRect();
+    const std::vector<DrawingObject*> chosen = SelectedObjects();
+    const std::unordered_set<const DrawingObject*> selected(chosen.begin(), chosen.end());
     const ObjectList& drawing = Wnd->objects;
     DrawingObject* object = drawing.first;
     for (WORD i = 0; i < drawing.count && object; ++i, object = object->next) {
-        if (!IsObjectSelected(object)) {
+        if (!selected.contains(object)) {
             continue;
         }
         DrawingObject* copy = DuplicateObject(*object, false);
@@ -379,6 +382,8 @@ bool CanPasteFromClipboard() {
             IsClipboardFormatAvailable(ClipFormats.korva)) ||
            (ClipFormats.zezUdor && (s & CLIP_PASTE_ZEZ_UDOR) &&
             IsClipboardFormatAvailable(ClipFormats.zezUdor)) ||
+           (ClipFormats.biff && (s & CLIP_PASTE_BIFF) &&
+            IsClipboardFormatAvailable(ClipFormats.biff)) ||
            ((s & CLIP_PASTE_BITMAP) && IsClipboardFormatAvailable(CF_BITMAP)) ||
            ((s & CLIP_PASTE_TEXT) && IsClipboardFormatAvailable(CF_TEXT));
 }

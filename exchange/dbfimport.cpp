@@ -62,11 +62,32 @@ struct DbfColumn {
     ImportTarget target;
 };
 
+// Whether a number text already has the form of the field: blanks, an optional '-', digits and,
+// with decimals, a point followed by exactly that many digits, right-aligned in the width.
+bool InFieldForm(std::string_view text, int width, int decimals) {
+    if (static_cast<int>(text.size()) != width || text.empty() || text.back() == ' ') {
+        return false;
+    }
+    std::size_t i = text.find_first_not_of(' ');
+    if (text[i] == '-') {
+        ++i;
+    }
+    const std::size_t point =
+        decimals ? text.size() - static_cast<std::size_t>(decimals) - 1 : text.size();
+    if (i >= point || (decimals && text[point] != '.')) {
+        return false;
+    }
+    for (std::size_t j = i; j < text.size(); ++j) {
+        if (j != point && (text[j] < '0' || text[j] > '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string Converted(std::string_view record, const DbfColumn& column) {
-    std::string text(DbfFieldText(record, *column.field));
-    FormatFieldValue(text, column.field->length, column.field->type, column.target.width,
-                     column.target.type, column.field->decimals, column.target.decimals);
-    return text;
+    return DbfValueText(DbfFieldText(record, *column.field), *column.field, column.target.type,
+                        column.target.width, column.target.decimals);
 }
 
 int UpdateMatching(KceTable& table, std::string_view record,
@@ -127,6 +148,17 @@ bool AddFromRow(KceTable& table, std::string_view record, const std::vector<DbfC
 }
 
 }  // namespace
+
+std::string DbfValueText(std::string_view field, const DbfField& source, char type, int width,
+                         int decimals) {
+    if (source.type == 'N' && type == 'N' && source.length == width &&
+        source.decimals == decimals && InFieldForm(field, width, decimals)) {
+        return std::string(field);  // already the field's text: reprinting would give it again
+    }
+    std::string text(field);
+    FormatFieldValue(text, source.length, source.type, width, type, source.decimals, decimals);
+    return text;
+}
 
 bool DbfFillPreview(HWND owner, ImportSource& source, DbfPreview& preview) {
     preview = {};
@@ -253,10 +285,8 @@ int DbfBuildTable(HWND owner, ImportSource& source, std::span<const std::string>
         }
         std::string values;
         for (std::size_t c = 0; c < chosen.size(); ++c) {
-            std::string text(DbfFieldText(record, *chosen[c]));
-            FormatFieldValue(text, chosen[c]->length, chosen[c]->type, columns[c].width,
-                             columns[c].type, chosen[c]->decimals, columns[c].decimals);
-            values += text;
+            values += DbfValueText(DbfFieldText(record, *chosen[c]), *chosen[c], columns[c].type,
+                                   columns[c].width, columns[c].decimals);
         }
         std::string name;
         if (CreateRecordFromValues(values, name, {}, table, batch.List()) != 0) {

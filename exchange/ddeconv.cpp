@@ -23,6 +23,14 @@ HWND ddeWindow;
 HWND initiateReply;
 
 std::vector<DdeConversation> conversations;
+// Servers we posted WM_DDE_TERMINATE to and whose answering terminate has not come yet: that
+// answer ends nothing more (the window may serve a newer conversation by then).
+std::vector<HWND> terminating;
+
+void PostTerminate(HWND server) {
+    if (server && DdePost(server, WM_DDE_TERMINATE, ddeWindow.value, 0))
+        terminating.push_back(server);
+}
 
 int TimeoutMs() {
     const char* text = std::getenv("KORVA_DDE_TIMEOUT_MS");
@@ -30,7 +38,9 @@ int TimeoutMs() {
     return value > 0 ? value : 5000;
 }
 
-HWND Sender(WPARAM wParam) { return HWND(static_cast<DWORD>(wParam)); }
+HWND Sender(WPARAM wParam) {
+    return HWND(static_cast<DWORD>(wParam));
+}
 
 std::string AtomName(ATOM atom) {
     char name[256] = {};
@@ -39,7 +49,9 @@ std::string AtomName(ATOM atom) {
     return name;
 }
 
-UINT BiffFormat() { return RegisterClipboardFormat("BIFF"); }
+UINT BiffFormat() {
+    return RegisterClipboardFormat("BIFF");
+}
 
 WORD KindOfFormat(UINT format) {
     if (format == BiffFormat())
@@ -83,7 +95,8 @@ std::optional<MSG> DdeWaitReply(HWND server, UINT first, UINT last) {
                 return m;
             DispatchMessage(&m);
         }
-        if (PeekMessage(&m, ddeWindow, WM_DDE_TERMINATE, WM_DDE_TERMINATE, PM_NOREMOVE | PM_NOYIELD) &&
+        if (PeekMessage(&m, ddeWindow, WM_DDE_TERMINATE, WM_DDE_TERMINATE,
+                        PM_NOREMOVE | PM_NOYIELD) &&
             Sender(m.wParam) == server)
             return std::nullopt;  // it ends the conversation: the window procedure answers
         if (!IsWindow(server) || !win16::OnSharedDesktop())
@@ -94,6 +107,28 @@ std::optional<MSG> DdeWaitReply(HWND server, UINT first, UINT last) {
         if (left <= 0)
             return std::nullopt;
         win16::WaitForOtherPrograms(static_cast<int>(std::min<long long>(left, 50)));
+    }
+}
+
+// Before a new initiate, the answers of the servers we terminated are taken in, so that a
+// server serving us with the same window never takes our old terminate for the new
+// conversation's. Bounded as every wait.
+void FinishTerminations() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs());
+    std::erase_if(terminating, [](HWND w) { return !IsWindow(w); });
+    while (!terminating.empty()) {
+        MSG m;
+        if (PeekMessage(&m, ddeWindow, WM_DDE_TERMINATE, WM_DDE_TERMINATE, PM_REMOVE)) {
+            DispatchMessage(&m);
+            continue;
+        }
+        std::erase_if(terminating, [](HWND w) { return !IsWindow(w); });
+        if (terminating.empty() || !win16::OnSharedDesktop() ||
+            std::chrono::steady_clock::now() > deadline) {
+            terminating.clear();
+            return;
+        }
+        win16::WaitForOtherPrograms(20);
     }
 }
 
@@ -152,6 +187,10 @@ void DdeOnData(HWND from, LPARAM lParam) {
 }
 
 void DdeOnTerminate(HWND from) {
+    if (auto it = std::find(terminating.begin(), terminating.end(), from); it != terminating.end()) {
+        terminating.erase(it);
+        return;
+    }
     int found = FindConversation(from);
     if (!found)
         return;
@@ -163,7 +202,9 @@ void DdeOnTerminate(HWND from) {
 
 }  // namespace
 
-std::vector<DdeConversation>& ConversationList() { return conversations; }
+std::vector<DdeConversation>& ConversationList() {
+    return conversations;
+}
 
 BOOL RegisterDdeWindowClass(HINSTANCE instance) {
     WNDCLASS wc;
@@ -177,12 +218,14 @@ HWND CreateDdeWindow() {
     if (ddeWindow && IsWindow(ddeWindow))
         return ddeWindow;
     RegisterDdeWindowClass(HINSTANCE());
-    ddeWindow = CreateWindow(DDE_WINDOW_CLASS, "DDE", 0, 0, 0, 0, 0, HWND(), HMENU(), HINSTANCE(),
-                             nullptr);
+    ddeWindow =
+        CreateWindow(DDE_WINDOW_CLASS, "DDE", 0, 0, 0, 0, 0, HWND(), HMENU(), HINSTANCE(), nullptr);
     return ddeWindow;
 }
 
-HWND DdeWindow() { return ddeWindow; }
+HWND DdeWindow() {
+    return ddeWindow;
+}
 
 LRESULT KRV_DDEWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -200,7 +243,7 @@ LRESULT KRV_DDEWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 DdeState = 2;
             } else {
                 // A second server answered: that conversation is not used, so it is ended.
-                DdePost(Sender(wParam), WM_DDE_TERMINATE, hwnd.value, 0);
+                PostTerminate(Sender(wParam));
             }
             return 0;
         }
@@ -215,6 +258,7 @@ LRESULT KRV_DDEWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 HWND DdeInitiate(const char* application, const char* topic) {
     if (!CreateDdeWindow())
         return HWND();
+    FinishTerminations();
     ATOM a = application ? GlobalAddAtom(application) : ATOM(0);
     ATOM t = topic ? GlobalAddAtom(topic) : ATOM(0);
     initiateReply = HWND();
@@ -278,8 +322,7 @@ void RemoveConversation(int index) {
     DdeConversation* c = Entry(index);
     if (!c)
         return;
-    if (c->server)
-        DdePost(c->server, WM_DDE_TERMINATE, ddeWindow.value, 0);
+    PostTerminate(c->server);
     conversations.erase(conversations.begin() + index);
     ForEachRecord(nullptr, [index](KceTable&, KceObject& record) {
         if (!record.ddeItems)
@@ -309,10 +352,10 @@ void ReleaseConversationIfUnused(KceTable* table, int index) {
 
 void TerminateAllConversations(BOOL destroy) {
     for (DdeConversation& c : conversations)
-        if (c.server)
-            DdePost(c.server, WM_DDE_TERMINATE, ddeWindow.value, 0);
+        PostTerminate(c.server);
     conversations.clear();
     if (destroy && ddeWindow) {
+        terminating.clear();
         DestroyWindow(ddeWindow);
         ddeWindow = HWND();
     }
@@ -367,7 +410,8 @@ BOOL DdeUnadvise(int index, const std::string& item) {
     if (!server)
         return TRUE;
     ATOM atom = GlobalAddAtom(item.c_str());
-    if (!DdePost(server, WM_DDE_UNADVISE, ddeWindow.value, PackDDElParam(WM_DDE_UNADVISE, 0, atom))) {
+    if (!DdePost(server, WM_DDE_UNADVISE, ddeWindow.value,
+                 PackDDElParam(WM_DDE_UNADVISE, 0, atom))) {
         GlobalDeleteAtom(atom);
         return FALSE;
     }
@@ -436,7 +480,7 @@ BOOL DdeExecuteOpen(HWND server, const std::string& file) {
 
 void DdeTerminate(HWND server) {
     if (ddeWindow)
-        DdePost(server, WM_DDE_TERMINATE, ddeWindow.value, 0);
+        PostTerminate(server);
 }
 
 BOOL AdviseItem(const DdeLinkItem& item) {
@@ -444,7 +488,9 @@ BOOL AdviseItem(const DdeLinkItem& item) {
     return !name.empty() && DdeAdvise(item.conversation, name, BiffFormat());
 }
 
-BOOL UnadviseItem(const DdeLinkItem& item) { return UnadviseName(item.conversation, ItemName(item)); }
+BOOL UnadviseItem(const DdeLinkItem& item) {
+    return UnadviseName(item.conversation, ItemName(item));
+}
 
 BOOL UnadviseName(int conversation, const std::string& name) {
     return name.empty() || DdeUnadvise(conversation, name);

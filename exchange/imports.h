@@ -86,6 +86,9 @@ struct DbfPreview {
 };
 // False when the file cannot be read, is no dBASE III file or has no fields (message 5).
 bool DbfFillPreview(HWND owner, ImportSource& source, DbfPreview& preview);
+// A field's value as the text of an attribute of that type, width and decimals.
+std::string DbfValueText(std::string_view field, const DbfField& source, char type, int width,
+                         int decimals);
 // Update Table (records whose value of the first cross reference's attribute matches a row get
 // the row's other values) or Create Objects (a record per row). The number of records updated
 // or made, or -1 when the run failed (message shown; nothing changed by a Create Objects).

@@ -13,6 +13,7 @@
 #include "data/symbols.h"
 #include "data/tables.h"
 #include "resources/korva_ids.h"
+#include "exchange/ddepaste.h"
 
 namespace {
 
@@ -63,8 +64,13 @@ void Enable(HWND dialog, int id, bool on) {
     EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
 }
 
+// "Import File: " and the source's name without its directory, which the line has no room for.
 void ShowFileName(HWND dialog) {
-    SetDlgItemText(dialog, IDC_LINK_FILE, ("Import File: " + Source->Name()).c_str());
+    std::string name = Source->Name();
+    if (const std::size_t slash = name.find_last_of("\\:"); slash != std::string::npos) {
+        name.erase(0, slash + 1);
+    }
+    SetDlgItemText(dialog, IDC_LINK_FILE, ("Import File: " + name).c_str());
 }
 
 ImportRange CurrentRange() {
@@ -177,7 +183,10 @@ void RunLink(HWND dialog) {
         }
     }
     const HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
-    if (IsSheet()) {
+    if (Source->FromDde()) {
+        LinkUpdateFromDde(dialog, static_cast<const DdeImportSource&>(*Source), App->currentTable,
+                          references);
+    } else if (IsSheet()) {
         SheetLinkRun(dialog, *Source, App->currentTable, App->linkChoice, references,
                      CurrentRange(), false);
     } else {
@@ -550,7 +559,7 @@ void RunImportLinks(HWND owner, ImportSource& source) {
         App->linkChoice == 0) {
         return;
     }
-    if (sheet) {
+    if (sheet && !source.FromDde()) {  // DDE data comes with its range
         App->extentsText[0] = '\0';
         RunModalDialog(owner, App->instance, KRV_LINKEXTENTS_DLGPROC, "LINKEXTENTS");
         if (!App->extentsText[0]) {

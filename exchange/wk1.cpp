@@ -270,7 +270,7 @@ void Wk1FormatDateTime(int format, std::string& text, double value) {
     if (Wk1IsDateFormat(format)) {
         text = SheetDateText(value);
     } else if (Wk1IsTimeFormat(format)) {
-        text = FormatTime(value);
+        text = SheetTimeText(value);
     }
 }
 
@@ -310,9 +310,7 @@ int Wk1ReadCell(CellReader& reader, SheetCell& cell) {
                 if (!std::isfinite(cell.value)) {
                     cell.value = 0;
                 }
-                char text[400];
-                std::snprintf(text, sizeof text, "%f", cell.value);
-                cell.text = text;
+                cell.text = NumberText(cell.value);
                 cell.integer =
                     std::fabs(cell.value) < 2147483647.0 ? static_cast<long>(cell.value) : 0;
                 Wk1FormatDateTime(cell.format, cell.text, cell.value);

@@ -23,6 +23,7 @@
 #include "app/tests/shell_fixture.h"
 #include "data/display.h"
 #include "data/formularecord.h"
+#include "data/formulas.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
 #include "draw/printer.h"
@@ -1029,6 +1030,49 @@ TEST_F(OldFileTest, BodiesLongerThanWhatTheyFillAreReadOver) {
     ASSERT_NE(App->firstTable->firstRecord, nullptr);
     EXPECT_STRNE(App->firstTable->firstRecord->name, "9 lives");
     EXPECT_TRUE(ValidateName(HWND{}, App->firstTable->firstRecord->name, false));
+}
+
+TEST_F(OldFileTest, AttachedEntriesBecomeTheRecordsSymbolsAndNamesLoseTheirBlanks) {
+    Bytes f = FileHead(4);
+    f.Append(TableDefinition("Valves"));
+    f.Append(Attribute("Size", 'N', 'C', 3, 0, "1"));
+    f.Append(TableRecord("V1", "  5"));
+    f.Append(TableRecord("V2", "  7"));
+    Object symbol = Shape(KIND_RECORD_SYMBOL, 10);
+    symbol.AreaWord(4, 1);
+    Object formula = Shape(KIND_FORMULA_SYMBOL);
+    formula.AreaWord(4, 1);
+    Bytes record;
+    record.Padded("My Sum", 21, '\0').Word(2).Word(1).Word(0).Word(1).Zeros(109 - 29);
+    record.data[100] = 'L';
+    f.Record(OLD_TAG_OBJECTS, 0).Record(OLD_TAG_OBJECT_COUNT, 3);
+    for (const char* name : {"V1", "V2"}) {
+        f.Append(ObjectRecord(symbol));
+        f.Record(OLD_TAG_RECORD_LINK, Bytes().Padded("Valves", 20, '\0').Padded(name, 20).Byte('C'));
+        f.Append(ObjectRecord(Rectangle(0, 0, 3, 3)));
+    }
+    f.Append(ObjectRecord(formula)).Record(OLD_TAG_FORMULA, record);
+    f.Record(OLD_TAG_FORMULA_TEXT, Bytes().Text("SUM(Valves.Size)").Byte(0));
+    f.Record(OLD_TAG_ATTACHED, 3);
+    f.Padded("Valves", 20).Padded("V2", 20).Padded("Valves", 20).Padded("Nowhere", 20);
+    f.Padded("Valves", 20).Padded("V1", 20);
+    f.Append(ObjectRecord(Rectangle(0, 0, 2, 2)));
+    f.Record(OLD_TAG_END, 0);
+    ASSERT_EQ(Open(Write(f)), 1);
+    const std::vector<DrawingObject*> o = Chain(Wnd->objects);
+    ASSERT_EQ(o.size(), 3u);
+    DrawingObject* sum = FindFormulaByName("My_Sum");
+    ASSERT_EQ(sum, o[2]);
+    {
+        FormulaLock kept(sum);
+        ASSERT_EQ(kept->attachedCount, 2) << "the entry of no record is left out";
+        MemLockGuard lock(kept->attached);
+        EXPECT_EQ(lock.get<DrawingObject*>()[0], o[1]);
+        EXPECT_EQ(lock.get<DrawingObject*>()[1], o[0]);
+    }
+    RECT area;
+    int changed = 0;
+    EXPECT_DOUBLE_EQ(EvaluateFormulaSymbol(sum, area, changed), 12.0);
 }
 
 TEST_F(OldFileTest, FormulaRecordsOfEveryLengthAreReadOverToTheNextObject) {

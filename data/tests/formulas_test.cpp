@@ -5,12 +5,14 @@
 
 #include <kbase/objectstream.h>
 #include <kcalc/formula.h>
+#include <kgrid/sheet.h>
 #include <kview/controls.h>
 
 #include <cstring>
 #include <memory>
 
 #include "app/datacmd.h"
+#include "app/canvas.h"
 #include "app/files.h"
 #include "data/attach.h"
 #include "data/formuladefine.h"
@@ -22,6 +24,7 @@
 #include "data/tests/program_fixture.h"
 #include "draw/duplicate.h"
 #include "draw/groups.h"
+#include "draw/fonts.h"
 #include "draw/preferences.h"
 
 namespace data_test {
@@ -43,6 +46,7 @@ class FormulaTest : public ProgramTest {
     }
     void TearDown() override {
         SetFormulaSymbolEvaluator(&EvaluateFormulaSymbol);
+        KfsSetSelectProcAddr(nullptr);
         ProgramTest::TearDown();
     }
     // A record symbol of the table with the fields, on the drawing.
@@ -324,7 +328,8 @@ TEST_F(FormulaTest, TheSheetsSearchReturnsTheHitsOfItsListAndAnEmptyListOnCancel
         TypeInto(dialog, IDC_SEARCH_CONDITION, "Parts.Price > 5");
         ClickControl(dialog, IDOK);
     });
-    std::unique_ptr<KcgList_KcgObjectP> hits(SearchObjectsForSheet(given()));
+    ASSERT_EQ(GetSelectProc(), &SearchObjectsForSheet) << "the sheet's find procedure";
+    std::unique_ptr<KcgList_KcgObjectP> hits(GetSelectProc()(given()));
     ASSERT_EQ(hits->GetLength(), 1u);
     EXPECT_EQ(hits->GetElement(KcgListCursor_KcgObjectP(*hits)), b->area.record.record);
     OnNextDialog([](HWND dialog) { ClickControl(dialog, IDC_FORMULA_CANCEL); });
@@ -583,6 +588,68 @@ TEST_F(FormulaTest, DisplayOptionsPlaceTheLinesFromAPoolOfPositions) {
     EXPECT_EQ(record->slotPosition[0], 2);
     EXPECT_EQ(record->slotPosition[1], -1);
     EXPECT_EQ(record->slotPosition[2], -1);
+}
+
+}  // namespace
+}  // namespace data_test
+
+namespace data_test {
+namespace {
+
+TEST_F(FormulaTest, AttachAreaTakesTheDraggedBandAndShowAreaSwitchesItsOutline) {
+    DrawingObject* symbol = Formula("Inside", "COUNT(Parts.Price)", SCOPE_AREA);
+    Select({symbol});
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_ATTACH_AREA, 0);
+    const HWND canvas = Wnd->canvasWindow;
+    using win16::testing::ClientPoint;
+    win16::testing::AdvanceClock(1000);
+    win16::testing::MouseDown(ClientPoint(canvas, 200, 150));
+    win16::testing::MouseMove(ClientPoint(canvas, 150, 120));
+    win16::testing::MouseMove(ClientPoint(canvas, 100, 100));
+    win16::testing::MouseUp(ClientPoint(canvas, 100, 100));
+    win16::testing::RunUntilIdle();
+    POINT corners[2] = {{100, 100}, {200, 150}};
+    {
+        CanvasDC dc;
+        DPtoLP(dc, corners, 2);
+    }
+    {
+        FormulaLock record(symbol);
+        EXPECT_EQ(record->area[0], corners[0].x) << "corners ordered";
+        EXPECT_EQ(record->area[1], corners[0].y);
+        EXPECT_EQ(record->area[2], corners[1].x);
+        EXPECT_EQ(record->area[3], corners[1].y);
+    }
+    EXPECT_EQ(symbol->area.formula.showArea, 1);
+    EXPECT_FALSE(Wnd->gesture.areaMode);
+    EXPECT_EQ(GetFirstSelected(), symbol) << "the drag selected nothing else";
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_SHOW_AREA, 0);
+    EXPECT_EQ(symbol->area.formula.showArea, 0);
+}
+
+}  // namespace
+}  // namespace data_test
+
+namespace data_test {
+namespace {
+
+TEST_F(FormulaTest, FontColorChoicesCountOnlyWithItsOk) {
+    DrawingObject* symbol = Formula("Styled", "1");
+    FormulaLock record(symbol);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        OnNextDialog([&](HWND more) {
+            Choose(more, IDC_MORE_SLOTS, 2);
+            OnNextDialog([&](HWND fontColor) {
+                ClickControl(fontColor, IDC_FONT_BOLD);
+                ClickControl(fontColor, ok ? IDOK : IDCANCEL);
+            });
+            Click(more, IDC_MORE_FONT_COLOR);
+            ClickControl(more, IDOK);
+        });
+        EXPECT_TRUE(RunFormulaDisplayOptions(*record));
+        EXPECT_EQ(record->slotStyle[2] & TEXT_BOLD, ok ? TEXT_BOLD : 0);
+    }
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 
 #include <bit>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 extern char** environ;
 
@@ -146,6 +148,26 @@ TEST_F(DdeConversations, WithAPeer) {
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
 }
 
+TEST_F(DdeConversations, DeletedAttributesLeaveTheLinks) {
+    DdePeer peer("SHEET", "PRICES.CSV");
+    ASSERT_EQ(AddConversation(DdeInitiate("SHEET", "PRICES.CSV"), "SHEET", "PRICES.CSV"), 1);
+    KceObject* record = Linked("Pump", 1);
+    ASSERT_TRUE(AdviseItem(ItemOf(record)));
+    ASSERT_EQ(DeleteAttributeByName(table, "Name"), 0);
+    // Price moved to index 0; the server now sends only its cell, under the new name.
+    EXPECT_EQ(RecordLinkItems(*record),
+              (std::vector<DdeLinkItem>{{0, DDE_KIND_BIFF, 0, 1, {{1, 0}}}}));
+    EXPECT_EQ(peer.advised(), (std::vector<std::string>{"r2c2"}));
+    peer.setItem("r2c2", Biff(), RowData(1, "Pump", 4.5));
+    EXPECT_TRUE(RequestRecordItem(ItemOf(record)));
+    EXPECT_EQ(Fields(record), "   4.5");
+    // The last mapped attribute goes: the item, the list and the conversation go.
+    ASSERT_EQ(DeleteAttributeByName(table, "Price"), 0);
+    EXPECT_FALSE(record->ddeItems);
+    EXPECT_TRUE(ConversationList().empty());
+    EXPECT_TRUE(peer.advised().empty());
+}
+
 TEST_F(DdeConversations, SilentRefusingAndMalformedServersChangeNothing) {
     struct Case {
         const char* name;
@@ -212,6 +234,74 @@ TEST_F(DdeConversations, ShutDownTerminatesEveryConversation) {
     EXPECT_EQ(Count(peer, WM_DDE_TERMINATE), 1);
     EXPECT_TRUE(ConversationList().empty());
     EXPECT_FALSE(IsWindow(window));
+}
+
+// The spreadsheet server as a program of its own, through the desktop service.
+TEST_F(DdeConversations, WithTheServerProgram) {
+    const std::string runtime = PathOf("run");
+    std::filesystem::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("KORVA_DESKTOP_SERVICE", KORVA_DESKTOP, 1);
+    setenv("KORVA_DESKTOP_LINGER_MS", "300", 1);
+    ASSERT_TRUE(win16::JoinDesktop("ddeconv_test"));
+    const std::string csv = PathOf("prices.csv");
+    auto write = [&](const char* text) { std::ofstream(csv, std::ios::binary | std::ios::trunc) << text; };
+    write("Name,Price\nPump,12.5\nValve,3\n");
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::string program = DDESHEET, file = csv;
+    char* argv[] = {program.data(), file.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, DDESHEET, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            MSG m;
+            while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE))
+                DispatchMessage(&m);
+            win16::WaitForOtherPrograms(20);
+        }
+        return done();
+    };
+    std::string line;
+    pumpUntil([&] {
+        pollfd p{out[0], POLLIN, 0};
+        char buffer[256];
+        if (poll(&p, 1, 0) > 0) {
+            ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n > 0)
+                line.append(buffer, std::size_t(n));
+        }
+        return line.find('\n') != std::string::npos;
+    });
+    close(out[0]);
+    ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
+    const std::string topic = line.substr(6, line.size() - 7);
+
+    ASSERT_EQ(AddConversation(DdeInitiate("DDESHEET", topic.c_str()), "DDESHEET", topic), 1);
+    KceObject* pump = Linked("Pump", 1);
+    EXPECT_TRUE(AdviseItem(ItemOf(pump)));
+    EXPECT_TRUE(RequestRecordItem(ItemOf(pump)));
+    EXPECT_EQ(Fields(pump), "Pump    12.5");
+    // A refusal ends the wait at once.
+    EXPECT_FALSE(DdeRequest(0, "r0c1", Biff()));
+
+    write("Name,Price\nGate,7\nValve,3\n");
+    EXPECT_TRUE(pumpUntil([&] { return Fields(pump) == "Gate     7.0"; })) << Fields(pump);
+
+    // The server ends first: its entry stays without a server.
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(pumpUntil([&] { return !ConversationList()[0].server; }));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ReleaseRecordLinkItems(*pump, table);
+    win16::LeaveDesktop();
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(LinksTest, UpdateTableNeedsAKeyAndUpdatesTheMatchingRecords) {
     App->linkChoice = LINK_UPDATE_TABLE;
     std::snprintf(App->extentsText, sizeof App->extentsText, "%s", "A B 1       3       ");
     HWND dialog = OpenDialog("LINKUPDATE", KRV_LINKUPDATE_DLGPROC);
-    EXPECT_EQ(Text(dialog, IDC_LINK_FILE), "Import File: D:\\p.wk1");
+    EXPECT_EQ(Text(dialog, IDC_LINK_FILE), "Import File: p.wk1");
     EXPECT_EQ(Text(dialog, IDC_LINK_TABLE), "Table: Stock");
     EXPECT_EQ(Text(dialog, IDC_LINK_COUNT), "Count : 3");
     EXPECT_EQ(Entries(dialog, IDC_LINK_IMPORT_ATTRIBUTES),
@@ -192,6 +192,38 @@ TEST_F(LinksTest, FileImportBuildsANewTableThroughTheDialogs) {
     EXPECT_EQ(AttributeList(made), (std::vector<std::string>{"NAME C8.0", "QTY N5.0"}));
     EXPECT_EQ(AllFields(made), (std::vector<std::string>{"Bolt       12", "Nut        40"}));
     EXPECT_TRUE(made->prototype);
+}
+
+}  // namespace
+}  // namespace exchange_test
+
+namespace exchange_test {
+namespace {
+
+TEST_F(LinksTest, FileExportWritesTheChosenTableAsksBeforeOverwriting) {
+    Write("old.xls", {'o', 'l', 'd'});
+    auto exportAs = [&](const char* name, int answer) {
+        OnNextDialog([name](HWND dialog) {  // EXPORTFILE
+            SendMessage(dialog, WM_COMMAND, IDC_FORMAT_XLS, 0);
+            win16::testing::RunUntilIdle();
+            win16::testing::TypeInto(dialog, IDC_NAME_EDIT, name);  // focus first, then the keys
+            win16::testing::SelectListItem(dialog, IDC_TABLE_LIST, 0);  // Parts
+            win16::testing::PressEnter();
+        });
+        messages.Answer(1, answer);
+        SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_EXPORT, 0);
+        win16::testing::RunUntilIdle();
+    };
+    // An existing file is overwritten after Yes to the question.
+    exportAs("D:\\old", IDYES);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"File Already Exists\n\n Overwrite existing file?"});
+    EXPECT_GT(std::filesystem::file_size(Host("old.xls")), 3u);
+    // A new name gets the format's extension; the file holds the chosen table.
+    messages.Clear();
+    exportAs("D:\\fresh", IDOK);
+    ASSERT_TRUE(std::filesystem::exists(Host("FRESH.XLS")) ||
+                std::filesystem::exists(Host("fresh.xls")));
 }
 
 }  // namespace

@@ -532,6 +532,22 @@ void kcsData::ArrayGroups() {
 
 // Stream -----------------------------------------------------------------------------------
 
+void kcsData::Attach(MainKorvaPart* application, KcsSpreadSheet* owner) {
+    application_ = application;
+    owner_ = owner;
+    KceDocument* document = GetDocument();
+    bool dropped = false;
+    for (kcsGroup* g : Groups()) {
+        if (g->kind == BLOCK_FORMULA && !g->ResolveFormula(document)) {
+            DeleteGroup(g);
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        BuildIndex();
+    }
+}
+
 Boolean kcsData::Write(KcgObjectWriter& writer) const {
     writer.WriteObj(&blocks_, 1);
     writer.WriteObj(nullptr, 1);  // the application object is the program's, never written
@@ -559,8 +575,8 @@ Boolean kcsData::Read(KcgObjectReader& reader, DWORD /*version*/) {
             continue;
         }
         auto* g = element->IsA(kcsGroup::GetType()) ? static_cast<kcsGroup*>(element) : nullptr;
-        bool keep = g && g->IsUsableTable();  // formula blocks come back without their record
-        if (keep) {
+        bool keep = g && (g->IsUsableTable() || g->kind == BLOCK_FORMULA);
+        if (keep && g->kind == BLOCK_TABLE) {
             const DWORD columns = DWORD(g->GetTable()->GetNumberOfProps()) + 2;
             const DWORD rows = g->GetTable()->GetNumberOfObjects() + 2;
             keep = kcsGroup::Fits(g->originColumn, columns) && kcsGroup::Fits(g->originRow, rows);

@@ -19,19 +19,36 @@ std::set<SpreadSheet*>& Frames() {
 
 }  // namespace
 
-extern "C" void KfsCloseSheets(KceDocument* document) {
-    if (!document) {
-        return;
-    }
+namespace {
+
+std::vector<SpreadSheet*> FramesOf(KceDocument* document) {
     std::vector<SpreadSheet*> open;
-    const KcgList_KcgObjectP& views = document->GetViews();
-    for (KcgListCursor_KcgObjectP c(views); c.IsValid(); c = c.GetNext()) {
-        auto* frame = static_cast<SpreadSheet*>(views.GetElement(c));
-        if (Frames().contains(frame)) {
-            open.push_back(frame);
+    if (document) {
+        const KcgList_KcgObjectP& views = document->GetViews();
+        for (KcgListCursor_KcgObjectP c(views); c.IsValid(); c = c.GetNext()) {
+            auto* frame = static_cast<SpreadSheet*>(views.GetElement(c));
+            if (Frames().contains(frame)) {
+                open.push_back(frame);
+            }
         }
     }
-    for (SpreadSheet* frame : open) {
+    return open;
+}
+
+}  // namespace
+
+std::vector<KcsSpreadSheet*> KcsSheetsOf(KceDocument* document) {
+    std::vector<KcsSpreadSheet*> sheets;
+    for (SpreadSheet* frame : FramesOf(document)) {
+        if (frame->GetSheet()) {
+            sheets.push_back(frame->GetSheet());
+        }
+    }
+    return sheets;
+}
+
+extern "C" void KfsCloseSheets(KceDocument* document) {
+    for (SpreadSheet* frame : FramesOf(document)) {
         delete frame;  // the window, then the sheet and its model
     }
 }

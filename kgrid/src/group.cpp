@@ -3,6 +3,7 @@
 #include <kbase/objectstream.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "internal.h"
 
@@ -336,9 +337,9 @@ Boolean kcsGroup::NormalizeSelection(kcsSelection* selection) const {
 }
 
 // Origin row, origin column, width, height and kind code as 16-bit words; a table block's
-// kcsTable follows. A formula block is written with nothing after its code (its formula record
-// is the drawing's, not an object of the stream), and the reader takes nothing there either:
-// read back it has no formula and the model drops it.
+// kcsTable follows, a formula block's formula name (21 bytes: its record is the drawing's, not
+// an object of the stream). The reader takes exactly that, and the formula is found again by
+// its name once the sheet is back with its document.
 Boolean kcsGroup::Write(KcgObjectWriter& writer) const {
     const WORD code = kind == BLOCK_TABLE     ? CODE_TABLE
                       : kind == BLOCK_FORMULA ? CODE_FORMULA
@@ -352,8 +353,36 @@ Boolean kcsGroup::Write(KcgObjectWriter& writer) const {
     }
     if (code == CODE_TABLE) {
         writer.WriteObj(table_, 1);
+    } else if (code == CODE_FORMULA && writer.GetStream()) {
+        char name[FORMULA_NAME_SIZE] = {};
+        if (formula_) {
+            std::memcpy(name, formula_->name, FORMULA_NAME_SIZE - 1);
+        }
+        writer.GetStream()->Write(name, FORMULA_NAME_SIZE);
     }
     return 1;
+}
+
+bool kcsGroup::ResolveFormula(KceDocument* document) {
+    if (kind != BLOCK_FORMULA || !document) {
+        return false;
+    }
+    if (formula_) {
+        return KcsFormulaAlive(document, formula_);
+    }
+    const KcgList_KcgObjectP* symbols = document->GetFormulaList();
+    for (KcgListCursor_KcgObjectP c(*symbols); c.IsValid() && !formula_; c = c.GetNext()) {
+        const auto* symbol = static_cast<const DrawingObject*>(symbols->GetElement(c));
+        HGLOBAL block = symbol ? symbol->area.formula.formula : HGLOBAL{};
+        auto* record = block ? static_cast<KcsFormula*>(GlobalLock(block)) : nullptr;
+        if (record && KceNamesEqual(record->name, formulaName_)) {
+            formula_ = record;
+        }
+        if (block) {
+            GlobalUnlock(block);
+        }
+    }
+    return formula_ != nullptr;
 }
 
 Boolean kcsGroup::Read(KcgObjectReader& reader, DWORD /*version*/) {
@@ -372,7 +401,11 @@ Boolean kcsGroup::Read(KcgObjectReader& reader, DWORD /*version*/) {
             kind = BLOCK_NON_OBJECT;
             break;
         case CODE_FORMULA:
-            kind = BLOCK_FORMULA;  // as written: no object follows the code
+            kind = BLOCK_FORMULA;
+            if (KcgStream* stream = reader.GetStream()) {
+                stream->Read(formulaName_, FORMULA_NAME_SIZE);
+                formulaName_[FORMULA_NAME_SIZE - 1] = 0;
+            }
             break;
         case CODE_TABLE: {
             kind = BLOCK_TABLE;

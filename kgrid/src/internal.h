@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 // The table layer's name rules for a name typed into the sheet: 1 to 20 characters after
 // trailing blanks are removed; strict names (tables, attributes) hold ASCII letters, digits,
@@ -21,3 +22,6 @@ void KcsUnregisterModel(kcsData* model);
 
 // Whether a formula symbol of the document bears the name.
 bool KcsFormulaNamed(KceDocument* document, const char* name);
+
+// The sheets whose windows are open on the document, in the order of its views.
+std::vector<KcsSpreadSheet*> KcsSheetsOf(KceDocument* document);

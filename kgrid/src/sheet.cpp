@@ -4,6 +4,8 @@
 #include <kgrid/window.h>
 #include <win16/resource.h>
 
+#include <cstring>
+
 #include "internal.h"
 
 extern const win16::ResourceTable kgrid_resources;
@@ -20,8 +22,45 @@ KcgPersistent* Make() {
     return new T;
 }
 
+// The sheets of a document, for its file, and those read back, shown again.
+KcgList_KcgObjectP* CollectSheets(KceDocument* document) {
+    auto* sheets = new KcgList_KcgObjectP;
+    if (sheets) {
+        for (KcsSpreadSheet* sheet : KcsSheetsOf(document)) {
+            sheets->Append(sheet);
+        }
+    }
+    return sheets;
+}
+
+bool AdmitsSheetClass(const char* name) {
+    for (const char* ours : {KcsSpreadSheet::GetType(), kcsData::GetType(), kcsGroup::GetType(),
+                             kcsTable::GetType()}) {
+        if (std::strcmp(name, ours) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReopenSheet(KceDocument* document, KcgPersistent* read) {
+    if (!read->IsA(KcsSpreadSheet::GetType())) {
+        delete read;
+        return;
+    }
+    auto* sheet = static_cast<KcsSpreadSheet*>(read);
+    if (!sheet->Reopen(document->GetMainKorva())) {
+        delete sheet;
+    }
+}
+
 struct Registration {
     Registration() {
+        KceSheetHooks hooks;
+        hooks.collect = CollectSheets;
+        hooks.admits = AdmitsSheetClass;
+        hooks.reopen = ReopenSheet;
+        KceSetSheetHooks(hooks);
         KfgRegister(KcsSpreadSheet::GetType(), Make<KcsSpreadSheet>);
         KfgRegister(kcsGroup::GetType(), Make<kcsGroup>);
         kcsData::GlobalSelection = nullptr;
@@ -91,19 +130,31 @@ KcsSpreadSheet::KcsSpreadSheet() noexcept = default;
 
 KcsSpreadSheet::KcsSpreadSheet(MainKorvaPart* application)
     : model_(application, this), application_(application) {
+    if (Reopen(application)) {
+        AddKorvaSelection();
+    }
+}
+
+bool KcsSpreadSheet::Reopen(MainKorvaPart* application) {
+    application_ = application;
+    model_.Attach(application, this);
+    if (!application || window_) {
+        return false;
+    }
     window_ = new SpreadSheet(application, 10, 10, 300, 200, this);
     if (window_ && !window_->GetHandle()) {
         SpreadSheet* failed = window_;
         window_ = nullptr;
         failed->~SpreadSheet();  // not through CloseGUI: the caller still holds this sheet
         KcgObject::operator delete(failed);
-        return;
+        return false;
     }
     if (!window_) {
-        return;
+        return false;
     }
     InstallListeners(true);
-    AddKorvaSelection();
+    Redraw();
+    return true;
 }
 
 KcsSpreadSheet::~KcsSpreadSheet() {

@@ -299,19 +299,21 @@ Boolean kcsTable::ReturnObjectsToKorva(KceDocument* document) const {
     return 1;
 }
 
-// The engine table, then the attribute list and the record list, each as objects.
+// The engine table, then the attribute list and the record list, each as objects. The lists
+// are made for the write, so they go untracked: a later list at the same address must not be
+// taken for a back reference to this one.
 Boolean kcsTable::Write(KcgObjectWriter& writer) const {
     writer.WriteObj(table_, 1);
     KcgList_KcgObjectP attributes;
     for (TableAttribute* a : attributes_) {
         attributes.Append(a);
     }
-    writer.WriteObj(&attributes, 1);
+    writer.WriteObj(&attributes, 0);
     KcgList_KcgObjectP records;
     for (KceObject* r : records_) {
         records.Append(r);
     }
-    writer.WriteObj(&records, 1);
+    writer.WriteObj(&records, 0);
     return 1;
 }
 
@@ -330,13 +332,16 @@ Boolean kcsTable::Read(KcgObjectReader& reader, DWORD /*version*/) {
     }
     for (KcgListCursor_KcgObjectP c(attributes); c.IsValid(); c = c.GetNext()) {
         KcgObject* a = attributes.GetElement(c);
-        if (a && static_cast<KcgPersistent*>(a)->IsA(TableAttribute::GetType())) {
+        // Only the table's own attributes and records: a stream may name others.
+        if (a && static_cast<KcgPersistent*>(a)->IsA(TableAttribute::GetType()) &&
+            table_->FieldOffset(static_cast<TableAttribute*>(a)) >= 0) {
             attributes_.push_back(static_cast<TableAttribute*>(a));
         }
     }
     for (KcgListCursor_KcgObjectP c(records); c.IsValid(); c = c.GetNext()) {
         KcgObject* r = records.GetElement(c);
-        if (r && static_cast<KcgPersistent*>(r)->IsA(KceObject::GetType())) {
+        if (r && static_cast<KcgPersistent*>(r)->IsA(KceObject::GetType()) &&
+            static_cast<KceObject*>(r)->table == table_) {
             AddObject(static_cast<KceObject*>(r));
         }
     }

@@ -554,54 +554,43 @@ short Work::ScrollHandler(UINT message, WORD code, View*, short position) {
     return 1;
 }
 
+namespace {
+
+// The number of columns (rows) a scroll-bar code moves by, from the first and last one in
+// view, the first one of the previous page and the thumb's position; 0 for other codes.
+short ScrollCount(WORD code, short first, short last, short previousPage, short position) {
+    switch (code) {
+        case 0:
+            return -1;
+        case 1:
+            return 1;
+        case 2:
+            return short(previousPage - first);
+        case 3:
+            return short(last + 1 - first);
+        case 4:
+            return short(position + 1 - first);
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 void Work::ScrollHorizontal(WORD code, short position) {
     KRVS_PointSize area;
     GetClientArea(&area);
     const SSInfo& info = Info();
-    switch (code) {
-        case 0:
-            ScrollColsRelative(-1);
-            break;
-        case 1:
-            ScrollColsRelative(1);
-            break;
-        case 2:
-            ScrollColsRelative(short(info.GetPrePageCol(&area) - info.leftColumn));
-            break;
-        case 3:
-            ScrollColsRelative(short(info.rightColumn + 1 - info.leftColumn));
-            break;
-        case 4:
-            ScrollColsRelative(short(position + 1 - info.leftColumn));
-            break;
-        default:
-            break;
-    }
+    ScrollColsRelative(
+        ScrollCount(code, info.leftColumn, info.rightColumn, info.GetPrePageCol(&area), position));
 }
 
 void Work::ScrollVertical(WORD code, short position) {
     KRVS_PointSize area;
     GetClientArea(&area);
     const SSInfo& info = Info();
-    switch (code) {
-        case 0:
-            ScrollRowsRelative(-1);
-            break;
-        case 1:
-            ScrollRowsRelative(1);
-            break;
-        case 2:
-            ScrollRowsRelative(short(info.GetPrePageRow(&area) - info.topRow));
-            break;
-        case 3:
-            ScrollRowsRelative(short(info.bottomRow + 1 - info.topRow));
-            break;
-        case 4:
-            ScrollRowsRelative(short(position + 1 - info.topRow));
-            break;
-        default:
-            break;
-    }
+    ScrollRowsRelative(
+        ScrollCount(code, info.topRow, info.bottomRow, info.GetPrePageRow(&area), position));
 }
 
 namespace {
@@ -643,47 +632,43 @@ long PlanScroll(short& first, short n, short last, long extent, Size size, bool&
 }  // namespace
 
 void Work::ScrollColsRelative(short n) {
-    SSInfo& info = Info();
-    if ((info.leftColumn == 1 && n <= 0) || n == 0) {
-        return;
-    }
-    KRVS_PointSize area;
-    GetClientArea(&area);
-    short first = info.leftColumn;
-    bool full;
-    const long d = PlanScroll(
-        first, n, info.rightColumn, area.width, [&](short c) { return info.GetColWidth(c); }, full);
-    info.SetLDisplayCol(&area, first);
-    horizontal_.SetPosition(std::min<short>(short(first - 1), info.columnRange), 1);
-    if (full || d <= -area.width || d >= area.width) {
-        Invalidate();
-        frame_->GetCol().Invalidate();
-    } else {
-        View::ScrollHorizontal(short(d));
-        frame_->GetCol().ScrollHorizontal(short(d));
-    }
-    ShowActiveCell(1);
+    ScrollBy(n, true);
 }
 
 void Work::ScrollRowsRelative(short n) {
+    ScrollBy(n, false);
+}
+
+void Work::ScrollBy(short n, bool across) {
     SSInfo& info = Info();
-    if ((info.topRow == 1 && n <= 0) || n == 0) {
+    short first = across ? info.leftColumn : info.topRow;
+    if ((first == 1 && n <= 0) || n == 0) {
         return;
     }
     KRVS_PointSize area;
     GetClientArea(&area);
-    short first = info.topRow;
+    const long extent = across ? area.width : area.height;
     bool full;
     const long d = PlanScroll(
-        first, n, info.bottomRow, area.height, [&](short r) { return info.GetRowHeight(r); }, full);
-    info.SetTDisplayRow(&area, first);
-    vertical_.SetPosition(std::min<short>(short(first - 1), info.rowRange), 1);
-    if (full || d <= -area.height || d >= area.height) {
+        first, n, across ? info.rightColumn : info.bottomRow, extent,
+        [&](short i) { return across ? info.GetColWidth(i) : info.GetRowHeight(i); }, full);
+    View& header = across ? static_cast<View&>(frame_->GetCol()) : frame_->GetRow();
+    if (across) {
+        info.SetLDisplayCol(&area, first);
+        horizontal_.SetPosition(std::min<short>(short(first - 1), info.columnRange), 1);
+    } else {
+        info.SetTDisplayRow(&area, first);
+        vertical_.SetPosition(std::min<short>(short(first - 1), info.rowRange), 1);
+    }
+    if (full || d <= -extent || d >= extent) {
         Invalidate();
-        frame_->GetRow().Invalidate();
+        header.Invalidate();
+    } else if (across) {
+        View::ScrollHorizontal(short(d));
+        header.ScrollHorizontal(short(d));
     } else {
         View::ScrollVertical(short(d));
-        frame_->GetRow().ScrollVertical(short(d));
+        header.ScrollVertical(short(d));
     }
     ShowActiveCell(1);
 }

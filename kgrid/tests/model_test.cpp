@@ -366,6 +366,9 @@ struct SheetFormulas : SheetModel {
         GlobalUnlock(symbol->area.formula.formula);
         return record;
     }
+    static void SetFormulaName(DrawingObject* symbol, const char* name) {
+        std::snprintf(RecordOf(symbol)->name, FORMULA_NAME_SIZE, "%s", name);
+    }
     void Forget(DrawingObject* symbol) {
         drawing.document->GetFormulaList()->Remove(symbol);
         GlobalFree(symbol->area.formula.formula);
@@ -432,9 +435,9 @@ TEST_F(SheetFormulas, ADeletedFormulaLeavesNoBlockOnItsFreedRecord) {
 
 namespace {
 
-// The stream form: a block's five words as the reader takes them, a formula block with nothing
-// after its code (read back, it has no record and is dropped), and foreign or broken content
-// refused without harm.
+// The stream form: a block's five words as the reader takes them, a formula block with its
+// formula's name after its code (found again by name once back with its document, dropped when
+// no formula bears it), and foreign or broken content refused without harm.
 TEST_F(SheetFormulas, TheStreamFormOfBlocksReadsBackAsItWasWritten) {
     DrawingObject* total = AddFormula("Total", 3);
     model->AddFormula(RecordOf(total), 4, 7);
@@ -446,8 +449,8 @@ TEST_F(SheetFormulas, TheStreamFormOfBlocksReadsBackAsItWasWritten) {
         const auto written = out.GetBytes();
         bytes.assign(written.begin(), written.end());
     }
-    // origin row 7, origin column 4, width 3, height 2, code 2: ten bytes, little-endian.
-    const BYTE words[] = {7, 0, 4, 0, 3, 0, 2, 0, 2, 0};
+    // origin row 7, origin column 4, width 3, height 2, code 2, little-endian, and the name.
+    const BYTE words[] = {7, 0, 4, 0, 3, 0, 2, 0, 2, 0, 'T', 'o', 't', 'a', 'l', 0};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(words), std::end(words)),
               bytes.end());
     {
@@ -457,8 +460,20 @@ TEST_F(SheetFormulas, TheStreamFormOfBlocksReadsBackAsItWasWritten) {
         ASSERT_TRUE(read && read->IsA(kcsData::GetType()));
         auto* back = static_cast<kcsData*>(read);
         EXPECT_EQ(back->GetRowSpacing(), 2);
-        EXPECT_EQ(back->Groups().size(), 0u);  // the formula block had no record to show
-        EXPECT_EQ(Take(back->GetCellChar(4, 7)), "<null>");
+        EXPECT_EQ(back->Groups().size(), 1u);
+        back->Attach(Application(), nullptr);
+        EXPECT_EQ(Take(back->GetCellChar(4, 7)), "Total");
+        EXPECT_EQ(Take(back->GetCellChar(5, 7)), "3.000000");
+        delete back;
+    }
+    {
+        KcgStream in(bytes);
+        KcgObjectReader reader(&in);
+        auto* back = static_cast<kcsData*>(reader.ReadObj(nullptr));
+        ASSERT_TRUE(back);
+        SetFormulaName(total, "Renamed");
+        back->Attach(Application(), nullptr);  // no formula bears the name any more
+        EXPECT_EQ(back->Groups().size(), 0u);
         delete back;
     }
     // Every cut of the stream reads without harm.

@@ -3,6 +3,11 @@
 // geometry the views share.
 #include <kbase/alloc.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "sheet_fixture.h"
 
 namespace {
@@ -287,6 +292,54 @@ TEST(SheetGeometry, VisibleRangeAndPointsFollowTheColumnWidths) {
     KRVS_Region beyond{40, 40, 41, 41};
     EXPECT_EQ(info.CellToPixel(&beyond), -1);
     EXPECT_EQ(beyond.left, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, ASheetIsSavedWithTheDrawingAndOpensAgainWithIt) {
+    ClickCell(8, 2);
+    kcsData& model = sheet->GetModel();
+    model.AddTableNormalize(rooms, 8, 2);
+    model.DeleteObject(Record(parts, "Nut"));  // the sheet shows two of Parts' records
+    model.BuildIndex();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "kgrid-sheet-saved.krv").string();
+    ASSERT_EQ(drawing.document->Save(path.c_str()), KCE_SAVE_OK);
+
+    kstore_test::Drawing again;
+    ASSERT_EQ(again.document->Open(path.c_str()), KCE_OPEN_OK);
+    ASSERT_EQ(again.document->GetViews().GetLength(), 1u);
+    auto* frame = static_cast<SpreadSheet*>(again.document->GetViews().GetElement(
+        KcgListCursor_KcgObjectP(again.document->GetViews())));
+    ASSERT_TRUE(frame && frame->GetSheet());
+    kcsData& back = frame->GetSheet()->GetModel();
+    EXPECT_EQ(Take(back.GetCellChar(1, 1)), "Parts");
+    EXPECT_EQ(Take(back.GetCellChar(1, 2)), "Bolt");
+    EXPECT_EQ(Take(back.GetCellChar(1, 3)), "Gear");
+    EXPECT_EQ(Take(back.GetCellChar(4, 3)), "12.00");
+    EXPECT_EQ(Take(back.GetCellChar(8, 2)), "Rooms");
+    EXPECT_NE(back.GetTableGroup(again.firstTable), nullptr);  // the new document's own tables
+    // The sheet read back edits the document it came with.
+    EXPECT_EQ(back.SetCellChar("Washer", 1, 2), 1);
+    EXPECT_TRUE(again.firstTable->FindRecord("Washer"));
+    // A file cut inside its sheets is refused and shows nothing.
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size() - 6));
+    }
+    kstore_test::Drawing broken;
+    EXPECT_EQ(broken.document->Open(path.c_str()), KCE_OPEN_FAILED);
+    EXPECT_EQ(broken.document->GetViews().GetLength(), 0u);
+    EXPECT_EQ(broken.firstTable, nullptr);
+    KfsCloseSheets(again.document);
+    std::filesystem::remove(path);
 }
 
 }  // namespace

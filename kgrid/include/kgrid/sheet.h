@@ -201,6 +201,9 @@ class kcsGroup : public KcgPersistent {
     // A formula block, 3 columns by 2 rows; 0 for a null formula or one that does not fit.
     Boolean Init(KcsFormula* formula, WORD column, WORD row);
     KcsFormula* GetFormula() const { return kind == BLOCK_FORMULA ? formula_ : nullptr; }
+    // A formula block read back names its formula; this finds the record among the document's
+    // formula symbols. False when none bears the name.
+    bool ResolveFormula(KceDocument* document);
     kcsTable* GetTable() const { return kind == BLOCK_TABLE ? table_ : nullptr; }
     KceTable* GetEngineTable() const { return table_ ? table_->GetEngineTable() : nullptr; }
     bool IsUsableTable() const { return kind == BLOCK_TABLE && table_ && GetEngineTable(); }
@@ -244,7 +247,8 @@ class kcsGroup : public KcgPersistent {
     // Sets the height, refused (0) when it would run the block past the last row.
     bool SetHeight(DWORD rows);
     kcsTable* table_ = nullptr;
-    KcsFormula* formula_ = nullptr;  // the engine's, never freed by the block
+    KcsFormula* formula_ = nullptr;             // the engine's, never freed by the block
+    char formulaName_[FORMULA_NAME_SIZE] = {};  // read back, until resolved
 };
 
 // The model of one sheet: its blocks in list order, the cell index, the current selection and
@@ -252,6 +256,9 @@ class kcsGroup : public KcgPersistent {
 class kcsData : public KcgPersistent {
   public:
     kcsData(MainKorvaPart* application, KcsSpreadSheet* owner) noexcept;
+    // The sheet and the application of a model read back: its formula blocks find their
+    // formulas in the application's document by name (those that find none are dropped).
+    void Attach(MainKorvaPart* application, KcsSpreadSheet* owner);
     kcsData() noexcept;
     ~kcsData() override;
     kcsData(const kcsData&) = delete;
@@ -397,6 +404,10 @@ class KcsSpreadSheet : public KcgPersistent {
     Boolean Init() { return 1; }
     // The window is gone: forgets it and deletes this sheet.
     void CloseGUI();
+    // A sheet read back with its document: it takes the document's application object and
+    // gets its window and listeners again. False (nothing shown) when the window cannot be
+    // made; the caller then deletes the sheet.
+    bool Reopen(MainKorvaPart* application);
 
     kcsData& GetModel() { return model_; }
     SpreadSheet* GetWindow() const { return window_; }

@@ -105,6 +105,8 @@ class Work : public View {
 
   private:
     SSInfo& Info() const;
+    // Scrolls by n columns (across) or rows.
+    void ScrollBy(short n, bool across);
     void ActiveCellRect(short& x, short& y, short& w, short& h) const;
 
     SpreadSheet* frame_;

@@ -77,6 +77,7 @@ struct Settings {
     WORD historyIndex = 0;
     bool hasFonts = false;
     FontTable fonts;
+    HGLOBAL ddeLinks{};
 };
 
 bool WriteBody(const KceDocument& document, DocumentWriter& writer) {
@@ -112,6 +113,7 @@ bool WriteBody(const KceDocument& document, DocumentWriter& writer) {
         out.U8(fonts->capacity);
         out.Block(fonts->entries);
     }
+    out.Block(document.ddeLinks);
     DWORD tables = 0;
     for (const KceTable* t = document.GetFirstTable(); t; t = t->next) {
         ++tables;
@@ -130,10 +132,44 @@ bool WriteBody(const KceDocument& document, DocumentWriter& writer) {
         return false;
     }
     out.U32(kEndMark);
+    // The sheets open on the document, after the end mark: a count, then each sheet.
+    if (const KceSheetHooks& hooks = SheetHooks(); out.ok() && hooks.collect) {
+        KcgList_KcgObjectP* sheets = hooks.collect(const_cast<KceDocument*>(&document));
+        const DWORD count = sheets ? sheets->GetLength() : 0;
+        if (count) {
+            out.U32(count);
+            for (KcgListCursor_KcgObjectP c(*sheets); c.IsValid() && out.ok(); c = c.GetNext()) {
+                if (!writer.WriteObj(static_cast<KcgPersistent*>(sheets->GetElement(c)), 1)) {
+                    out.Fail();
+                }
+            }
+        }
+        delete sheets;
+    }
     return out.ok();
 }
 
-bool ReadSettings(In& in, Settings& settings) {
+// The sheets after the end mark, when there are any; false for a damaged trailer.
+bool ReadSheets(DocumentReader& reader, KcgStream& stream, In& in,
+                std::vector<KcgPersistent*>& sheets) {
+    std::uint32_t count = 0;
+    if (stream.Read(count) != 0) {
+        return true;  // the file ends at its end mark: no sheets
+    }
+    reader.readingSheets = true;
+    for (DWORD i = 0; in.ok() && i < count; ++i) {
+        KcgPersistent* sheet = reader.ReadObj(nullptr);
+        if (!sheet) {
+            in.Fail();
+            break;
+        }
+        sheets.push_back(sheet);
+    }
+    reader.readingSheets = false;
+    return in.ok() && !stream.HasFailed();
+}
+
+bool ReadSettings(In& in, Settings& settings, WORD version) {
     settings.hasDimensions = in.U8() != 0;
     if (settings.hasDimensions) {
         settings.dimensions.unitButton = in.U8();
@@ -169,6 +205,9 @@ bool ReadSettings(In& in, Settings& settings) {
             DWORD(settings.fonts.count) * FONT_ENTRY_SIZE > size) {
             return false;
         }
+    }
+    if (version >= 2) {
+        settings.ddeLinks = in.Block();
     }
     return in.ok();
 }
@@ -287,7 +326,7 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
         return KCE_OPEN_NOT_OURS;
     }
     const WORD version = WORD(bytes[sizeof kSignature] | (bytes[sizeof kSignature + 1] << 8));
-    if (version != kFormatVersion || !drawing_ || !firstTable_) {
+    if (version < kOldestFormatVersion || version > kFormatVersion || !drawing_ || !firstTable_) {
         return KCE_OPEN_FAILED;
     }
     KcgStream stream(bytes.subspan(kHead));
@@ -295,7 +334,7 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
     LoadContext& context = reader.context;
     In in(&stream, &context);
     Settings settings;
-    bool ok = reader.GetHeader() == 0 && ReadSettings(in, settings);
+    bool ok = reader.GetHeader() == 0 && ReadSettings(in, settings, version);
 
     KceTable* firstLoaded = nullptr;
     KceTable* lastLoaded = nullptr;
@@ -323,6 +362,8 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
     ObjectList loaded;
     ok = ok && in.ok() && ReadObjectList(reader, loaded, nullptr);
     ok = ok && in.U32() == kEndMark && in.ok() && !stream.HasFailed();
+    std::vector<KcgPersistent*> sheets;
+    ok = ok && ReadSheets(reader, stream, in, sheets);
     // Every object read must have found its place: records in tables, objects in lists or as
     // templates.
     for (KcgPersistent* object : context.made) {
@@ -335,6 +376,9 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
     if (!ok) {
         if (lastLoaded) {
             lastLoaded->next = nullptr;
+        }
+        for (KcgPersistent* sheet : sheets) {
+            delete sheet;  // before the tables its blocks name
         }
         context.Discard();
         return KCE_OPEN_FAILED;
@@ -374,11 +418,20 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
     } else {
         FreeBlock(settings.fonts.entries);
     }
+    FreeBlock(ddeLinks);
+    ddeLinks = settings.ddeLinks;
     context.blocks.clear();
     context.made.clear();
     KcgChangeIds change;
     change.changeClass = CHANGE_DOCUMENT;
     change.operation = CHANGE_CHANGED;
     notifier_.Send(change);
+    for (KcgPersistent* sheet : sheets) {
+        if (SheetHooks().reopen) {
+            SheetHooks().reopen(this, sheet);
+        } else {
+            delete sheet;
+        }
+    }
     return KCE_OPEN_OK;
 }

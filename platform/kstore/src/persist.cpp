@@ -97,7 +97,15 @@ Boolean DocumentReader::MakesClass(const char* className) const {
             return 1;
         }
     }
-    return 0;
+    return readingSheets && SheetHooks().admits && SheetHooks().admits(className) ? 1 : 0;
+}
+
+namespace {
+KceSheetHooks sheetHooks;
+}  // namespace
+
+const KceSheetHooks& SheetHooks() {
+    return sheetHooks;
 }
 
 bool IsSavedKind(BYTE kind) {
@@ -738,12 +746,13 @@ Boolean KceObject::Write(KcgObjectWriter& writer) const {
     out.Bytes(name, KCE_NAME_SIZE);
     out.U8(static_cast<BYTE>(state));
     out.Block(fieldBuffer);
+    out.Block(ddeItems);  // version 2
     return out.ok() ? 1 : 0;
 }
 
 Boolean KceObject::Read(KcgObjectReader& reader, DWORD version) {
     DocumentReader* document = ContextOf(reader);
-    if (!document || version != 1 || !document->context.table) {
+    if (!document || version < 1 || version > 2 || !document->context.table) {
         return 0;  // records are read only inside their table
     }
     KceTable& owner = *document->context.table;
@@ -751,6 +760,8 @@ Boolean KceObject::Read(KcgObjectReader& reader, DWORD version) {
     in.Name(name);
     state = static_cast<char>(in.U8());
     HGLOBAL buffer = in.Block(false);
+    // The DDE link items, the program's to read (version 2); freed with the load if it fails.
+    HGLOBAL items = version >= 2 ? in.Block() : HGLOBAL{};
     bool ok = in.ok();
     if (ok && buffer) {
         // The fields and their terminator; nothing else may end them early.
@@ -766,6 +777,7 @@ Boolean KceObject::Read(KcgObjectReader& reader, DWORD version) {
         return 0;
     }
     fieldBuffer = buffer;
+    ddeItems = items;
     document->context.made.push_back(this);
     return 1;
 }
@@ -936,4 +948,8 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
     RememberLastRecord(lastRecord);
     context.made.push_back(this);
     return 1;
+}
+
+void KceSetSheetHooks(const KceSheetHooks& hooks) {
+    kstore::sheetHooks = hooks;
 }

@@ -565,7 +565,7 @@ KceObject::~KceObject() {
 }
 
 DWORD KceObject::GetVersion() const {
-    return 1;
+    return 2;
 }
 
 KcgObject* KceObject::Copy() const {

@@ -83,6 +83,29 @@ void Fill(Drawing& d) {
     DrawingObject* own = d.AddSymbol(second, RECT{400, 100, 500, 150});
     d.AddObject(KIND_ELLIPSE, RECT{0, 0, 100, 50}, &own->area.record.members, own);
 
+    // A formula symbol attached to the two placed symbols; compiled objects are not saved.
+    DrawingObject* formula = d.AddObject(KIND_FORMULA_SYMBOL, RECT{600, 10, 650, 40});
+    formula->area.formula.showArea = 1;
+    d.AddObject(KIND_RECTANGLE, RECT{0, 0, 50, 30}, &formula->area.formula.members, formula);
+    FormulaRecord record{};
+    std::strcpy(record.name, "Total");
+    record.formulaText = TextBlock("SUM(Pumps.Flow)");
+    record.conditionText = TextBlock("Pumps.On");
+    record.scope = 'L';
+    record.area[2] = 9;
+    record.lastValue = 4.75;
+    record.precision = 2;
+    record.slotPosition[2] = 4;
+    record.slotBackground[1] = RGB(4, 5, 6);
+    const DrawingObject* attached[] = {own, placed};
+    record.attached = GlobalAlloc(GMEM_MOVEABLE, sizeof attached);
+    std::memcpy(GlobalLock(record.attached), attached, sizeof attached);
+    GlobalUnlock(record.attached);
+    record.attachedCount = 2;
+    formula->area.formula.formula = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
+    *static_cast<FormulaRecord*>(GlobalLock(formula->area.formula.formula)) = record;
+    GlobalUnlock(formula->area.formula.formula);
+
     d.dimensions.scale = 100;
     std::strcpy(d.dimensions.unitName, "ft");
     d.dimensions.unitButton = 101;
@@ -126,6 +149,28 @@ void ExpectSameObject(const DrawingObject& a, const DrawingObject& b) {
         case KIND_BITMAP:
             EXPECT_EQ(BlockBytes(a.area.bitmap.dib), BlockBytes(b.area.bitmap.dib));
             break;
+        case KIND_FORMULA_SYMBOL: {
+            EXPECT_EQ(a.area.formula.showArea, b.area.formula.showArea);
+            const auto* x = static_cast<const FormulaRecord*>(GlobalLock(a.area.formula.formula));
+            const auto* y = static_cast<const FormulaRecord*>(GlobalLock(b.area.formula.formula));
+            ASSERT_TRUE(x && y);
+            EXPECT_STREQ(x->name, y->name);
+            EXPECT_EQ(BlockText(x->formulaText), BlockText(y->formulaText));
+            EXPECT_EQ(BlockText(x->conditionText), BlockText(y->conditionText));
+            EXPECT_EQ(x->scope, y->scope);
+            EXPECT_EQ(x->area[2], y->area[2]);
+            EXPECT_EQ(x->lastValue, y->lastValue);
+            EXPECT_EQ(x->slotBackground[1], y->slotBackground[1]);
+            ASSERT_EQ(y->attachedCount, 2);
+            const auto* entries = static_cast<DrawingObject* const*>(GlobalLock(y->attached));
+            EXPECT_EQ(entries[0]->area.record.record->symbol, entries[0]) << "a symbol again";
+            EXPECT_STREQ(entries[0]->area.record.record->name, "Pumps2");
+            EXPECT_STREQ(entries[1]->area.record.record->name, "Pumps1");
+            GlobalUnlock(y->attached);
+            GlobalUnlock(a.area.formula.formula);
+            GlobalUnlock(b.area.formula.formula);
+            break;
+        }
         case KIND_RECORD_SYMBOL:
             EXPECT_EQ(a.area.record.valueArea, b.area.record.valueArea);
             ASSERT_EQ(a.area.record.record != nullptr, b.area.record.record != nullptr);
@@ -345,7 +390,7 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedLeavingTheDocumentAsItWas) {
     EXPECT_GT(refused, 0);
     // A newer format version is ours but not readable.
     std::vector<BYTE> newer = good;
-    newer[8] = 2;
+    newer[8] = 3;
     EXPECT_EQ(target.document->OpenBytes(newer), KCE_OPEN_FAILED);
     expectUntouched();
 }

@@ -89,6 +89,19 @@ inline void FreeTree(DrawingObject* object) {
             }
             break;
         }
+        case KIND_FORMULA_SYMBOL:
+            if (object->area.formula.formula) {
+                auto* record = static_cast<FormulaRecord*>(GlobalLock(object->area.formula.formula));
+                for (HGLOBAL block : {record->formulaText, record->conditionText, record->attached}) {
+                    if (block) {
+                        GlobalFree(block);
+                    }
+                }
+                GlobalUnlock(object->area.formula.formula);
+                GlobalFree(object->area.formula.formula);
+            }
+            FreeMembers(object->area.formula.members);
+            break;
         default:
             if (ObjectList* members = object->Members()) {
                 FreeMembers(*members);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "meta_hook.h"
 #include "raster.h"
@@ -528,10 +529,15 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     DPoint p1 = on_ellipse(a0 + sweep);
     Pen pen = realise_pen(*dc);
     if (kind != ArcKind::chord && pen.runs.empty() && (pen.null || pen.width == 1)) {
-        // An arc or a pie with a solid one-pixel pen or none, painted as it is found.
+        // An arc or a pie with a solid one-pixel pen or none, painted as it is found. A row's
+        // crossings serve each of its spans (the fill's and the outline's).
+        std::optional<SweepRow> row;
         draw_rounded_shape(*dc, pen, box, box.right - box.left, box.bottom - box.top,
                            kind == ArcKind::pie, [&](int y, Span s, auto&& paint) {
-                               SweepRow(y, cx, cy, rays).cut(s, in_sweep, paint);
+                               if (!row || row->y != y) {
+                                   row.emplace(y, cx, cy, rays);
+                               }
+                               row->cut(s, in_sweep, paint);
                            });
         if (kind == ArcKind::pie && !pen.null) {
             DPoint c{int(std::floor(cx)), int(std::floor(cy))};

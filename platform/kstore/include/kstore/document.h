@@ -242,6 +242,10 @@ class KceDocument : public KcgObject {
     Boolean IsA(const char* type) const override;
     static const char* GetType();
 
+    // The program's DDE conversations as it keeps them in its files: a block it fills before
+    // Save and takes (setting this to null) after Open; null for none. Freed with the document.
+    HGLOBAL ddeLinks{};
+
   private:
     int ReadDocumentBytes(std::span<const BYTE> bytes);
     double SymbolExtent(const KceObject* record, bool alongX) const;
@@ -272,6 +276,20 @@ class KceDocument : public KcgObject {
     std::unique_ptr<kstore::BrowsePalette> browse_;
     std::unique_ptr<kstore::ObjectPalette> palette_;  // these end before the notifier
 };
+
+// The spreadsheet library's part of the document file. The sheets open on a document are
+// written after the drawing's end mark (a file without them, or a reader that knows nothing of
+// them, reads as before); those read back, once the whole file was read, are handed over to be
+// shown again. The reader makes objects of the engine's classes and, while sheets are read,
+// of the classes `admits` names; nothing else.
+struct KceSheetHooks {
+    // The sheets to save, in order: a new list the engine deletes (never its elements).
+    KcgList_KcgObjectP* (*collect)(KceDocument* document) = nullptr;
+    bool (*admits)(const char* className) = nullptr;
+    // Takes a sheet read back; it belongs to the callee from then on.
+    void (*reopen)(KceDocument* document, KcgPersistent* sheet) = nullptr;
+};
+void KceSetSheetHooks(const KceSheetHooks& hooks);
 
 // The document's browse palette for a file (KceDocument::OpenBrowsePalette); 0 for a null
 // document.
