@@ -1,3 +1,5 @@
+#include "data/conditions.h"
+#include "draw/preferences.h"
 #include "app/files.h"
 #include "app/sheetfuncs.h"
 
@@ -63,6 +65,8 @@ void FreeTable(KceTable* table) {
     table->displayRecord = HGLOBAL{};
     MemFree(table->icon);
     table->icon = HGLOBAL{};
+    FreeConditionChain(table->conditions);
+    table->conditions = nullptr;
     // The template's members are the ones its record symbols share; a symbol without a record
     // never frees them, so the template's own list goes here.
     if (DrawingObject* prototype = table->prototype;
@@ -479,6 +483,9 @@ int OpenDrawingCommand(HWND window, bool withDialog) {
         SetWindowText(Wnd->frameWindow, "Korva");
     } else {
         SetWindowTitle(Wnd->frameWindow);
+        if (preferenceFlags & PREF_DRAW_BASED_ON) {
+            ApplyBasedOnAll(true);
+        }
     }
     InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
     if (Wnd->verticalRuler && IsWindowVisible(Wnd->verticalRuler)) {
@@ -489,7 +496,12 @@ int OpenDrawingCommand(HWND window, bool withDialog) {
 }
 
 int WriteDocumentFile(HWND /*window*/, const char* fileName) {
+    // Looks are never saved: the symbols go to the file with their own size and look.
+    ApplyBasedOnAll(false);
     const int failed = SaveWithDdeLinks(*CurrentDocument, fileName);
+    if (preferenceFlags & PREF_DRAW_BASED_ON) {
+        ApplyBasedOnAll(true);
+    }
     if (failed != 0) {
         return 1;
     }

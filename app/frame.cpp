@@ -27,6 +27,7 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/conditions.h"
 #include "data/attach.h"
 #include "data/formularecord.h"
 #include "data/tables.h"
@@ -488,6 +489,9 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             break;
         case CommandRoute::Preferences:
             RunModalDialog(hwnd, App->instance, KRV_PREFERENCES_DLGPROC, "PREFERENCES");
+            break;
+        case CommandRoute::SetBasedOn:
+            SetBasedOnCommand(hwnd);
             break;
         case CommandRoute::Help:
             ShowHelp(hwnd, command);

@@ -3,6 +3,7 @@
 #include "app/document.h"
 #include "app/memory.h"
 #include "data/formularecord.h"
+#include "data/links.h"
 #include "draw/geometry.h"
 #include "exchange/ddeconv.h"
 
@@ -143,7 +144,7 @@ void FreeDrawingObject(DrawingObject* object) {
             FreeRecordSymbol(*object);
             break;
         case KIND_LINK_SYMBOL:
-            // The link record is released with the link dialogs of the data tools.
+            FreeLinkRecord(*object);
             FreeObjectList(object->area.link.members);
             break;
         case KIND_FORMULA_SYMBOL:

@@ -23,6 +23,7 @@
 #include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
+#include "data/callbacks.h"
 #include "data/formulas.h"
 #include "data/toolkitclasses.h"
 #include "draw/fonts.h"
@@ -227,6 +228,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     }
     BindDocumentWindows(CurrentDocument);
     HookRepainter(CurrentDocument);
+    HookDataCallbacks();
     App->firstTable = nullptr;
     App->currentTable = nullptr;
     MainAccelerators = LoadAccelerators(instance, "KorvaAccel");
@@ -246,8 +248,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
 
 void AppWireUp() {
     HookFormulaCallbacks();
-    SetCommandCallback(&DialogCommandCallback);
-    // The new-file call-back is wired here once the links of the data tools exist.
+    HookDataCallbacks();
 }
 
 BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
