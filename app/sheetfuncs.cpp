@@ -44,7 +44,7 @@ KceTable* CreateTableFromSheet(HWND owner) {
 namespace {
 
 // A new rectangle, the only selection, defined as a formula by the Define Formula command; its
-// formula record, or null when the definition was given up (or there is no formula dialog).
+// formula record, or null when the naming was given up (or no command call-back is wired yet).
 FormulaRecord* DefineFormulaFromSheet() {
     if (!HasCommandCallback()) {
         return nullptr;

@@ -1,6 +1,6 @@
 // What the program does for the spreadsheet library: its sheet call-back (define a table from
-// the sheet, define the attributes of a table the sheet shows), and closing a document's sheets
-// before the document ends.
+// the sheet, define the attributes of a table the sheet shows, define or modify a formula through
+// the formula dialogs), and closing a document's sheets before the document ends.
 #pragma once
 
 #include <kstore/kstore.h>
