@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "data/basedon.h"
 #include "app/dialogs.h"
 #include "app/editing.h"
 #include "app/frame.h"
@@ -215,8 +216,8 @@ void ApplyColor(HWND dialog) {
     if (!stayUp) {
         CloseColorPalette(dialog);
     }
-    // The Based On dialog takes the colour for its condition once the data tools have it.
-    if (color != NO_COLOR && code != 0) {
+    // While the Based On dialog is open its condition takes the colour.
+    if (color != NO_COLOR && code != 0 && !SetConditionColor(code, color)) {
         ApplyPaletteCommand(Wnd->canvasWindow, code, 0, static_cast<LPARAM>(color));
     }
 }

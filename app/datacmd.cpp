@@ -6,6 +6,7 @@
 #include "app/replace.h"
 #include "app/shell.h"
 #include "app/sheetfuncs.h"
+#include "data/callbacks.h"
 #include "data/attach.h"
 #include "data/formuladefine.h"
 #include "data/formulas.h"
@@ -106,7 +107,7 @@ WORD DialogCommandCallback(WORD command, void* object) {
             ModifyFormula(object ? static_cast<DrawingObject*>(object) : GetFirstSelected());
             break;
         default:
-            // Based On and the links come with their own parts of the program.
+            LinkDialogCommand(command, object);
             break;
     }
     return 0;

@@ -1,3 +1,5 @@
+#include "data/conditions.h"
+#include "draw/preferences.h"
 #include "app/files.h"
 #include "app/sheetfuncs.h"
 
@@ -28,6 +30,8 @@
 #include "data/tables.h"
 #include "draw/fonts.h"
 #include "exchange/clipboard.h"
+#include "exchange/ddefile.h"
+#include "exchange/ddeitems.h"
 
 namespace {
 
@@ -61,6 +65,8 @@ void FreeTable(KceTable* table) {
     table->displayRecord = HGLOBAL{};
     MemFree(table->icon);
     table->icon = HGLOBAL{};
+    FreeConditionChain(table->conditions);
+    table->conditions = nullptr;
     // The template's members are the ones its record symbols share; a symbol without a record
     // never frees them, so the template's own list goes here.
     if (DrawingObject* prototype = table->prototype;
@@ -99,6 +105,9 @@ void DestroyDocument(KceDocument* document) {
 
 void FreeTableChain(KceTable*& firstTable) {
     while (KceTable* table = firstTable) {
+        for (KceObject* record = table->firstRecord; record; record = record->next) {
+            ReleaseRecordLinkItems(*record, table);
+        }
         UnlinkTable(firstTable, table);
         FreeTable(table);
     }
@@ -267,10 +276,13 @@ class EngineDrawing {
 
     // Moves what was read into the current drawing, which tells its listeners once.
     void Install() {
+        const DdeLinkNames links = TakeDdeLinks(*document_);
+        std::vector<KceTable*> tables;
         CurrentDocument->BeginLoad();
         while (KceTable* table = firstTable_) {
             UnlinkTable(firstTable_, table);
             CurrentDocument->AddTable(table, 1);
+            tables.push_back(table);
         }
         App->currentTable = currentTable_;
         currentTable_ = nullptr;
@@ -289,6 +301,7 @@ class EngineDrawing {
             fonts_ = FontTable{};
         }
         CurrentDocument->EndLoad();
+        ConnectDrawingLinks(Wnd->canvasWindow, links, tables);
     }
 
   private:
@@ -470,6 +483,9 @@ int OpenDrawingCommand(HWND window, bool withDialog) {
         SetWindowText(Wnd->frameWindow, "Korva");
     } else {
         SetWindowTitle(Wnd->frameWindow);
+        if (preferenceFlags & PREF_DRAW_BASED_ON) {
+            ApplyBasedOnAll(true);
+        }
     }
     InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
     if (Wnd->verticalRuler && IsWindowVisible(Wnd->verticalRuler)) {
@@ -480,7 +496,13 @@ int OpenDrawingCommand(HWND window, bool withDialog) {
 }
 
 int WriteDocumentFile(HWND /*window*/, const char* fileName) {
-    if (CurrentDocument->Save(fileName) != 0) {
+    // Looks are never saved: the symbols go to the file with their own size and look.
+    ApplyBasedOnAll(false);
+    const int failed = SaveWithDdeLinks(*CurrentDocument, fileName);
+    if (preferenceFlags & PREF_DRAW_BASED_ON) {
+        ApplyBasedOnAll(true);
+    }
+    if (failed != 0) {
         return 1;
     }
     ClearModified();

@@ -27,6 +27,7 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/conditions.h"
 #include "data/attach.h"
 #include "data/formularecord.h"
 #include "data/tables.h"
@@ -41,6 +42,7 @@
 #include "exchange/paste.h"
 #include "resources/korva_ids.h"
 #include "exchange/ddeconv.h"
+#include "exchange/ddepaste.h"
 
 WORD CrosshairShown = 0;
 POINT CrosshairPoint{};
@@ -488,6 +490,9 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
         case CommandRoute::Preferences:
             RunModalDialog(hwnd, App->instance, KRV_PREFERENCES_DLGPROC, "PREFERENCES");
             break;
+        case CommandRoute::SetBasedOn:
+            SetBasedOnCommand(hwnd);
+            break;
         case CommandRoute::Help:
             ShowHelp(hwnd, command);
             break;
@@ -507,8 +512,11 @@ CommandRoute OnCommand(HWND hwnd, UINT message, int command, LPARAM lParam) {
             ToggleObjectPalette();
             SetFocus(Wnd->canvasWindow);
             break;
+        case CommandRoute::PasteLink:
+            PasteLink(hwnd);
+            break;
         default:
-            // Paste Link and Set Based On come with the parts of the program they call.
+            // Set Based On comes with the part of the program it calls.
             break;
     }
     return route;
@@ -724,9 +732,9 @@ void UpdateMenus(HWND hwnd) {
     // 2. Print and Undo.
     EnableItem(IDM_PRINT, Wnd->objects.count > 0);
     EnableItem(IDM_UNDO, UndoKind() != 0);
-    // 3. Paste Link comes with the DDE links.
+    // 3. Paste Link when a spreadsheet offers a link.
     EnableItem(IDM_PASTE, CanPasteFromClipboard());
-    EnableItem(IDM_PASTE_LINK, false);
+    EnableItem(IDM_PASTE_LINK, IsClipboardFormatAvailable(RegisterClipboardFormat("LINK")));
     // 4.
     EnableItem(IDM_MODIFY_SYMBOL_ID, k == SELECTION_ONE && first && !HoldsDataSymbols(first));
     // 5. and 6.

@@ -3,6 +3,7 @@
 #include "app/document.h"
 #include "app/memory.h"
 #include "data/formularecord.h"
+#include "data/links.h"
 #include "draw/geometry.h"
 #include "exchange/ddeconv.h"
 
@@ -45,9 +46,15 @@ void UnlinkObject(ObjectList& list, DrawingObject* object) {
 
 DrawingObject* RemoveObject(ObjectList& list, DrawingObject* object, RECT& covered) {
     SetModified();
-    // A formula symbol of area scope also covers the formula's area; that comes with the
-    // formula records of the data tools.
     GetObjectRect(*object, covered);
+    // A formula symbol of area scope also covers the formula's area (its outline goes too).
+    if (object->kind == KIND_FORMULA_SYMBOL && ReadFormulaScope(object) == SCOPE_AREA) {
+        FormulaLock record(object);
+        if (record) {
+            const RECT area{record->area[0], record->area[1], record->area[2], record->area[3]};
+            UnionRectSkipEmpty(covered, covered, area);
+        }
+    }
     UnlinkObject(list, object);
     return object;
 }
@@ -137,7 +144,7 @@ void FreeDrawingObject(DrawingObject* object) {
             FreeRecordSymbol(*object);
             break;
         case KIND_LINK_SYMBOL:
-            // The link record is released with the link dialogs of the data tools.
+            FreeLinkRecord(*object);
             FreeObjectList(object->area.link.members);
             break;
         case KIND_FORMULA_SYMBOL:

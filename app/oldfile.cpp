@@ -25,6 +25,8 @@
 #include "data/oldrecords.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
+#include "data/conditions.h"
+#include "data/links.h"
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
 #include "draw/printer.h"
@@ -214,7 +216,6 @@ constexpr std::size_t kObjectRecord = 68;
 constexpr std::size_t kKindArea = 34;
 constexpr std::size_t kRecordLink = 41;
 constexpr std::size_t kFormulaRecord = 109;
-constexpr std::size_t kLinkRecord = 73;
 constexpr std::size_t kAttachedEntry = 40;
 constexpr std::size_t kNewFontRecord = 52;
 constexpr std::size_t kPrinterName = 31;
@@ -258,6 +259,7 @@ class Reader {
     bool ResolveAttachments();
     bool TopLevelRecord(BYTE tag, WORD length, bool& ended);
     bool TableRecord();
+    bool TableCondition(BYTE tag, WORD length);
     bool DisplayRecord(WORD length);
     bool AttributeRecord();
     bool TableRecordChunk();
@@ -404,6 +406,7 @@ bool Reader::TopLevelRecord(BYTE tag, WORD length, bool& ended) {
             return PrinterRecord(length);
         case OLD_TAG_TABLE_LOOK:
         case OLD_TAG_TABLE_CONDITION:
+            return TableCondition(tag, length);
         case OLD_TAG_FORMULA_LOOK:
         case OLD_TAG_FORMULA_CONDITION:
             return SkipBody(length, drawing_.skippedConditions);
@@ -416,6 +419,30 @@ bool Reader::TopLevelRecord(BYTE tag, WORD length, bool& ended) {
 }
 
 // Tables ---------------------------------------------------------------------------------------
+
+// A condition of the current table: its head (the look) or its text. A body of another length
+// than a head's, a text longer than the text field, or a text without a head is refused.
+bool Reader::TableCondition(BYTE tag, WORD length) {
+    KceTable* table = document_->GetCurrentTable();
+    std::span<const BYTE> body;
+    if (!table || !in_.Take(length, body)) {
+        return false;
+    }
+    if (tag == OLD_TAG_TABLE_CONDITION) {
+        return SetLastConditionText(table->conditions, body);
+    }
+    if (!AppendConditionHead(table->conditions, body)) {
+        return false;
+    }
+    ConditionBlock* last = table->conditions;
+    while (last->next) {
+        last = last->next;
+    }
+    ConditionLook look = HeadLook(*last);
+    look.fontIndex = RemapRawFont(look.fontIndex);
+    SetHeadLook(*last, look);
+    return true;
+}
 
 bool Reader::TableRecord() {
     std::span<const BYTE> body;
@@ -844,16 +871,28 @@ bool Reader::DdeItems(KceObject* record) {
 bool Reader::LinkSymbol(DrawingObject& object, std::span<const BYTE> area, int depth) {
     if (U32(area, 15) != 0) {
         WORD length = 0;
-        std::span<const BYTE> link;
-        if (!Expect(OLD_TAG_LINK, length) || length < kLinkRecord ||
-            !Body(length, kLinkRecord, link)) {
+        std::span<const BYTE> body;
+        // A shorter body is refused; a longer one gives its first bytes and is read over.
+        if (!Expect(OLD_TAG_LINK, length) || length < LINK_RECORD_BODY ||
+            !Body(length, LINK_RECORD_BODY, body)) {
             return false;
         }
-        ++drawing_.skippedLinkRecords;
-        for (const std::size_t pointer : {std::size_t(23), std::size_t(27)}) {
-            if (U32(link, pointer) != 0 &&
-                (!Expect(OLD_TAG_LINK_TEXT, length) || !in_.Skip(length))) {
+        object.area.link.link = LinkRecordFromBody(body);
+        LinkRecord& link = *object.area.link.link;
+        for (std::optional<std::string>* text : {&link.program, &link.file}) {
+            if (!*text) {
+                continue;
+            }
+            std::span<const BYTE> chars;
+            if (!Expect(OLD_TAG_LINK_TEXT, length) || !in_.Take(length, chars)) {
                 return false;
+            }
+            if (length == 0 && text == &link.file) {
+                text->reset();
+            } else {
+                text->emplace(chars.begin(), chars.end());
+                // The text ends at its first terminator, as the file's readers saw it.
+                (*text)->erase(std::min((*text)->find('\0'), (*text)->size()));
             }
         }
     }

@@ -133,7 +133,6 @@ class OlderDrawing {
     // The DDE conversations of records 36 (application, topic) in file order: the link items
     // put on records (record 37) name them by that order until the drawing is put in.
     std::vector<std::pair<std::string, std::string>> ddeLinks;
-    int skippedLinkRecords = 0;
 
   private:
     DimensionRecord dimensions_;

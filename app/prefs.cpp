@@ -1,6 +1,7 @@
 // The Preferences dialog and the Snap menu item.
 #include <cstdlib>
 
+#include "data/conditions.h"
 #include "app/canvas.h"
 #include "app/dialogs.h"
 #include "app/fields.h"
@@ -112,8 +113,10 @@ bool Accept(HWND dialog) {
     Settings.cornerHeight = static_cast<WORD>(std::abs(height) % (MAX_CORNER + 1));
     Settings.cornerWidth = static_cast<WORD>(std::abs(width) % (MAX_CORNER + 1));
     SetCanvasCornerSize(Settings.cornerWidth, Settings.cornerHeight);
-    // Applying or removing the Based On looks comes with the conditions of the data tools;
-    // the canvas shows the change of any drawing preference.
+    // The canvas shows the change of any drawing preference.
+    if (changed & PREF_DRAW_BASED_ON) {
+        ApplyBasedOnAll((preferenceFlags & PREF_DRAW_BASED_ON) != 0);
+    }
     if (changed & (PREF_DRAW_BASED_ON | PREF_DRAW_PATTERNS | TEXT_MODES)) {
         InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
     }

@@ -23,9 +23,11 @@
 #include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
+#include "data/callbacks.h"
 #include "data/formulas.h"
 #include "data/toolkitclasses.h"
 #include "draw/fonts.h"
+#include "exchange/cgm.h"
 #include "exchange/clipboard.h"
 #include "exchange/ddeconv.h"
 
@@ -226,6 +228,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
     }
     BindDocumentWindows(CurrentDocument);
     HookRepainter(CurrentDocument);
+    HookDataCallbacks();
     App->firstTable = nullptr;
     App->currentTable = nullptr;
     MainAccelerators = LoadAccelerators(instance, "KorvaAccel");
@@ -245,8 +248,7 @@ HWND AppInit(WNDPROC frameProc, HINSTANCE instance, HINSTANCE previous, LPCSTR c
 
 void AppWireUp() {
     HookFormulaCallbacks();
-    SetCommandCallback(&DialogCommandCallback);
-    // The new-file call-back is wired here once the links of the data tools exist.
+    HookDataCallbacks();
 }
 
 BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
@@ -294,6 +296,7 @@ void ReleaseBlocks() {
         StatusFont = HFONT{};
     }
     FreeFontTable(Fonts);
+    UnloadCgmFilter();
     // No one reads the blocks while they go (the memory routines refresh the status bar).
     App = nullptr;
     Wnd = nullptr;

@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "app/shell.h"
 #include "app/view.h"
+#include "data/conditions.h"
 #include "data/formularecord.h"
 #include "data/formulasearch.h"
 #include "draw/geometry.h"
@@ -310,8 +311,11 @@ void RecalcFormulaSymbols(bool automatic) {
                 UnionRectSkipEmpty(repaint, repaint, area);
             }
         }
+        if (preferenceFlags & PREF_DRAW_BASED_ON) {
+            RECT changedLooks{};
+            UpdateValueConditions(changedLooks);
+        }
         if (any && Wnd && Wnd->canvasWindow) {
-            // The conditions that depend on values are applied again here once they are built.
             RECT all;
             UnionRectSkipEmpty(all, repaint, oldBounds);
             InvalidateLogicalRect(Wnd->canvasWindow, all);

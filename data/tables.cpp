@@ -9,6 +9,7 @@
 #include "data/display.h"
 #include "data/fieldformat.h"
 #include "data/internal.h"
+#include "exchange/ddeitems.h"
 
 namespace {
 
@@ -374,6 +375,8 @@ int DeleteAttributeByName(KceTable* table, std::string_view nameIn) {
         buffers.Add(block);
     }
 
+    // The records' DDE links let go of the attribute's cells while it is still in the chain.
+    AdjustAttributeLinkItems(*table, attribute->name, 2);
     if (table->document) {
         table->document->TableChanged(table);
     }

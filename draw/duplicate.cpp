@@ -18,6 +18,7 @@
 #include "app/undo.h"
 #include "app/view.h"
 #include "data/formularecord.h"
+#include "data/links.h"
 #include "data/symbols.h"
 #include "data/tables.h"
 #include "draw/geometry.h"
@@ -114,9 +115,7 @@ void CopyKindArea(DrawingObject& copy, const DrawingObject& source, bool keepLoo
             }
             break;
         case KIND_LINK_SYMBOL:
-            // The link record is copied with the link dialogs of the data tools; until then the
-            // copy has none rather than one it would share.
-            copy.area.link.link = nullptr;
+            CopyLinkRecord(copy, source);
             CopyMembers(copy.area.link.members, source.area.link.members, &copy);
             break;
         case KIND_FORMULA_SYMBOL:

@@ -122,10 +122,21 @@ void RestoreMapping(HDC dc, const Mapping& m) {
 }
 
 void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
+    ConditionLook look;
+    bool hidden = false;
+    const bool looked = GetPaintedLook(symbol, context.settings.preferences, look, hidden);
+    if (hidden) {
+        return;
+    }
     const HDC dc = OutputDC(context);
     const Mapping saved = SaveMapping(dc);
     const bool flipped = ApplyFlipToDC(dc, symbol.rect, context.flipFlags) != 0;
+    const ConditionLook* outer = context.look;
+    if (looked) {
+        context.look = &look;
+    }
     DrawGroupChildren(context, symbol);
+    context.look = outer;
     if (flipped && GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE) {
         // A metafile keeps the mapping its player gives it: only the window was mirrored.
         SetWindowOrg(dc, std::int16_t(LOWORD(saved.windowOrg)),
@@ -137,7 +148,10 @@ void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     }
     if (symbol.area.record.record && !(context.settings.preferences & PREF_TEXT_HIDE)) {
         ResetRopIfChanged(context);
-        DrawRecordValues(dc, symbol, VALUES_OWN, 0, 0, 0, nullptr, context.settings);
+        LookDrawStyle text;
+        const bool colors = looked && GetLookTextColors(text, look, true);
+        DrawRecordValues(dc, symbol, colors ? VALUES_COLORS : VALUES_OWN, text.textStyle,
+                         text.textColor, text.textBackground, nullptr, context.settings);
     }
 }
 
@@ -450,13 +464,24 @@ void PrepareObjectPenBrush(DrawContext& context, const DrawingObject& object, BY
     ResetRopIfChanged(context);
     const HDC dc = OutputDC(context);
     const bool opaque = (object.flags & OBJECT_OPAQUE) != 0;
-    SelectContextPen(context, HPEN(), object.flags & OBJECT_PEN_STYLE_MASK, object.penWidth,
-                     object.penColor);
+    LookDrawStyle style{BYTE(object.flags & OBJECT_PEN_STYLE_MASK),
+                        object.penWidth,
+                        object.penColor,
+                        fillStyle,
+                        fillColor,
+                        object.backgroundColor};
+    if (context.look) {
+        ApplyLookToDrawStyle(style, *context.look, false, dc);
+        fillStyle = style.fillStyle;
+        fillColor = style.fillColor;
+        SetBkColor(dc, style.backgroundColor);
+    }
+    SelectContextPen(context, HPEN(), style.penStyle, style.penWidth, style.penColor);
     if (context.settings.preferences & PREF_DRAW_PATTERNS) {
         if (fillStyle != 0) {
-            SelectContextBrush(context, HBRUSH(), fillStyle, fillColor, object.backgroundColor);
+            SelectContextBrush(context, HBRUSH(), fillStyle, fillColor, style.backgroundColor);
             SetTextColor(dc, fillColor);
-            SetBkColor(dc, object.backgroundColor);
+            SetBkColor(dc, style.backgroundColor);
         } else {
             SelectContextBrush(context, StockBrush(opaque ? WHITE_BRUSH : NULL_BRUSH), 0, 0, 0);
         }

@@ -8,11 +8,13 @@
 // them back. Drawing never changes an object: fields
 // that a group, a rotation or a stretch shifts for the time of drawing are put back.
 //
-// Record symbols show their value lines (draw/values.h). Not painted yet: the lines and area
-// outline of formula symbols and Based On looks; they come with their own routines.
+// Record symbols show their value lines (draw/values.h). With the Draw Based On preference, a
+// record symbol's applied look changes the pens, fills and value colours of its drawing, and a
+// look that hides the symbol leaves it unpainted.
 #pragma once
 
 #include "draw/fill.h"
+#include "draw/looks.h"
 #include "draw/preferences.h"
 
 #include <kstore/drawing.h>
@@ -94,6 +96,8 @@ struct DrawContext {
     bool ropChanged = false;
     // Bit 0 and bit 1: the mirrored axes of the record symbol whose members are being drawn.
     BYTE flipFlags = 0;
+    // The Based On look of the symbol whose members are being drawn, or null.
+    const ConditionLook* look = nullptr;
     DrawSettings settings;
     // What the run made for the DC; a metafile being recorded gets pens and brushes of its
     // own for each object instead, so that the picture holds no more objects at once.

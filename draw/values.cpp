@@ -34,8 +34,8 @@ bool Turned(const DrawingObject& symbol, int a, int b) {
 }
 
 // The font a line takes: the override, or its slot's font turned with the symbol.
-LOGFONT LineFont(const DrawSettings& settings, const DrawingObject& symbol, BYTE index,
-                 BYTE style, int width, int height, const ValueFontOverride& override) {
+LOGFONT LineFont(const DrawSettings& settings, const DrawingObject& symbol, BYTE index, BYTE style,
+                 int width, int height, const ValueFontOverride& override) {
     LOGFONT font{};
     static const FontTable empty;
     const FontTable& table = settings.fonts ? *settings.fonts : empty;
@@ -81,8 +81,8 @@ bool ForEachRecordLine(const DrawingObject& symbol, const LineVisit& visit) {
 }
 
 void ForEachFormulaLine(const FormulaDisplay& formula, const LineVisit& visit) {
-    const std::string texts[FORMULA_LINES] = {
-        formula.name, formula.text, FormatFormulaValue(formula.value, formula.precision)};
+    const std::string texts[FORMULA_LINES] = {formula.name, formula.text,
+                                              FormatFormulaValue(formula.value, formula.precision)};
     for (int i = 0; i < FORMULA_LINES; ++i) {
         const FormulaLineSlot& slot = formula.slots[i];
         if (slot.position >= 0 && slot.position < VALUE_POSITIONS && !texts[i].empty()) {
@@ -103,8 +103,7 @@ BYTE LineStyleByte(BYTE own, int mode, BYTE given) {
 std::string FormatValueField(const DrawingObject& symbol, HGLOBAL displayRecord,
                              HGLOBAL fieldBuffer, int position) {
     AttributeDisplayRecord display;
-    if (position < 0 || position >= VALUE_POSITIONS ||
-        !LoadDisplayRecord(displayRecord, display)) {
+    if (position < 0 || position >= VALUE_POSITIONS || !LoadDisplayRecord(displayRecord, display)) {
         return {};
     }
     const DisplaySlot& slot = display.slots[std::size_t(position)];
@@ -241,9 +240,8 @@ void DrawTextColored(HDC dc, std::string_view text, BYTE style, COLORREF textCol
     SetBkMode(dc, oldMode);
 }
 
-void PaintValueLine(HDC dc, const LOGFONT& font, std::string_view text,
-                    const DrawingObject& symbol, const ValueLineStyle& style,
-                    const DrawSettings& settings) {
+void PaintValueLine(HDC dc, const LOGFONT& font, std::string_view text, const DrawingObject& symbol,
+                    const ValueLineStyle& style, const DrawSettings& settings) {
     const SIZE extent = MeasureTextWithLogFont(dc, text, font);
     if (!TextFitsScale(dc, style.width, style.height)) {
         RECT bar = ValueBarRect(symbol, extent, style.position);
@@ -296,8 +294,8 @@ void LayoutLines(RECT& area, const DrawingObject& symbol, HDC dc, const DrawSett
                  const std::function<void(const LineVisit&)>& each) {
     RECT united = symbol.rect;
     each([&](const std::string& text, const LineLook& look) {
-        const LOGFONT font = LineFont(settings, symbol, look.font, look.style, look.width,
-                                      look.height, override);
+        const LOGFONT font =
+            LineFont(settings, symbol, look.font, look.style, look.width, look.height, override);
         const RECT r = MeasureValueLine(dc, symbol, text, font, look.position, settings);
         UnionRectSkipEmpty(united, united, r);
     });
@@ -306,9 +304,8 @@ void LayoutLines(RECT& area, const DrawingObject& symbol, HDC dc, const DrawSett
 }
 
 // Paints one line with its own colours and font, or the ones given by the mode.
-LineVisit LinePainter(HDC dc, const DrawingObject& symbol, int mode, BYTE style,
-                      COLORREF textColor, COLORREF background, const LOGFONT* font,
-                      const DrawSettings& settings) {
+LineVisit LinePainter(HDC dc, const DrawingObject& symbol, int mode, BYTE style, COLORREF textColor,
+                      COLORREF background, const LOGFONT* font, const DrawSettings& settings) {
     const bool givenColors = mode == VALUES_COLORS || mode == VALUES_BOTH;
     const bool givenFont = (mode == VALUES_FONT || mode == VALUES_BOTH) && font;
     return [=, &symbol, &settings](const std::string& text, const LineLook& look) {
@@ -338,6 +335,19 @@ void LayoutRecordValues(DrawingObject& symbol, HDC dc, const DrawSettings& setti
                 [&](const LineVisit& visit) { ForEachRecordLine(symbol, visit); });
 }
 
+std::vector<ValueLine> RecordValueLines(const DrawingObject& symbol, HDC dc,
+                                        const DrawSettings& settings) {
+    std::vector<ValueLine> lines;
+    ForEachRecordLine(symbol, [&](const std::string& text, const LineLook& look) {
+        const LOGFONT font =
+            LineFont(settings, symbol, look.font, look.style, look.width, look.height, {});
+        lines.push_back({text, MeasureValueLine(dc, symbol, text, font, look.position, settings),
+                         look.font, look.style, look.textColor, look.background, look.width,
+                         look.height, look.position});
+    });
+    return lines;
+}
+
 void LayoutRecordValues(DrawingObject& symbol, const ValueFontOverride& override) {
     const CanvasDC base(0);
     LayoutRecordValues(symbol, base, CanvasDrawSettings(), override);
@@ -352,11 +362,10 @@ RECT RelayoutRecordValues(DrawingObject& symbol) {
     return area;
 }
 
-BOOL DrawRecordValues(HDC dc, const DrawingObject& symbol, int mode, BYTE style,
-                      COLORREF textColor, COLORREF background, const LOGFONT* font,
-                      const DrawSettings& settings) {
-    return ForEachRecordLine(symbol, LinePainter(dc, symbol, mode, style, textColor, background,
-                                                 font, settings))
+BOOL DrawRecordValues(HDC dc, const DrawingObject& symbol, int mode, BYTE style, COLORREF textColor,
+                      COLORREF background, const LOGFONT* font, const DrawSettings& settings) {
+    return ForEachRecordLine(
+               symbol, LinePainter(dc, symbol, mode, style, textColor, background, font, settings))
                ? TRUE
                : FALSE;
 }
@@ -376,7 +385,7 @@ BOOL DrawFormulaText(HDC dc, const DrawingObject& symbol, const FormulaDisplay& 
     if (symbol.kind != KIND_FORMULA_SYMBOL) {
         return FALSE;
     }
-    ForEachFormulaLine(formula, LinePainter(dc, symbol, mode, style, textColor, background, font,
-                                            settings));
+    ForEachFormulaLine(formula,
+                       LinePainter(dc, symbol, mode, style, textColor, background, font, settings));
     return TRUE;
 }

@@ -17,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr int VALUE_POSITIONS = 5;
 inline constexpr int FORMULA_LINES = 3;
@@ -92,9 +93,26 @@ void DrawTextColored(HDC dc, std::string_view text, BYTE style, COLORREF textCol
                      COLORREF background, POINT at);
 // Paints one value line beside the symbol; the DC's state (font, character extra, colours) is
 // as it was afterwards.
-void PaintValueLine(HDC dc, const LOGFONT& font, std::string_view text,
-                    const DrawingObject& symbol, const ValueLineStyle& style,
-                    const DrawSettings& settings);
+void PaintValueLine(HDC dc, const LOGFONT& font, std::string_view text, const DrawingObject& symbol,
+                    const ValueLineStyle& style, const DrawSettings& settings);
+
+// One value line of a record symbol as the canvas shows it: its text, its rectangle (logical
+// units) and how it is drawn.
+struct ValueLine {
+    std::string text;
+    RECT rect{};
+    BYTE font = 0;
+    BYTE style = 0;  // text style bits, 0x80 opaque
+    COLORREF textColor = 0;
+    COLORREF background = 0;
+    int width = 0;
+    int height = 0;
+    int position = 0;
+};
+// The lines of a record symbol laid out in `dc` (the canvas under its base view); none for a
+// symbol without a usable record.
+std::vector<ValueLine> RecordValueLines(const DrawingObject& symbol, HDC dc,
+                                        const DrawSettings& settings);
 
 // Lays out the record symbol's lines in `dc` (the canvas under its base view) and stores its
 // value area. Nothing for a symbol without a usable record (its value area stays).
@@ -106,9 +124,8 @@ void LayoutRecordValues(DrawingObject& symbol, HDC dc, const DrawSettings& setti
 void LayoutRecordValues(DrawingObject& symbol, const ValueFontOverride& override = {});
 RECT RelayoutRecordValues(DrawingObject& symbol);
 // Paints the record symbol's lines; 0 when it has no usable record.
-BOOL DrawRecordValues(HDC dc, const DrawingObject& symbol, int mode, BYTE style,
-                      COLORREF textColor, COLORREF background, const LOGFONT* font,
-                      const DrawSettings& settings);
+BOOL DrawRecordValues(HDC dc, const DrawingObject& symbol, int mode, BYTE style, COLORREF textColor,
+                      COLORREF background, const LOGFONT* font, const DrawSettings& settings);
 
 // The same for the three lines of a formula symbol; 0 when the object is not kind 26.
 void LayoutFormulaText(DrawingObject& symbol, const FormulaDisplay& formula, HDC dc,

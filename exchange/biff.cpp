@@ -385,7 +385,7 @@ int ReadBiff2Cell(CellReader& reader, SheetCell& cell) {
             if (IsBiffDateFormat(read.format)) {
                 read.text = SheetDateText(read.value);
             } else if (read.format == 18 || read.format == 19) {
-                read.text = FormatTime(read.value);
+                read.text = SheetTimeText(read.value);
             } else {
                 read.text = std::to_string(read.integer);
             }
@@ -402,7 +402,7 @@ int ReadBiff2Cell(CellReader& reader, SheetCell& cell) {
             read.integer = Truncated(read.value);
             // Excel writes most dates as NUMBER records: a date format makes them dates too.
             read.text = IsBiffDateFormat(read.format)            ? SheetDateText(read.value)
-                        : read.format == 18 || read.format == 19 ? FormatTime(read.value)
+                        : read.format == 18 || read.format == 19 ? SheetTimeText(read.value)
                                                                  : NumberText(read.value);
             isCell = true;
             break;
@@ -524,7 +524,7 @@ int ReadBiff3Cell(CellReader& reader, SheetCell& cell) {
             } else {
                 read.type = 3;
                 read.format = kind == 19 ? 19 : 0;
-                read.text = kind == 19 ? FormatTime(read.value) : NumberText(read.value);
+                read.text = kind == 19 ? SheetTimeText(read.value) : NumberText(read.value);
             }
             isCell = true;
             break;

@@ -382,6 +382,8 @@ bool CanPasteFromClipboard() {
             IsClipboardFormatAvailable(ClipFormats.korva)) ||
            (ClipFormats.zezUdor && (s & CLIP_PASTE_ZEZ_UDOR) &&
             IsClipboardFormatAvailable(ClipFormats.zezUdor)) ||
+           (ClipFormats.biff && (s & CLIP_PASTE_BIFF) &&
+            IsClipboardFormatAvailable(ClipFormats.biff)) ||
            ((s & CLIP_PASTE_BITMAP) && IsClipboardFormatAvailable(CF_BITMAP)) ||
            ((s & CLIP_PASTE_TEXT) && IsClipboardFormatAvailable(CF_TEXT));
 }

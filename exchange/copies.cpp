@@ -6,14 +6,18 @@
 #include <string>
 #include <utility>
 
+#include "app/canvas.h"
 #include "app/memory.h"
 #include "app/objects.h"
 #include "app/objrecord.h"
+#include "app/shell.h"
 #include "draw/attributes.h"
 #include "draw/duplicate.h"
+#include "draw/fonts.h"
 #include "draw/geometry.h"
 #include "draw/groups.h"
 #include "draw/rotate.h"
+#include "draw/values.h"
 
 // The heap ---------------------------------------------------------------------------------------
 
@@ -72,6 +76,8 @@ namespace {
 
 constexpr std::size_t kGroupBounds = 41;
 
+HGLOBAL NewTextBlock(const std::string& text);
+
 void SetRecordRect(MgxObjectRecord& record, std::size_t at, const RECT& rect) {
     SetRecordWord(record, at, rect.left);
     SetRecordWord(record, at + 2, rect.top);
@@ -117,6 +123,32 @@ MgxObjectRecord* NewGroupRecord(ObjectHeap& heap, const DrawingObject& source, P
     return record;
 }
 
+// A value line as a text record, relative to the group's origin.
+void ValueTextRecord(ObjectHeap& heap, const ValueLine& line, POINT origin, MgxRecordList& out) {
+    DrawingObject text;
+    text.kind = KIND_TEXT;
+    text.flags = line.style & (TEXT_STYLE_BITS | TEXT_OPAQUE);
+    text.rect = line.rect;
+    OffsetRect(&text.rect, -origin.x, -origin.y);
+    text.originX = std::int16_t(text.rect.left);
+    text.originY = std::int16_t(text.rect.top);
+    text.penColor = line.textColor;
+    text.backgroundColor = line.background;
+    text.area.text = {HGLOBAL{},
+                      line.font,
+                      WORD(line.text.size()),
+                      std::int16_t(line.height),
+                      std::int16_t(line.width),
+                      0};
+    MgxObjectRecord* record = NewRecord(heap, text, out);
+    if (record) {
+        record->text = NewTextBlock(line.text);
+        if (!record->text) {
+            SetRecordWord(*record, MGX_TEXT_LENGTH, 0);
+        }
+    }
+}
+
 // A data symbol as a group of its graphic: an outer group at its rectangle holding an inner
 // group with the symbol's origin, rectangle and stretch, which holds the copied members.
 bool FlattenSymbol(ObjectHeap& heap, const DrawingObject& symbol, MgxRecordList& out) {
@@ -142,11 +174,29 @@ bool FlattenSymbol(ObjectHeap& heap, const DrawingObject& symbol, MgxRecordList&
         SetRecordWord(*outer, MGX_GROUP_COUNT, int(outer->members.size()));
         return true;
     }
+    // A record symbol that shows values: the group covers them, and they become texts.
+    std::vector<ValueLine> lines;
+    RECT area = r;
+    POINT origin = outerOrigin;
+    if (symbol.kind == KIND_RECORD_SYMBOL && Wnd) {
+        const CanvasDC base(0);
+        lines = RecordValueLines(symbol, base, CanvasDrawSettings());
+        if (!lines.empty()) {
+            area = symbol.area.record.valueArea;
+            OffsetRect(&area, r.left, r.top);
+            origin = {area.left, area.top};
+            SetRecordWord(*outer, 2, origin.x);
+            SetRecordWord(*outer, 4, origin.y);
+            SetRecordRect(*outer, 6, area);
+            SetRecordRect(*outer, kGroupBounds, SizeRect(area));
+        }
+    }
     DrawingObject inner;
     inner.kind = KIND_GROUP;
-    inner.originX = std::int16_t(symbol.originX - outerOrigin.x);
-    inner.originY = std::int16_t(symbol.originY - outerOrigin.y);
-    inner.rect = SizeRect(r);
+    inner.originX = std::int16_t(symbol.originX - origin.x);
+    inner.originY = std::int16_t(symbol.originY - origin.y);
+    inner.rect = r;
+    OffsetRect(&inner.rect, -origin.x, -origin.y);
     inner.stretchX = symbol.stretchX;
     inner.stretchY = symbol.stretchY;
     inner.penColor = symbol.penColor;
@@ -161,6 +211,9 @@ bool FlattenSymbol(ObjectHeap& heap, const DrawingObject& symbol, MgxRecordList&
         // The stretch went to the inner group.
         SetRecordWord(*outer, 16, 0);
         SetRecordWord(*outer, 18, 0);
+    }
+    for (const ValueLine& line : lines) {
+        ValueTextRecord(heap, line, origin, outer->members);
     }
     SetRecordWord(*outer, MGX_GROUP_COUNT, int(outer->members.size()));
     return true;

@@ -23,6 +23,14 @@ HWND ddeWindow;
 HWND initiateReply;
 
 std::vector<DdeConversation> conversations;
+// Servers we posted WM_DDE_TERMINATE to and whose answering terminate has not come yet: that
+// answer ends nothing more (the window may serve a newer conversation by then).
+std::vector<HWND> terminating;
+
+void PostTerminate(HWND server) {
+    if (server && DdePost(server, WM_DDE_TERMINATE, ddeWindow.value, 0))
+        terminating.push_back(server);
+}
 
 int TimeoutMs() {
     const char* text = std::getenv("KORVA_DDE_TIMEOUT_MS");
@@ -102,6 +110,28 @@ std::optional<MSG> DdeWaitReply(HWND server, UINT first, UINT last) {
     }
 }
 
+// Before a new initiate, the answers of the servers we terminated are taken in, so that a
+// server serving us with the same window never takes our old terminate for the new
+// conversation's. Bounded as every wait.
+void FinishTerminations() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs());
+    std::erase_if(terminating, [](HWND w) { return !IsWindow(w); });
+    while (!terminating.empty()) {
+        MSG m;
+        if (PeekMessage(&m, ddeWindow, WM_DDE_TERMINATE, WM_DDE_TERMINATE, PM_REMOVE)) {
+            DispatchMessage(&m);
+            continue;
+        }
+        std::erase_if(terminating, [](HWND w) { return !IsWindow(w); });
+        if (terminating.empty() || !win16::OnSharedDesktop() ||
+            std::chrono::steady_clock::now() > deadline) {
+            terminating.clear();
+            return;
+        }
+        win16::WaitForOtherPrograms(20);
+    }
+}
+
 // Takes a WM_DDE_ACK: its atom deleted, its positive flag.
 bool TakeAck(const MSG& m) {
     DWORD status = 0, atom = 0;
@@ -157,6 +187,10 @@ void DdeOnData(HWND from, LPARAM lParam) {
 }
 
 void DdeOnTerminate(HWND from) {
+    if (auto it = std::find(terminating.begin(), terminating.end(), from); it != terminating.end()) {
+        terminating.erase(it);
+        return;
+    }
     int found = FindConversation(from);
     if (!found)
         return;
@@ -209,7 +243,7 @@ LRESULT KRV_DDEWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 DdeState = 2;
             } else {
                 // A second server answered: that conversation is not used, so it is ended.
-                DdePost(Sender(wParam), WM_DDE_TERMINATE, hwnd.value, 0);
+                PostTerminate(Sender(wParam));
             }
             return 0;
         }
@@ -224,6 +258,7 @@ LRESULT KRV_DDEWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 HWND DdeInitiate(const char* application, const char* topic) {
     if (!CreateDdeWindow())
         return HWND();
+    FinishTerminations();
     ATOM a = application ? GlobalAddAtom(application) : ATOM(0);
     ATOM t = topic ? GlobalAddAtom(topic) : ATOM(0);
     initiateReply = HWND();
@@ -287,8 +322,7 @@ void RemoveConversation(int index) {
     DdeConversation* c = Entry(index);
     if (!c)
         return;
-    if (c->server)
-        DdePost(c->server, WM_DDE_TERMINATE, ddeWindow.value, 0);
+    PostTerminate(c->server);
     conversations.erase(conversations.begin() + index);
     ForEachRecord(nullptr, [index](KceTable&, KceObject& record) {
         if (!record.ddeItems)
@@ -318,10 +352,10 @@ void ReleaseConversationIfUnused(KceTable* table, int index) {
 
 void TerminateAllConversations(BOOL destroy) {
     for (DdeConversation& c : conversations)
-        if (c.server)
-            DdePost(c.server, WM_DDE_TERMINATE, ddeWindow.value, 0);
+        PostTerminate(c.server);
     conversations.clear();
     if (destroy && ddeWindow) {
+        terminating.clear();
         DestroyWindow(ddeWindow);
         ddeWindow = HWND();
     }
@@ -446,7 +480,7 @@ BOOL DdeExecuteOpen(HWND server, const std::string& file) {
 
 void DdeTerminate(HWND server) {
     if (ddeWindow)
-        DdePost(server, WM_DDE_TERMINATE, ddeWindow.value, 0);
+        PostTerminate(server);
 }
 
 BOOL AdviseItem(const DdeLinkItem& item) {

@@ -2,6 +2,7 @@
 #include "exchange/ddefile.h"
 
 #include "app/dialogs.h"
+#include "app/memory.h"
 #include "app/messages.h"
 #include "app/shell.h"
 #include "exchange/ddeconv.h"
@@ -178,5 +179,36 @@ DdeLinkNames CurrentDdeLinks() {
     DdeLinkNames links;
     for (const DdeConversation& c : ConversationList())
         links.emplace_back(c.application, c.topic);
+    return links;
+}
+
+int SaveWithDdeLinks(KceDocument& document, const char* fileName) {
+    std::vector<BYTE> bytes = EncodeDdeLinks(CurrentDdeLinks());
+    HGLOBAL block;
+    if (!bytes.empty()) {
+        block = MemAlloc(GMEM_MOVEABLE, static_cast<DWORD>(bytes.size()));
+        if (!block)
+            return 1;
+        if (MemLockGuard lock(block); lock)
+            std::memcpy(lock.get(), bytes.data(), bytes.size());
+    }
+    MemFree(document.ddeLinks);
+    document.ddeLinks = block;
+    const int result = document.Save(fileName);
+    MemFree(document.ddeLinks);
+    document.ddeLinks = HGLOBAL();
+    return result;
+}
+
+DdeLinkNames TakeDdeLinks(KceDocument& document) {
+    DdeLinkNames links;
+    if (HGLOBAL block = document.ddeLinks) {
+        std::vector<BYTE> bytes(GlobalSize(block));
+        if (MemLockGuard lock(block); lock)
+            std::memcpy(bytes.data(), lock.get(), bytes.size());
+        links = DecodeDdeLinks(bytes);
+        MemFree(block);
+        document.ddeLinks = HGLOBAL();
+    }
     return links;
 }

@@ -29,3 +29,7 @@ void ConnectDrawingLinks(HWND owner, const DdeLinkNames& links, std::span<KceTab
 std::vector<BYTE> EncodeDdeLinks(const DdeLinkNames& links);
 DdeLinkNames DecodeDdeLinks(std::span<const BYTE> bytes);
 DdeLinkNames CurrentDdeLinks();
+// The document's Save with the program's conversations in it: the engine's result.
+int SaveWithDdeLinks(KceDocument& document, const char* fileName);
+// The conversations a document just opened holds, taken from it.
+DdeLinkNames TakeDdeLinks(KceDocument& document);

@@ -1,8 +1,11 @@
 // DDE link items of records and the storing of received cells.
 #include "exchange/ddeitems.h"
 
+#include "app/document.h"
 #include "app/memory.h"
 #include "data/fieldformat.h"
+#include "data/tables.h"
+#include "exchange/biff.h"
 #include "exchange/ddeconv.h"
 
 #include <bit>
@@ -43,13 +46,6 @@ double ReadDouble(std::span<const BYTE> bytes, std::size_t at) {
     for (int i = 7; i >= 0; --i)
         bits = bits << 8 | bytes[at + static_cast<std::size_t>(i)];
     return std::bit_cast<double>(bits);
-}
-
-// An RK number: a 30-bit integer or the top of a double, divided by 100 when bit 0 is set.
-double RkValue(std::uint32_t rk) {
-    double value = (rk & 2) ? static_cast<double>(static_cast<std::int32_t>(rk) >> 2)
-                            : std::bit_cast<double>(static_cast<std::uint64_t>(rk & ~3u) << 32);
-    return (rk & 1) ? value / 100 : value;
 }
 
 // Writes `text` into the field: blanks, then the text from the start (left) or against the
@@ -277,8 +273,9 @@ std::optional<BiffCell> BiffReadRecord(std::span<const BYTE> data, std::size_t& 
         case 0x27E:
             if (!need(14))
                 return std::nullopt;
-            cell.number = RkValue(static_cast<std::uint32_t>(r[10] | r[11] << 8 | r[12] << 16) |
-                                  static_cast<std::uint32_t>(r[13]) << 24);
+            cell.number = DecodeRkNumber(static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(r[10] | r[11] << 8 | r[12] << 16) |
+                static_cast<std::uint32_t>(r[13]) << 24));
             return cell;
         case 4:        // LABEL: its length byte at 11
         case 0x204: {  // the low byte of its length word at 10
@@ -378,11 +375,7 @@ bool ApplyItemData(std::span<const BYTE> data, KceTable& table, KceObject& recor
 }
 
 TableAttribute* AttributeAtIndex(int& fieldOffset, const KceTable& table, int index) {
-    fieldOffset = 0;
-    TableAttribute* a = table.firstAttribute;
-    for (int i = 0; a && i < index; ++i, a = a->next)
-        fieldOffset += a->width;
-    return index >= 0 ? a : nullptr;
+    return AttributeAt(&table, index, fieldOffset);
 }
 
 int AttributeOrdinal(const KceTable& table, std::string_view name) {
@@ -396,10 +389,13 @@ int AttributeOrdinal(const KceTable& table, std::string_view name) {
 void ReleaseRecordLinkItems(KceObject& record, KceTable* table) {
     std::vector<DdeLinkItem> items = RecordLinkItems(record);
     SetRecordLinkItems(record, {});
+    if (!table || !CurrentDocument || table->document != CurrentDocument)
+        return;  // a drawing read aside: its items name the file's conversations, not ours
     for (const DdeLinkItem& item : items) {
         if (item.kind == DDE_KIND_BIFF)
             UnadviseItem(item);
-        ReleaseConversationIfUnused(table, item.conversation);
+        // Any table's records may share the conversation, not only this one's.
+        ReleaseConversationIfUnused(nullptr, item.conversation);
     }
 }
 

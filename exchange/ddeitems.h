@@ -90,7 +90,8 @@ TableAttribute* AttributeAtIndex(int& fieldOffset, const KceTable& table, int in
 int AttributeOrdinal(const KceTable& table, std::string_view name);
 
 // When a record goes: every kind-1 item is unadvised, the record's items freed (the handle set
-// to 0), and each conversation that no record of the table uses any more is ended.
+// to 0), and each conversation that no record of the document uses any more is ended. A record
+// of a table outside the current document (a drawing read aside) only has its items freed.
 void ReleaseRecordLinkItems(KceObject& record, KceTable* table);
 // After an attribute was added (mode 1) or before one is deleted (mode 2): the cell maps of the
 // table's records follow; an item left without cells goes, and a conversation left unused ends.

@@ -15,6 +15,7 @@
 #include "draw/fonts.h"
 #include "draw/fontuse.h"
 #include "exchange/copies.h"
+#include "exchange/stream.h"
 #include "resources/korva_ids.h"
 
 bool MgxReadingForLink = false;
@@ -398,7 +399,7 @@ int ReadMicrografxDrawing(HWND owner, const char* fileName, ObjectList& list, bo
     std::vector<BYTE> bytes;
     if (!ReadWholeFile(fileName, bytes, MGX_MAX_FILE)) {
         ShowMessage(owner, MSG_FILE_ERROR);
-        return 0;
+        return MGX_STATUS_NO_FILE;
     }
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
     MgxDrawing drawing;
@@ -440,26 +441,6 @@ int ReadMicrografxDrawing(HWND owner, const char* fileName, ObjectList& list, bo
 
 // Writing ------------------------------------------------------------------------------------
 
-void EncodeMgxRle(std::span<const BYTE> bytes, std::vector<BYTE>& out) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const BYTE b = bytes[i];
-        std::size_t run = 1;
-        while (i + run < bytes.size() && run < 255 && bytes[i + run] == b) {
-            ++run;
-        }
-        if (run > 3 || (run >= 2 && b == 0xFF)) {
-            out.insert(out.end(), {BYTE(0xFF), BYTE(run), b});
-            i += run;
-        } else if (b == 0xFF) {
-            out.insert(out.end(), {BYTE(0xFF), BYTE(1), BYTE(0xFF)});
-            ++i;
-        } else {
-            out.push_back(b);
-            ++i;
-        }
-    }
-}
-
 void WriteMgxRecord(std::vector<BYTE>& out, std::span<const BYTE> body, BYTE kind) {
     const std::size_t length = body.size();
     if (length <= 254) {
@@ -471,7 +452,7 @@ void WriteMgxRecord(std::vector<BYTE>& out, std::span<const BYTE> body, BYTE kin
     if (kind >= 96 && kind <= 160) {
         out.insert(out.end(), body.begin(), body.end());
     } else {
-        EncodeMgxRle(body, out);
+        EncodeRle(body, out);
     }
 }
 

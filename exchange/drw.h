@@ -3,7 +3,7 @@
 //
 // A file is a sequence of records, each a head (the decoded body length in one byte when it is
 // at most 254, else 0xFF and a 16-bit little-endian word; then the kind byte) and a body coded
-// with the interchange run-length coding (0xFF, count, value for runs; each body coded alone).
+// with the interchange run-length coding (exchange/stream.h; each body coded alone).
 // The header (kind 255, length 1, byte 2) comes first and the end record (254, length 0) last.
 // Every object record (7) is followed by its id text (4), then its points (6) or text (8), and a
 // group or connected path by its members, each with its own records.
@@ -49,12 +49,10 @@ int ParseMicrografxDrawing(std::span<const BYTE> bytes, MgxDrawing& out);
 
 // Reads the file into `list`: appended with `append`, else the list is replaced. Unless reading
 // for a link, the page colour and view of the file become the drawing's. A file that cannot be
-// opened shows message 20 and returns 0; a refused file shows message 5 and returns its status;
-// `list` is then as it was.
+// opened shows message 20 and returns MGX_STATUS_NO_FILE; a refused file shows message 5 (2 when
+// memory ran out) and returns its status; `list` is then as it was.
 int ReadMicrografxDrawing(HWND owner, const char* fileName, ObjectList& list, bool append);
 
-// The run-length coding of the format, as the writer codes each body.
-void EncodeMgxRle(std::span<const BYTE> bytes, std::vector<BYTE>& out);
 // Appends one record: head, then the body (coded, except for kinds 96 to 160).
 void WriteMgxRecord(std::vector<BYTE>& out, std::span<const BYTE> body, BYTE kind);
 

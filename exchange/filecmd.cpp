@@ -16,8 +16,12 @@
 #include "data/lists.h"
 #include "data/symbols.h"
 #include "data/tables.h"
+#include "draw/metafile.h"
 #include "exchange/biff.h"
 #include "exchange/dbf.h"
+#include "exchange/cgm.h"
+#include "exchange/drw.h"
+#include "exchange/drwlink.h"
 #include "exchange/imports.h"
 #include "exchange/links.h"
 #include "exchange/wk1.h"
@@ -25,9 +29,8 @@
 
 namespace {
 
-constexpr UINT kDirectoryEntries = DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE;
 constexpr char kNotImplemented[] = "Not Implemented at this time";
-
+constexpr UINT kDirectoryEntries = DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE;
 void CopyText(char* out, const char* text, std::size_t size) {
     std::size_t n = 0;
     for (; n + 1 < size && text[n]; ++n) {
@@ -446,8 +449,13 @@ void ImportCommand(HWND window) {
             RunImportLinks(window, source);
             break;
         }
+        case FORMAT_CODE_DRW:
+            RunModalDialog(window, App->instance, KRV_MGXLNK_DLGPROC, "MGXLINK");
+            break;
+        case FORMAT_CODE_CGM:
+            LoadCgmFile(Wnd->canvasWindow, App->currentPath);
+            break;
         default:
-            // Micrografx Draw and CGM drawings come with their own readers.
             MessageBox(window, kNotImplemented, "Korva", MB_OK);
             break;
     }
@@ -465,8 +473,12 @@ void ExportCommand(HWND window) {
     }
     switch (App->formatCode) {
         case FORMAT_CODE_DRW:
+            ExportMgxDraw(window, App->currentPath, Wnd->objects);
+            break;
         case FORMAT_CODE_WMF:
-            MessageBox(window, kNotImplemented, "Korva", MB_OK);
+            if (ExportMetafile(Wnd->canvasWindow, Wnd->objects, App->currentPath) == 1) {
+                MessageBox(window, METAFILE_EXPORT_ERROR, nullptr, MB_OK);
+            }
             break;
         case FORMAT_CODE_CGM:
             MessageBox(window, "CGM Not Implemented at this time", "Korva", MB_OK);

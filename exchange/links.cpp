@@ -13,6 +13,7 @@
 #include "data/symbols.h"
 #include "data/tables.h"
 #include "resources/korva_ids.h"
+#include "exchange/ddepaste.h"
 
 namespace {
 
@@ -182,7 +183,10 @@ void RunLink(HWND dialog) {
         }
     }
     const HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
-    if (IsSheet()) {
+    if (Source->FromDde()) {
+        LinkUpdateFromDde(dialog, static_cast<const DdeImportSource&>(*Source), App->currentTable,
+                          references);
+    } else if (IsSheet()) {
         SheetLinkRun(dialog, *Source, App->currentTable, App->linkChoice, references,
                      CurrentRange(), false);
     } else {
@@ -555,7 +559,7 @@ void RunImportLinks(HWND owner, ImportSource& source) {
         App->linkChoice == 0) {
         return;
     }
-    if (sheet) {
+    if (sheet && !source.FromDde()) {  // DDE data comes with its range
         App->extentsText[0] = '\0';
         RunModalDialog(owner, App->instance, KRV_LINKEXTENTS_DLGPROC, "LINKEXTENTS");
         if (!App->extentsText[0]) {

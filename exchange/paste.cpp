@@ -13,6 +13,7 @@
 #include "app/document.h"
 #include "app/files.h"
 #include "app/memory.h"
+#include "app/messages.h"
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/textedit.h"
@@ -31,6 +32,7 @@
 #include "draw/selection.h"
 #include "draw/values.h"
 #include "exchange/clipboard.h"
+#include "exchange/links.h"
 
 namespace {
 
@@ -355,7 +357,52 @@ RECT PasteSource(HWND window, Source source, const ClipboardCopy* copy, bool mea
     return bounds;
 }
 
+// The clipboard's BIFF data as the source of the linking dialogs: a copy of the bytes, so that
+// the import reads them whatever happens to the clipboard meanwhile and never frees its data.
+class ClipboardImportSource final : public ImportSource {
+  public:
+    explicit ClipboardImportSource(std::vector<BYTE> bytes) : bytes_(std::move(bytes)) {}
+    int Format() const override { return FORMAT_XLS; }
+    std::string Name() const override { return "Clipboard"; }
+    StreamPtr Open() override { return StreamOpenMemory(bytes_, 4096); }
+
+  private:
+    std::vector<BYTE> bytes_;
+};
+
+std::vector<BYTE> ClipboardBytes(UINT format) {
+    std::vector<BYTE> bytes;
+    HGLOBAL block = HGLOBAL(GetClipboardData(format));
+    if (!block) {
+        return bytes;
+    }
+    MemLockGuard lock(block);
+    if (const BYTE* p = lock.get<BYTE>()) {
+        bytes.assign(p, p + GlobalSize(block));
+    }
+    return bytes;
+}
+
 }  // namespace
+
+void PasteBiffFromClipboard(HWND window) {
+    const WORD kind = GetSelectionKind();
+    if (!App->currentTable && kind != SELECTION_ONE && kind != SELECTION_SEVERAL) {
+        ShowMessage(window, 12);
+        return;
+    }
+    if (!OpenClipboard(window)) {
+        return;
+    }
+    std::vector<BYTE> bytes = ClipboardBytes(ClipFormats.biff);
+    CloseClipboard();
+    if (bytes.empty()) {
+        return;
+    }
+    ClipboardImportSource source(std::move(bytes));
+    App->formatCode = FORMAT_XLS;
+    RunImportLinks(window, source);
+}
 
 bool SameTableDefinition(const KceTable& a, const KceTable& b) {
     if (a.attributeCount != b.attributeCount || a.recordLength != b.recordLength) {
@@ -404,6 +451,13 @@ void MergeClipTables(HWND window, bool all) {
 }
 
 void PasteCommand(HWND window) {
+    const bool korva = (ClipFormatSetting & CLIP_PASTE_KORVA) && ClipFormats.korva &&
+                       IsClipboardFormatAvailable(ClipFormats.korva);
+    if (!korva && (ClipFormatSetting & CLIP_PASTE_BIFF) && ClipFormats.biff &&
+        IsClipboardFormatAvailable(ClipFormats.biff)) {
+        PasteBiffFromClipboard(window);
+        return;
+    }
     if (OpenClipboard(window)) {
         const ClipboardCopy* copy = nullptr;
         const Source source = ChooseSource(copy, HWND{});

@@ -9,9 +9,13 @@
 #include <kstore/kstore.h>
 #include <windows.h>
 
-// Edit > Paste (353): copy data holding only tables are merged at once; otherwise paste mode
-// starts and the next click on the canvas places the paste.
+// Edit > Paste (353): "BIFF" data without "KORVA" data (or with its paste bit clear) go to the
+// linking import; copy data holding only tables are merged at once; otherwise paste mode starts
+// and the next click on the canvas places the paste.
 void PasteCommand(HWND window);
+// The clipboard's "BIFF" data through the linking import dialogs, as a spreadsheet named
+// "Clipboard"; message 12 when there is neither a current table nor a selected object.
+void PasteBiffFromClipboard(HWND window);
 // The device size of what a paste would place, at (0, 0); also kept as the window block's
 // `pasteRect`. Empty when nothing would be pasted.
 RECT MeasureClipboardPaste(HWND canvas);

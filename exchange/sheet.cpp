@@ -256,7 +256,7 @@ bool SheetSerialToDate(long serial, int& year, int& month, int& day) {
 
 std::string SheetDateText(double serial) {
     int y = 0, m = 0, d = 0;
-    if (!std::isfinite(serial) ||
+    if (!std::isfinite(serial) || serial < 1 || serial > 3e6 ||
         !SheetSerialToDate(static_cast<long>(std::floor(serial)), y, m, d)) {
         return BLANK_DATE;
     }
@@ -280,6 +280,10 @@ bool ReadFieldDate(std::string_view text, int& year, int& month, int& day) {
         year = kcalc::TwoDigitYear(TwoDigits(text, 6, ok));
     }
     return ok && month >= 1 && month <= 12 && day >= 1 && day <= kcalc::MonthLength(year, month);
+}
+
+std::string SheetTimeText(double days) {
+    return FormatTime(std::isfinite(days) ? std::fmod(days, 1.0) : 0.0);
 }
 
 double TimeTextToFraction(std::string_view text) {

@@ -56,6 +56,8 @@ long SheetDateSerial(int year, int month, int day);
 bool SheetSerialToDate(long serial, int& year, int& month, int& day);
 // A day number of that system as a field date text MM/DD/YYYY; the blank date when it is none.
 std::string SheetDateText(double serial);
+// The time of day of a number of days as HH:MM:SS (any number: its whole days are dropped).
+std::string SheetTimeText(double days);
 // The date of a field text MM/DD/YY (two-digit years through the one pivot) or MM/DD/YYYY;
 // false for the blank date or no date.
 bool ReadFieldDate(std::string_view text, int& year, int& month, int& day);

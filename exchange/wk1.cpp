@@ -270,7 +270,7 @@ void Wk1FormatDateTime(int format, std::string& text, double value) {
     if (Wk1IsDateFormat(format)) {
         text = SheetDateText(value);
     } else if (Wk1IsTimeFormat(format)) {
-        text = FormatTime(value);
+        text = SheetTimeText(value);
     }
 }
 

@@ -531,6 +531,9 @@ TEST_F(EditingTest, FlipInsideTheSelectionAndOfGroupsSymbolsAndBitmaps) {
         DrawingObject* m2 = Add(KIND_RECTANGLE, {30, 10, 60, 40}, 0);
         DrawingObject* g = GroupOf({m1, m2});
         g->kind = kind;  // a link symbol is made as a group
+        if (kind == KIND_LINK_SYMBOL) {
+            g->area.link.link = nullptr;  // the record field lies over the group's bounds
+        }
         Select({g});
         Command(IDM_FLIP_HORIZ);
         EXPECT_EQ(g->originX, 10) << int(kind);

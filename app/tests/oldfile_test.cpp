@@ -3,6 +3,8 @@
 // with the current drawing kept.
 #include "app/oldfile.h"
 
+#include <kstore/links.h>
+
 #include "app/canvas.h"
 #include "app/files.h"
 
@@ -452,10 +454,13 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     EXPECT_EQ(o[8]->area.record.record, p2);
     EXPECT_EQ(o[8]->area.record.members.first, table->prototype->area.record.members.first);
     EXPECT_TRUE(SharesTableGraphic(*o[8]));
-    // Link and formula symbols keep their graphics; link records are read over, formula records
-    // kept, the symbol in the formula list.
+    // Link and formula symbols keep their graphics and their records; the formula symbol is in
+    // the formula list.
     EXPECT_EQ(o[9]->area.link.members.count, 1);
-    EXPECT_EQ(o[9]->area.link.link, nullptr);
+    ASSERT_NE(o[9]->area.link.link, nullptr);
+    EXPECT_EQ(o[9]->area.link.link->action, 'L');
+    EXPECT_EQ(o[9]->area.link.link->program, std::optional<std::string>("C:\\APP.EXE"));
+    EXPECT_EQ(o[9]->area.link.link->file, std::optional<std::string>("OTHER.KRV"));
     EXPECT_EQ(o[10]->area.formula.members.count, 1);
     EXPECT_TRUE(FormulaLock(o[10]));
     EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 1u);
@@ -783,6 +788,16 @@ TEST_F(OldFileTest, MalformedFilesAreRefusedWithTheirMessages) {
     hugeBitmap.Append(ObjectRecord(bitmap)).Record(OLD_TAG_BITMAP, 0).Dword(0xFFFFFFF0);
     Bytes badDib;
     badDib.Append(ObjectRecord(bitmap)).Record(OLD_TAG_BITMAP, 0).Dword(8).Zeros(8);
+    Object link = Shape(KIND_LINK_SYMBOL, 9);
+    link.AreaDword(15, 1);
+    Bytes shortLink;
+    shortLink.Append(ObjectRecord(link)).Record(OLD_TAG_LINK, Bytes().Zeros(72));
+    Bytes linkText;  // a program text announced, longer than what is left of the file
+    linkText.Append(ObjectRecord(link))
+        .Record(OLD_TAG_LINK, Bytes().Zeros(21).Byte('E').Byte(0).Dword(1).Zeros(46))
+        .Byte(OLD_TAG_LINK_TEXT)
+        .Word(500)
+        .Text("VIEWER.EXE");
     Bytes secondPalette = TablePart(4);
     secondPalette.Record(OLD_TAG_PALETTE, 0).Append(ObjectRecord(Rectangle(0, 0, 1, 1)));
 
@@ -825,6 +840,10 @@ TEST_F(OldFileTest, MalformedFilesAreRefusedWithTheirMessages) {
         {"bitmap larger than the file", FileHead(4).Append(objects(hugeBitmap)).Append(end),
          MSG_INTERNAL_ERROR, "310"},
         {"bitmap that is no DIB", FileHead(4).Append(objects(badDib)).Append(end),
+         MSG_INTERNAL_ERROR, "310"},
+        {"link record short", FileHead(4).Append(objects(shortLink)).Append(end),
+         MSG_INTERNAL_ERROR, "310"},
+        {"link text past the end", FileHead(4).Append(objects(linkText)).Append(end),
          MSG_INTERNAL_ERROR, "310"},
         {"palette entry without table", FileHead(4).Record(OLD_TAG_PALETTE, 0).Append(end),
          MSG_INTERNAL_ERROR, "306"},

@@ -17,33 +17,21 @@
 #include "app/tests/shell_fixture.h"
 #include "draw/metafile.h"
 #include "draw/preferences.h"
+#include "exchange/tests/objects.h"
 
 namespace {
 
 DrawingObject* Shape(ObjectList& list, BYTE kind, RECT rect, BYTE fill = 0) {
-    DrawingObject* o = NewDrawingObject();
-    o->kind = kind;
-    o->rect = rect;
-    o->originX = std::int16_t(rect.left);
-    o->originY = std::int16_t(rect.top);
+    DrawingObject* o = exchange_test::Shape(list, kind, rect);
     o->penColor = RGB(0, 0, 0);
     o->penWidth = 1;
-    o->backgroundColor = RGB(255, 255, 255);
     o->area.filled.fillStyle = fill;
     o->area.filled.fillColor = RGB(255, 0, 0);
-    LinkObjectAtEnd(list, o);
     return o;
 }
 
 void SetPoints(DrawingObject& o, const std::vector<POINT>& points) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, points.size() * 4);
-    auto* b = static_cast<BYTE*>(GlobalLock(block));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        b[4 * i] = BYTE(points[i].x);
-        b[4 * i + 2] = BYTE(points[i].y);
-    }
-    GlobalUnlock(block);
-    o.area.points.points = block;
+    o.area.points.points = exchange_test::Points(points);
     o.area.points.pointCount = WORD(points.size());
 }
 
@@ -92,18 +80,15 @@ constexpr WORD kSetMapMode = 0x0103;
 const std::set<WORD> kDrawing{0x041B, 0x0418, 0x0324, 0x0325, 0x0213, 0x0521, 0x0A32, 0x061C,
                               0x0817, 0x081A, 0x0830, 0x0538, 0x0B41, 0x0F43, 0x0940};
 
-class MetafileTest : public app_test::ShellTest {
+class MetafileTest : public exchange_test::DrawingTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        frame = Start();
-        ASSERT_TRUE(frame);
-        MapDriveD();
+        DrawingTest::SetUp();
         preferenceFlags |= PREF_DRAW_PATTERNS;
     }
     void TearDown() override {
         FreeObjectList(list);
-        ShellTest::TearDown();
+        DrawingTest::TearDown();
     }
     std::vector<BYTE> Read(const char* name) {
         std::ifstream in(PathOf(name), std::ios::binary);
@@ -121,7 +106,6 @@ class MetafileTest : public app_test::ShellTest {
         return out;
     }
     ObjectList list;
-    HWND frame{};
 };
 
 TEST_F(MetafileTest, AnExportedFileShowsTheShapesInAnotherReaderAtTheDrawingsSize) {

@@ -2,10 +2,10 @@
 // of the data; what is coded decodes to itself.
 #include <win16/testing.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "exchange/stream.h"
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StreamPtr again = StreamOpenMemory(coded, 64);
     std::vector<BYTE> back(size - 2);
     if (StreamReadRle(*again, back.data(), DWORD(back.size())) != STREAM_OK ||
-        std::memcmp(back.data(), data + 2, back.size()) != 0) {
+        !std::equal(back.begin(), back.end(), data + 2)) {
         std::abort();
     }
     return 0;

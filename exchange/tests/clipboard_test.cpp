@@ -3,7 +3,16 @@
 // ends, the Clip Format dialog, pasting objects, symbols and tables within a drawing and into
 // another one, Cut and Undo, and clipboard data the program did not make.
 #include <gtest/gtest.h>
+#include <win16/desktop.h>
 #include <win16/testing.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +42,8 @@
 #include "exchange/clipboard.h"
 #include "exchange/paste.h"
 #include "resources/korva_ids.h"
+
+extern char** environ;
 
 namespace {
 
@@ -634,6 +645,36 @@ TEST_F(ClipboardTest, TableOnlyDataMergeAtOnce) {
     EXPECT_TRUE(SameTableDefinition(*App->firstTable, *CurrentClipboardCopy()->tables[0].copy));
 }
 
+// BIFF data without Korva's own go to the linking import as a spreadsheet named "Clipboard";
+// without a table or a selected object there is nothing to link on (message 12).
+TEST_F(ClipboardTest, BiffWithoutKorvaDataGoesToTheLinkingImport) {
+    KceTable* table = nullptr;
+    TableSymbol(table, "BOLT");
+    HideSelectionHandles();
+    Selection().Clear();
+    Selection().kind = SELECTION_TABLE;
+    App->currentTable = table;
+    ClipFormatSetting = CLIP_FORMATS_AT_START & ~CLIP_COPY_KORVA;
+    Command(IDM_COPY);
+    Selection().kind = SELECTION_NONE;
+    ASSERT_TRUE(IsClipboardFormatAvailable(ClipFormats.biff));
+    std::string shown;
+    RunCommandDialog(IDM_PASTE, [&](HWND dialog) {
+        char text[80] = {};
+        GetDlgItemText(dialog, IDC_LINK_FILE, text, sizeof text);
+        shown = text;
+        PressEscape();
+    });
+    EXPECT_EQ(dialogCaptions, std::vector<std::string>{"Korva - Linking Import Options"});
+    EXPECT_EQ(shown, "Import File: Clipboard");
+    EXPECT_EQ(Wnd->gesture.pasteMode, 0);
+
+    App->currentTable = nullptr;
+    messages.Answer();
+    Command(IDM_PASTE);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{12});
+}
+
 // A pasted formula symbol takes the next free "Formula<n>" and joins the formula list.
 TEST_F(ClipboardTest, PastedFormulaSymbolGetsTheNextFreeName) {
     DrawingObject* formula = Add(KIND_FORMULA_SYMBOL, {10, 10, 60, 30});
@@ -649,6 +690,28 @@ TEST_F(ClipboardTest, PastedFormulaSymbolGetsTheNextFreeName) {
     DrawingObject* pasted = Wnd->objects.first->next;
     EXPECT_EQ(FormulaNameOf(pasted), "Formula2");
     EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 2u);
+}
+
+// Cut and Clear repaint what a formula symbol of area scope covered: its own rectangle and the
+// formula's area.
+TEST_F(ClipboardTest, RemovingAnAreaFormulaCoversItsArea) {
+    DrawingObject* formula = Add(KIND_FORMULA_SYMBOL, {10, 10, 60, 30});
+    formula->area.formula.formula = MemAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
+    {
+        FormulaLock record(formula);
+        record->scope = SCOPE_AREA;
+        record->area[0] = 100;
+        record->area[1] = 100;
+        record->area[2] = 200;
+        record->area[3] = 150;
+    }
+    RECT covered{};
+    RemoveObject(Wnd->objects, formula, covered);
+    EXPECT_EQ(covered.left, 10);
+    EXPECT_EQ(covered.top, 10);
+    EXPECT_EQ(covered.right, 200);
+    EXPECT_EQ(covered.bottom, 150);
+    FreeDrawingObject(formula);
 }
 
 // Text on the clipboard becomes one text object; a bitmap one bitmap object of its size.
@@ -745,7 +808,7 @@ TEST_F(ClipboardTest, PasteThroughZezUdor) {
     DrawingObject* symbol = TableSymbol(table, "BOLT");
     Select({box, symbol});
     Command(IDM_COPY);
-    ClipFormatSetting = WORD(CLIP_FORMATS_AT_START & ~CLIP_PASTE_KORVA);
+    ClipFormatSetting = WORD(CLIP_FORMATS_AT_START & ~(CLIP_PASTE_KORVA | CLIP_PASTE_BIFF));
     const POINT click{200, 120};
     PasteAt(click);
     const std::vector<DrawingObject*> all = Order();
@@ -809,5 +872,136 @@ TEST_F(ClipboardTest, ZezUdorRecordsAreCheckedAgainstTheirBlock) {
         EXPECT_EQ(records.size(), c.records);
     }
 }
+
+#if defined(CLIPPEER) && defined(KORVA_DESKTOP)
+// Another program of our layer, its input and output on pipes; the test keeps serving the
+// desktop while it waits for a line.
+class Peer {
+  public:
+    explicit Peer(std::vector<std::string> args) {
+        int toPeer[2], fromPeer[2];
+        EXPECT_EQ(pipe2(toPeer, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(fromPeer, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toPeer[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromPeer[1], 1);
+        args.insert(args.begin(), CLIPPEER);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&pid_, CLIPPEER, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(toPeer[0]);
+        close(fromPeer[1]);
+        in_ = toPeer[1];
+        out_ = fromPeer[0];
+    }
+    ~Peer() {
+        End();
+        close(out_);
+    }
+    std::string Line() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pending_.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            MSG m;
+            while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) {
+                DispatchMessage(&m);
+            }
+            win16::WaitForOtherPrograms(20);
+            pollfd pf{out_, POLLIN, 0};
+            char buffer[512];
+            if (poll(&pf, 1, 0) > 0) {
+                const ssize_t n = read(out_, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break;
+                }
+                pending_.append(buffer, std::size_t(n));
+            }
+        }
+        const std::size_t nl = pending_.find('\n');
+        std::string line = pending_.substr(0, nl);
+        pending_.erase(0, nl == std::string::npos ? pending_.size() : nl + 1);
+        return line;
+    }
+    // Closes its input and waits for it to end; true when it ended well.
+    bool End() {
+        if (in_ >= 0) {
+            close(in_);
+            in_ = -1;
+        }
+        if (pid_ <= 0) {
+            return true;
+        }
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
+            win16::WaitForOtherPrograms(20);
+        }
+        pid_ = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+  private:
+    pid_t pid_ = 0;
+    int in_ = -1;
+    int out_ = -1;
+    std::string pending_;
+};
+
+std::string Hex(std::string_view bytes) {
+    std::string hex;
+    for (char c : bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
+        hex += two;
+    }
+    return hex;
+}
+
+// Another program sees the table's display text and Korva's own data, rendered when it asks;
+// the same Korva data handed back by that program are refused, and its text is pasted instead.
+TEST_F(ClipboardTest, AnotherProgramReadsTheClipboardAndCannotHandBackKorvaData) {
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("KORVA_DESKTOP_SERVICE", KORVA_DESKTOP, 1);
+    setenv("KORVA_DESKTOP_LINGER_MS", "300", 1);
+    ASSERT_TRUE(win16::JoinDesktop("korva_exchange_tests"));
+    RegisterClipboardFormats();  // the desktop's numbers, as a program that joined at its start
+    KceTable* table = nullptr;
+    TableSymbol(table, "BOLT");
+    HideSelectionHandles();
+    Selection().Clear();
+    Selection().kind = SELECTION_TABLE;
+    App->currentTable = table;
+    Command(IDM_COPY);
+    Selection().kind = SELECTION_NONE;
+    std::string korva;
+    {
+        Peer reader({"read", "CF_DSPTEXT", "KORVA", "BIFF"});
+        EXPECT_EQ(reader.Line(), "CF_DSPTEXT 12 " + Hex(std::string("Table PARTS", 12)));
+        const std::string line = reader.Line();
+        ASSERT_EQ(line.rfind("KORVA 10 ", 0), 0u) << line;
+        korva = line.substr(9);
+        EXPECT_EQ(korva.substr(8), "000001000000") << "no objects, one table";
+        EXPECT_EQ(reader.Line().rfind("BIFF ", 0), 0u) << "the worksheet's bytes cross too";
+        EXPECT_TRUE(reader.End());
+    }
+    {
+        Peer sender({"put", korva, "from the other program"});
+        ASSERT_EQ(sender.Line(), "ready");
+        PasteAt({60, 60});
+        ASSERT_EQ(Wnd->objects.count, 2) << "no merge of tables: a text came in";
+        DrawingObject* text = Wnd->objects.first->next;
+        EXPECT_EQ(text->kind, KIND_TEXT);
+        MemLockGuard lock(text->area.text.text);
+        EXPECT_STREQ(lock.get<const char>(), "from the other program");
+        EXPECT_EQ(CurrentDocument->GetTableList().GetLength(), 1u);
+        EXPECT_TRUE(sender.End());
+    }
+    win16::LeaveDesktop();
+}
+#endif
 
 }  // namespace

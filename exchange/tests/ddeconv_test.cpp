@@ -3,7 +3,7 @@
 // its own through the desktop service.
 #include "exchange/ddeconv.h"
 
-#include "data/tests/program_fixture.h"
+#include "exchange/tests/dde_fixture.h"
 
 #include <dde.h>
 #include <win16/desktop.h>
@@ -21,7 +21,10 @@
 
 #include <bit>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 extern char** environ;
 
@@ -53,14 +56,8 @@ std::vector<BYTE> RowData(WORD row, const std::string& label, double number) {
     return out;
 }
 
-class DdeConversations : public data_test::ProgramTest {
+class DdeConversations : public dde_test::PartsTest {
   protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        table = MakeTable("Parts");
-        ASSERT_TRUE(AddAttribute(Wnd->frameWindow, table, "Name", 'C', 'C', "", 6, 0));
-        ASSERT_TRUE(AddAttribute(Wnd->frameWindow, table, "Price", 'N', 'C', "", 6, 1));
-    }
     // A record linked to columns 0 and 1 of a row of conversation 0.
     KceObject* Linked(const char* name, WORD row) {
         KceObject* record = AddRecord(table, name);
@@ -73,7 +70,6 @@ class DdeConversations : public data_test::ProgramTest {
         return int(std::count_if(peer.received().begin(), peer.received().end(),
                                  [&](const auto& r) { return r.message == message; }));
     }
-    KceTable* table = nullptr;
 };
 
 TEST_F(DdeConversations, WithAPeer) {
@@ -146,6 +142,64 @@ TEST_F(DdeConversations, WithAPeer) {
     EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks);
 }
 
+TEST_F(DdeConversations, ReceivedDataWithoutMemoryLeavesNothingBehind) {
+    DdePeer peer("SHEET", "PRICES.CSV");
+    ASSERT_EQ(AddConversation(DdeInitiate("SHEET", "PRICES.CSV"), "SHEET", "PRICES.CSV"), 1);
+    KceObject* record = Linked("Pump", 1);
+    ASSERT_TRUE(AdviseItem(ItemOf(record)));
+    peer.setItem("r2c1:r2c2", Biff(), RowData(1, "Gate", 7));
+    int round = 0;
+    std::string before;
+    std::size_t blocks = 0;
+    using win16::testing::AllocationFailure;
+    const int runs = win16::testing::SweepAllocationFailures(
+        AllocationFailure::Once,
+        [&] {
+            // Each round starts from the same record and the same blocks.
+            std::memcpy(GlobalLock(record->fieldBuffer), "Pump    12.5", 12);
+            GlobalUnlock(record->fieldBuffer);
+            before = Fields(record);
+            blocks = win16::testing::LiveGlobalBlocks();
+            messages.Answer(4);
+            const bool sent = peer.sendData("r2c1:r2c2", RowData(1, "Valve", 3 + round++));
+            win16::testing::RunUntilIdle();
+            const bool requested = RequestRecordItem(ItemOf(record));
+            return sent && requested;
+        },
+        [&](bool whole, bool refused) {
+            EXPECT_EQ(win16::testing::LiveGlobalBlocks(), blocks) << round;
+            const std::string now = Fields(record);
+            EXPECT_TRUE(now == before || now.rfind("Valve", 0) == 0 || now == "Gate     7.0") << now;
+            if (!refused) {
+                EXPECT_TRUE(whole);
+                EXPECT_EQ(now, "Gate     7.0");
+            }
+            win16::testing::ResetDialogScripts();
+        });
+    EXPECT_GT(runs, 2);  // the data's blocks and the atoms' are refused in turn
+    ReleaseRecordLinkItems(*record, table);
+}
+
+TEST_F(DdeConversations, DeletedAttributesLeaveTheLinks) {
+    DdePeer peer("SHEET", "PRICES.CSV");
+    ASSERT_EQ(AddConversation(DdeInitiate("SHEET", "PRICES.CSV"), "SHEET", "PRICES.CSV"), 1);
+    KceObject* record = Linked("Pump", 1);
+    ASSERT_TRUE(AdviseItem(ItemOf(record)));
+    ASSERT_EQ(DeleteAttributeByName(table, "Name"), 0);
+    // Price moved to index 0; the server now sends only its cell, under the new name.
+    EXPECT_EQ(RecordLinkItems(*record),
+              (std::vector<DdeLinkItem>{{0, DDE_KIND_BIFF, 0, 1, {{1, 0}}}}));
+    EXPECT_EQ(peer.advised(), (std::vector<std::string>{"r2c2"}));
+    peer.setItem("r2c2", Biff(), RowData(1, "Pump", 4.5));
+    EXPECT_TRUE(RequestRecordItem(ItemOf(record)));
+    EXPECT_EQ(Fields(record), "   4.5");
+    // The last mapped attribute goes: the item, the list and the conversation go.
+    ASSERT_EQ(DeleteAttributeByName(table, "Price"), 0);
+    EXPECT_FALSE(record->ddeItems);
+    EXPECT_TRUE(ConversationList().empty());
+    EXPECT_TRUE(peer.advised().empty());
+}
+
 TEST_F(DdeConversations, SilentRefusingAndMalformedServersChangeNothing) {
     struct Case {
         const char* name;
@@ -170,8 +224,9 @@ TEST_F(DdeConversations, SilentRefusingAndMalformedServersChangeNothing) {
         peer.setItem("r2c1:r2c2", Biff(), c.data);
         EXPECT_EQ(AdviseItem(ItemOf(record)), c.advised) << c.name;
         EXPECT_EQ(RequestRecordItem(ItemOf(record)), c.requested) << c.name;
-        if (c.advised)
+        if (c.advised) {
             EXPECT_TRUE(peer.sendData("r2c1:r2c2", c.data));
+        }
         win16::testing::RunUntilIdle();
         EXPECT_EQ(Fields(record), before) << c.name;
         ReleaseRecordLinkItems(*record, table);
@@ -212,6 +267,74 @@ TEST_F(DdeConversations, ShutDownTerminatesEveryConversation) {
     EXPECT_EQ(Count(peer, WM_DDE_TERMINATE), 1);
     EXPECT_TRUE(ConversationList().empty());
     EXPECT_FALSE(IsWindow(window));
+}
+
+// The spreadsheet server as a program of its own, through the desktop service.
+TEST_F(DdeConversations, WithTheServerProgram) {
+    const std::string runtime = PathOf("run");
+    std::filesystem::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("KORVA_DESKTOP_SERVICE", KORVA_DESKTOP, 1);
+    setenv("KORVA_DESKTOP_LINGER_MS", "300", 1);
+    ASSERT_TRUE(win16::JoinDesktop("ddeconv_test"));
+    const std::string csv = PathOf("prices.csv");
+    auto write = [&](const char* text) { std::ofstream(csv, std::ios::binary | std::ios::trunc) << text; };
+    write("Name,Price\nPump,12.5\nValve,3\n");
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::string program = DDESHEET, file = csv;
+    char* argv[] = {program.data(), file.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, DDESHEET, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            MSG m;
+            while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE))
+                DispatchMessage(&m);
+            win16::WaitForOtherPrograms(20);
+        }
+        return done();
+    };
+    std::string line;
+    pumpUntil([&] {
+        pollfd p{out[0], POLLIN, 0};
+        char buffer[256];
+        if (poll(&p, 1, 0) > 0) {
+            ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n > 0)
+                line.append(buffer, std::size_t(n));
+        }
+        return line.find('\n') != std::string::npos;
+    });
+    close(out[0]);
+    ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
+    const std::string topic = line.substr(6, line.size() - 7);
+
+    ASSERT_EQ(AddConversation(DdeInitiate("DDESHEET", topic.c_str()), "DDESHEET", topic), 1);
+    KceObject* pump = Linked("Pump", 1);
+    EXPECT_TRUE(AdviseItem(ItemOf(pump)));
+    EXPECT_TRUE(RequestRecordItem(ItemOf(pump)));
+    EXPECT_EQ(Fields(pump), "Pump    12.5");
+    // A refusal ends the wait at once.
+    EXPECT_FALSE(DdeRequest(0, "r0c1", Biff()));
+
+    write("Name,Price\nGate,7\nValve,3\n");
+    EXPECT_TRUE(pumpUntil([&] { return Fields(pump) == "Gate     7.0"; })) << Fields(pump);
+
+    // The server ends first: its entry stays without a server.
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(pumpUntil([&] { return !ConversationList()[0].server; }));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ReleaseRecordLinkItems(*pump, table);
+    win16::LeaveDesktop();
 }
 
 }  // namespace

@@ -13,76 +13,23 @@
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/tests/shell_fixture.h"
+#include "data/display.h"
+#include "data/tablebuild.h"
+#include "data/tables.h"
 #include "draw/fonts.h"
+#include "draw/groups.h"
+#include "draw/tools.h"
+#include "draw/values.h"
 #include "exchange/copies.h"
 #include "exchange/drw.h"
+#include "exchange/tests/objects.h"
 #include "resources/korva_ids.h"
 
 namespace {
 
 using app_test::Live;
 using app_test::LiveNow;
-
-HGLOBAL Text(const std::string& text) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.data(), text.size());
-    GlobalUnlock(block);
-    return block;
-}
-
-HGLOBAL Points(const std::vector<POINT>& points) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, points.size() * 4);
-    auto* b = static_cast<BYTE*>(GlobalLock(block));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        b[4 * i] = BYTE(points[i].x & 0xFF);
-        b[4 * i + 1] = BYTE((points[i].x >> 8) & 0xFF);
-        b[4 * i + 2] = BYTE(points[i].y & 0xFF);
-        b[4 * i + 3] = BYTE((points[i].y >> 8) & 0xFF);
-    }
-    GlobalUnlock(block);
-    return block;
-}
-
-std::vector<POINT> PointsOf(const DrawingObject& o) {
-    std::vector<POINT> points;
-    const auto* b = static_cast<const BYTE*>(GlobalLock(o.area.points.points));
-    for (WORD i = 0; b && i < o.area.points.pointCount; ++i) {
-        points.push_back({std::int16_t(b[4 * i] | (b[4 * i + 1] << 8)),
-                          std::int16_t(b[4 * i + 2] | (b[4 * i + 3] << 8))});
-    }
-    GlobalUnlock(o.area.points.points);
-    return points;
-}
-
-std::string TextOf(HGLOBAL block) {
-    if (!block) {
-        return "";
-    }
-    std::string text(static_cast<const char*>(GlobalLock(block)));
-    GlobalUnlock(block);
-    return text;
-}
-
-DrawingObject* Shape(ObjectList& list, BYTE kind, RECT rect) {
-    DrawingObject* o = NewDrawingObject();
-    o->kind = kind;
-    o->rect = rect;
-    o->originX = std::int16_t(rect.left);
-    o->originY = std::int16_t(rect.top);
-    o->penColor = RGB(10, 20, 30);
-    o->backgroundColor = RGB(255, 255, 255);
-    LinkObjectAtEnd(list, o);
-    return o;
-}
-
-std::vector<DrawingObject*> Objects(const ObjectList& list) {
-    std::vector<DrawingObject*> out;
-    DrawingObject* o = list.first;
-    for (WORD i = 0; i < list.count; ++i, o = o->next) {
-        out.push_back(o);
-    }
-    return out;
-}
+using namespace exchange_test;
 
 // A file built byte by byte: heads, and bodies coded in the simplest way the coding allows:
 // every byte as itself but 0xFF, which is the run FF 01 FF.
@@ -130,14 +77,8 @@ std::vector<BYTE> With(std::vector<BYTE> b, std::size_t at, int v) {
     return b;
 }
 
-class DrwTest : public app_test::ShellTest {
+class DrwTest : public exchange_test::DrawingTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        frame = Start();
-        ASSERT_TRUE(frame);
-        MapDriveD();
-    }
     std::string Write(const std::vector<BYTE>& bytes, const char* name = "in.drw") {
         std::ofstream(PathOf(name), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -147,7 +88,6 @@ class DrwTest : public app_test::ShellTest {
         std::ifstream in(PathOf(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    HWND frame{};
 };
 
 TEST_F(DrwTest, EveryKindComesBackObjectForObject) {
@@ -433,7 +373,8 @@ TEST_F(DrwTest, MalformedFilesAreRefusedWithTheDrawingUnchanged) {
     }
     messages.Clear();
     messages.Answer();
-    EXPECT_EQ(ReadMicrografxDrawing(frame, "D:\\MISSING.DRW", Wnd->objects, true), 0);
+    EXPECT_EQ(ReadMicrografxDrawing(frame, "D:\\MISSING.DRW", Wnd->objects, true),
+              MGX_STATUS_NO_FILE);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{20});
     EXPECT_EQ(Wnd->objects.count, 1);
 }
@@ -533,6 +474,91 @@ TEST_F(DrwTest, ExportAsksForTheVersionFirstAndACancelKeepsTheOldFile) {
     messages.Answer();
     EXPECT_EQ(ExportMgxDraw(frame, "D:\\NO\\SUCH\\DIR.DRW", list), 1);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{5});
+}
+
+}  // namespace
+
+namespace {
+
+// The host file of the test's directory whose name matches, regardless of case.
+std::filesystem::path FindFile(const std::filesystem::path& dir, std::string name) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string found = entry.path().filename().string();
+        if (std::equal(found.begin(), found.end(), name.begin(), name.end(),
+                       [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+            return entry.path();
+        }
+    }
+    return {};
+}
+
+TEST_F(DrwTest, FileExportWritesDrawAndMetafileFilesThatReadBack) {
+    Shape(Wnd->objects, KIND_RECTANGLE, {10, 10, 90, 60})->area.box.fillStyle = 64;
+    Shape(Wnd->objects, KIND_ELLIPSE, {100, 20, 160, 80});
+    const auto exportAs = [&](int format, const char* name) {
+        RunCommandDialog(IDM_EXPORT, [format, name](HWND dialog) {
+            win16::testing::ClickControl(dialog, format);
+            SetDlgItemText(dialog, IDC_NAME_EDIT, name);
+            win16::testing::ClickControl(dialog, IDOK);
+        });
+    };
+    exportAs(IDC_FORMAT_DRW, "D:\\PIC.DRW");
+    const std::filesystem::path drw = FindFile(dir, "pic.drw");
+    ASSERT_FALSE(drw.empty());
+    std::ifstream in(drw, std::ios::binary);
+    const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), {}};
+    MgxDrawing back;
+    ASSERT_EQ(ParseMicrografxDrawing(bytes, back), MGX_STATUS_OK);
+    const auto o = Objects(back.objects);
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0]->kind, KIND_RECTANGLE);
+    EXPECT_EQ(o[1]->rect, (RECT{100, 20, 160, 80}));
+
+    exportAs(IDC_FORMAT_WMF, "D:\\PIC.WMF");
+    const std::filesystem::path wmf = FindFile(dir, "pic.wmf");
+    ASSERT_FALSE(wmf.empty());
+    EXPECT_TRUE(GetMetaFile("D:\\PIC.WMF"));
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrwTest, ATableSymbolShowingTwoValuesIsWrittenAsAGroupOfThree) {
+    KceTable* table = NewTable(CurrentDocument, "Parts");
+    ASSERT_TRUE(AddAttribute(frame, table, "Code", 'C', ' ', "", 6, 0));
+    ASSERT_TRUE(AddAttribute(frame, table, "Size", 'C', ' ', "", 4, 0));
+    SetDisplaySlot(table->displayRecord, ' ', 'T', 0, 6);
+    SetDisplaySlot(table->displayRecord, ' ', 'C', 6, 4);
+    ObjectList members;
+    LinkObjectAtEnd(members, NewRectObject(KIND_RECTANGLE, {0, 0, 200, 100}, 0, 0));
+    DrawingObject* symbol = MakeGroupObject(KIND_RECORD_SYMBOL, members);
+    ASSERT_TRUE(PlaceTableSymbol(table, {300, 300, 500, 400}, symbol));
+    symbol->area.record.record->SetValueText("Code", "AB-12");
+    symbol->area.record.record->SetValueText("Size", "XL");
+    RelayoutRecordValues(*symbol);
+
+    std::vector<BYTE> bytes;
+    ObjectList one;
+    LinkObjectAtEnd(one, symbol);  // the drawing's object, listed alone for the copy
+    ASSERT_TRUE(BuildMicrografxDrawing(one, 2, bytes));
+    MgxDrawing back;
+    ASSERT_EQ(ParseMicrografxDrawing(bytes, back), MGX_STATUS_OK);
+    ASSERT_EQ(back.objects.count, 1);
+    const DrawingObject* group = back.objects.first;
+    EXPECT_EQ(group->kind, KIND_GROUP);
+    const auto m = Objects(group->area.group.members);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0]->kind, KIND_GROUP);
+    EXPECT_EQ(m[0]->area.group.members.first->kind, KIND_RECTANGLE);
+    EXPECT_EQ(m[1]->kind, KIND_TEXT);
+    EXPECT_EQ(TextOf(m[1]->area.text.text), "AB-12");
+    EXPECT_EQ(TextOf(m[2]->area.text.text), "XL");
+    // The group covers the values: the top line lies above the graphic.
+    EXPECT_LT(group->rect.top, 300);
+    EXPECT_EQ(group->rect.top + m[0]->rect.top, 300);
+    EXPECT_LT(m[1]->rect.bottom, m[0]->rect.top + 1);
 }
 
 }  // namespace

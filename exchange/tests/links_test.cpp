@@ -196,3 +196,35 @@ TEST_F(LinksTest, FileImportBuildsANewTableThroughTheDialogs) {
 
 }  // namespace
 }  // namespace exchange_test
+
+namespace exchange_test {
+namespace {
+
+TEST_F(LinksTest, FileExportWritesTheChosenTableAsksBeforeOverwriting) {
+    Write("old.xls", {'o', 'l', 'd'});
+    auto exportAs = [&](const char* name, int answer) {
+        OnNextDialog([name](HWND dialog) {  // EXPORTFILE
+            SendMessage(dialog, WM_COMMAND, IDC_FORMAT_XLS, 0);
+            win16::testing::RunUntilIdle();
+            win16::testing::TypeInto(dialog, IDC_NAME_EDIT, name);  // focus first, then the keys
+            win16::testing::SelectListItem(dialog, IDC_TABLE_LIST, 0);  // Parts
+            win16::testing::PressEnter();
+        });
+        messages.Answer(1, answer);
+        SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_EXPORT, 0);
+        win16::testing::RunUntilIdle();
+    };
+    // An existing file is overwritten after Yes to the question.
+    exportAs("D:\\old", IDYES);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"File Already Exists\n\n Overwrite existing file?"});
+    EXPECT_GT(std::filesystem::file_size(Host("old.xls")), 3u);
+    // A new name gets the format's extension; the file holds the chosen table.
+    messages.Clear();
+    exportAs("D:\\fresh", IDOK);
+    ASSERT_TRUE(std::filesystem::exists(Host("FRESH.XLS")) ||
+                std::filesystem::exists(Host("fresh.xls")));
+}
+
+}  // namespace
+}  // namespace exchange_test

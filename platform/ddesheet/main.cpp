@@ -1,7 +1,8 @@
 // ddesheet: a spreadsheet of our layer that serves the cells of CSV files to DDE links.
-//   ddesheet FILE.CSV [RANGE]
+//   ddesheet [FILE.CSV [RANGE]]
 // It joins the user's desktop, opens the file as its topic, puts a link to RANGE (else every
-// used cell) on the clipboard, prints "ready TOPIC" and serves, sending advised cells again
+// used cell) on the clipboard, prints "ready TOPIC" and serves (without a file, as a program
+// started by a client does: only "System", whose [OPEN("file")] opens the files asked for), sending advised cells again
 // whenever the file changes, until it is ended (SIGTERM or SIGINT), when it terminates its
 // conversations first.
 #include "server.h"
@@ -21,8 +22,8 @@ void End(int) { ending = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: ddesheet FILE.CSV [R1C1:R2C2]\n");
+    if (argc > 3) {
+        std::fprintf(stderr, "usage: ddesheet [FILE.CSV [R1C1:R2C2]]\n");
         return 2;
     }
     setenv("KORVA_DISPLAY", "headless", 1);  // a service: nothing of it to see
@@ -35,13 +36,13 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         ddesheet::Server server("DDESHEET");
-        std::string topic = server.open(argv[1]);
+        std::string topic = argc > 1 ? server.open(argv[1]) : "System";
         if (topic.empty()) {
             std::fprintf(stderr, "ddesheet: cannot read %s\n", argv[1]);
             status = 1;
         } else {
             std::string range = argc == 3 ? argv[2] : "";
-            if (!server.copyLink(topic, range))
+            if (argc > 1 && !server.copyLink(topic, range))
                 std::fprintf(stderr, "ddesheet: no link put on the clipboard for %s\n",
                              range.c_str());
             std::printf("ready %s\n", topic.c_str());

@@ -77,6 +77,7 @@ struct Settings {
     WORD historyIndex = 0;
     bool hasFonts = false;
     FontTable fonts;
+    HGLOBAL ddeLinks{};
 };
 
 bool WriteBody(const KceDocument& document, DocumentWriter& writer) {
@@ -112,6 +113,7 @@ bool WriteBody(const KceDocument& document, DocumentWriter& writer) {
         out.U8(fonts->capacity);
         out.Block(fonts->entries);
     }
+    out.Block(document.ddeLinks);
     DWORD tables = 0;
     for (const KceTable* t = document.GetFirstTable(); t; t = t->next) {
         ++tables;
@@ -167,7 +169,7 @@ bool ReadSheets(DocumentReader& reader, KcgStream& stream, In& in,
     return in.ok() && !stream.HasFailed();
 }
 
-bool ReadSettings(In& in, Settings& settings) {
+bool ReadSettings(In& in, Settings& settings, WORD version) {
     settings.hasDimensions = in.U8() != 0;
     if (settings.hasDimensions) {
         settings.dimensions.unitButton = in.U8();
@@ -203,6 +205,9 @@ bool ReadSettings(In& in, Settings& settings) {
             DWORD(settings.fonts.count) * FONT_ENTRY_SIZE > size) {
             return false;
         }
+    }
+    if (version >= 2) {
+        settings.ddeLinks = in.Block();
     }
     return in.ok();
 }
@@ -321,7 +326,7 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
         return KCE_OPEN_NOT_OURS;
     }
     const WORD version = WORD(bytes[sizeof kSignature] | (bytes[sizeof kSignature + 1] << 8));
-    if (version != kFormatVersion || !drawing_ || !firstTable_) {
+    if (version < kOldestFormatVersion || version > kFormatVersion || !drawing_ || !firstTable_) {
         return KCE_OPEN_FAILED;
     }
     KcgStream stream(bytes.subspan(kHead));
@@ -329,7 +334,7 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
     LoadContext& context = reader.context;
     In in(&stream, &context);
     Settings settings;
-    bool ok = reader.GetHeader() == 0 && ReadSettings(in, settings);
+    bool ok = reader.GetHeader() == 0 && ReadSettings(in, settings, version);
 
     KceTable* firstLoaded = nullptr;
     KceTable* lastLoaded = nullptr;
@@ -413,6 +418,8 @@ int KceDocument::ReadDocumentBytes(std::span<const BYTE> bytes) {
     } else {
         FreeBlock(settings.fonts.entries);
     }
+    FreeBlock(ddeLinks);
+    ddeLinks = settings.ddeLinks;
     context.blocks.clear();
     context.made.clear();
     KcgChangeIds change;

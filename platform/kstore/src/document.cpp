@@ -20,6 +20,7 @@ KceDocument::KceDocument(KceTable** firstTable, KceTable** currentTable, ObjectL
 }
 
 KceDocument::~KceDocument() {
+    kstore::FreeBlock(ddeLinks);
     if (application_ && application_->GetDocument() == this) {
         application_->SetDocument(nullptr);
     }

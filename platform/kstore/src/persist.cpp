@@ -1,6 +1,9 @@
 // Reading and writing the engine's classes in its document format.
 #include "persist.h"
 
+#include <kstore/conditions.h>
+#include <kstore/links.h>
+
 #include <cstring>
 
 namespace kstore {
@@ -75,6 +78,13 @@ void LoadContext::Discard() {
     }
     blocks.clear();
     for (KcgPersistent* object : made) {
+        if (auto* symbol = dynamic_cast<DrawingObject*>(object);
+            symbol && symbol->kind == KIND_LINK_SYMBOL) {
+            delete symbol->area.link.link;
+        }
+        if (auto* table = dynamic_cast<KceTable*>(object)) {
+            FreeUncompiledChain(table->conditions);
+        }
         delete object;  // record destructors free their own field buffers
     }
     made.clear();
@@ -99,7 +109,7 @@ const KceSheetHooks& SheetHooks() {
 }
 
 bool IsSavedKind(BYTE kind) {
-    return kind != KIND_LINK_SYMBOL;
+    return kind <= KIND_CLOSED_BEZIER;  // every kind, link and formula symbols too
 }
 
 bool ResolveAttachments(LoadContext& context) {
@@ -134,6 +144,71 @@ bool ResolveAttachments(LoadContext& context) {
     }
     return true;
 }
+
+namespace {
+
+constexpr WORD kMaxLinkText = 0xFFFF;
+
+void WriteLinkText(Out& out, const std::optional<std::string>& text) {
+    out.U8(text ? 1 : 0);
+    if (text) {
+        if (text->size() > kMaxLinkText) {
+            out.Fail();
+            return;
+        }
+        out.U16(WORD(text->size()));
+        out.Bytes(text->data(), DWORD(text->size()));
+    }
+}
+
+bool ReadLinkText(In& in, std::optional<std::string>& text) {
+    const BYTE present = in.U8();
+    if (!in.ok() || present > 1) {
+        return false;
+    }
+    if (present) {
+        std::string read(in.U16(), '\0');
+        in.Bytes(read.data(), DWORD(read.size()));
+        text = std::move(read);
+    }
+    return in.ok();
+}
+
+void WriteLink(Out& out, const LinkRecord* link) {
+    out.U8(link ? 1 : 0);
+    if (!link) {
+        return;
+    }
+    out.U8(BYTE(link->action));
+    out.U8(link->flags);
+    WriteLinkText(out, link->program);
+    WriteLinkText(out, link->file);
+    out.Bytes(link->tableName, KCE_NAME_SIZE);
+    out.Bytes(link->attributeName, KCE_NAME_SIZE);
+}
+
+// A link record of the symbol, or null; `ok` false for a damaged body.
+LinkRecord* ReadLink(In& in, bool& ok) {
+    const BYTE present = in.U8();
+    ok = in.ok() && present <= 1;
+    if (!ok || !present) {
+        return nullptr;
+    }
+    auto* link = new LinkRecord;
+    link->action = char(in.U8());
+    link->flags = in.U8();
+    ok = ReadLinkText(in, link->program) && ReadLinkText(in, link->file);
+    in.Name(link->tableName);
+    in.Name(link->attributeName);
+    ok = ok && in.ok();
+    if (!ok) {
+        delete link;
+        return nullptr;
+    }
+    return link;
+}
+
+}  // namespace
 
 bool WriteObjectList(KcgObjectWriter& writer, const ObjectList& list) {
     Out out(writer.GetStream());
@@ -421,6 +496,10 @@ Boolean DrawingObject::Write(KcgObjectWriter& writer) const {
             out.U16(area.bitmap.height);
             out.U16(area.bitmap.width);
             break;
+        case KIND_LINK_SYMBOL:
+            ok = WriteObjectList(writer, area.link.members);
+            WriteLink(out, area.link.link);
+            break;
         case KIND_RECORD_SYMBOL: {
             const bool shares = SharesTemplateMembers(*this);
             out.Rect(area.record.valueArea);
@@ -552,6 +631,10 @@ Boolean DrawingObject::Read(KcgObjectReader& reader, DWORD version) {
             area.bitmap.height = in.U16();
             area.bitmap.width = in.U16();
             break;
+        case KIND_LINK_SYMBOL:
+            ok = in.ok() && ReadObjectList(*document, area.link.members, this);
+            area.link.link = ok ? ReadLink(in, ok) : nullptr;
+            break;
         case KIND_RECORD_SYMBOL: {
             area.record.valueArea = in.Rect();
             area.record.flip = in.U8();
@@ -598,6 +681,10 @@ Boolean DrawingObject::Read(KcgObjectReader& reader, DWORD version) {
     if (!ok || !in.ok()) {
         if (kind == KIND_RECORD_SYMBOL && area.record.record) {
             area.record.record->symbol = nullptr;
+        }
+        if (kind == KIND_LINK_SYMBOL) {
+            delete area.link.link;
+            area.link.link = nullptr;
         }
         return 0;
     }
@@ -659,12 +746,13 @@ Boolean KceObject::Write(KcgObjectWriter& writer) const {
     out.Bytes(name, KCE_NAME_SIZE);
     out.U8(static_cast<BYTE>(state));
     out.Block(fieldBuffer);
+    out.Block(ddeItems);  // version 2
     return out.ok() ? 1 : 0;
 }
 
 Boolean KceObject::Read(KcgObjectReader& reader, DWORD version) {
     DocumentReader* document = ContextOf(reader);
-    if (!document || version != 1 || !document->context.table) {
+    if (!document || version < 1 || version > 2 || !document->context.table) {
         return 0;  // records are read only inside their table
     }
     KceTable& owner = *document->context.table;
@@ -672,6 +760,8 @@ Boolean KceObject::Read(KcgObjectReader& reader, DWORD version) {
     in.Name(name);
     state = static_cast<char>(in.U8());
     HGLOBAL buffer = in.Block(false);
+    // The DDE link items, the program's to read (version 2); freed with the load if it fails.
+    HGLOBAL items = version >= 2 ? in.Block() : HGLOBAL{};
     bool ok = in.ok();
     if (ok && buffer) {
         // The fields and their terminator; nothing else may end them early.
@@ -687,11 +777,43 @@ Boolean KceObject::Read(KcgObjectReader& reader, DWORD version) {
         return 0;
     }
     fieldBuffer = buffer;
+    ddeItems = items;
     document->context.made.push_back(this);
     return 1;
 }
 
 // Tables -------------------------------------------------------------------------------------
+
+namespace {
+
+// A table's chain: every length checked against the text field it fills. False (nothing kept)
+// for a damaged chain.
+bool ReadConditionChain(In& in, ConditionBlock*& head) {
+    const DWORD count = in.U32();
+    ConditionBlock* last = nullptr;
+    for (DWORD i = 0; in.ok() && i < count; ++i) {
+        auto* block = new ConditionBlock;
+        in.Bytes(block->head, CONDITION_HEAD_SIZE);
+        const WORD length = in.U16();
+        if (!in.ok() || length > CONDITION_TEXT_LIMIT) {
+            delete block;
+            in.Fail();
+            break;
+        }
+        block->text.resize(length);
+        in.Bytes(block->text.data(), length);
+        (last ? last->next : head) = block;
+        last = block;
+    }
+    if (!in.ok()) {
+        FreeUncompiledChain(head);
+        head = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 Boolean KceTable::Write(KcgObjectWriter& writer) const {
     Out out(writer.GetStream());
@@ -730,12 +852,26 @@ Boolean KceTable::Write(KcgObjectWriter& writer) const {
             document->records.insert(r);
         }
     }
+    DWORD conditionCount = 0;
+    for (const ConditionBlock* c = conditions; c; c = c->next) {
+        ++conditionCount;
+    }
+    out.U32(conditionCount);
+    for (const ConditionBlock* c = conditions; c && out.ok(); c = c->next) {
+        if (c->text.size() > CONDITION_TEXT_LIMIT) {
+            out.Fail();
+            break;
+        }
+        out.Bytes(c->head, CONDITION_HEAD_SIZE);
+        out.U16(WORD(c->text.size()));
+        out.Bytes(c->text.data(), DWORD(c->text.size()));
+    }
     return out.ok() ? 1 : 0;
 }
 
 Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
     DocumentReader* document = ContextOf(reader);
-    if (!document || version != 1 || document->context.table) {
+    if (!document || (version != 1 && version != 2) || document->context.table) {
         return 0;
     }
     LoadContext& context = document->context;
@@ -803,6 +939,9 @@ Boolean KceTable::Read(KcgObjectReader& reader, DWORD version) {
     }
     context.table = nullptr;
     if (!ok) {
+        return 0;
+    }
+    if (version >= 2 && !ReadConditionChain(in, conditions)) {
         return 0;
     }
     recordCount = total;

@@ -21,7 +21,8 @@
 namespace kstore {
 
 inline constexpr BYTE kSignature[8] = {'K', 'S', 'T', 'O', 'R', 'E', 0x1A, 0x00};
-inline constexpr WORD kFormatVersion = 1;
+inline constexpr WORD kFormatVersion = 2;  // 2: the document's DDE conversations
+inline constexpr WORD kOldestFormatVersion = 1;
 inline constexpr DWORD kEndMark = 0x21444E45;  // "END!"
 inline constexpr int kMaxObjectNesting = 64;
 

@@ -196,7 +196,7 @@ void kstore::FreeTable(KceTable* table) {
 }
 KceTable::~KceTable() = default;
 DWORD KceTable::GetVersion() const {
-    return 1;
+    return 2;  // 2: the condition chain follows the records
 }
 
 KcgObject* KceTable::Copy() const {
@@ -565,7 +565,7 @@ KceObject::~KceObject() {
 }
 
 DWORD KceObject::GetVersion() const {
-    return 1;
+    return 2;
 }
 
 KcgObject* KceObject::Copy() const {

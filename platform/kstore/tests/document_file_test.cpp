@@ -390,7 +390,7 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedLeavingTheDocumentAsItWas) {
     EXPECT_GT(refused, 0);
     // A newer format version is ours but not readable.
     std::vector<BYTE> newer = good;
-    newer[8] = 2;
+    newer[8] = 3;
     EXPECT_EQ(target.document->OpenBytes(newer), KCE_OPEN_FAILED);
     expectUntouched();
 }

@@ -73,10 +73,16 @@ void draw_text(DC& dc, RealFont& font, int x, int y, std::string_view text,
     }
     // The baseline origin of each character, along the escapement.
     double pen = 0;
+    // The box of the glyphs written straight into the pixels, marked changed once.
+    Bounds drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (std::size_t i = 0; i < text.size(); ++i) {
         const Glyph& g = glyph(font, static_cast<unsigned char>(text[i]));
-        int bx = x + int(std::lround(pen * cs + font.ascent * sn));
-        int by = y + int(std::lround(-pen * sn + font.ascent * cs));
+        // Level text needs no rounding: the pen moves by whole advances.
+        int bx = x + int(pen), by = y + font.ascent;
+        if (font.escapement != 0) {
+            bx = x + int(std::lround(pen * cs + font.ascent * sn));
+            by = y + int(std::lround(-pen * sn + font.ascent * cs));
+        }
         const int gx = bx + g.left, gy = by - g.top;
         if (g.width > 0 && g.rows > 0 && inside(gx, gy) &&
             inside(gx + g.width - 1, gy + g.rows - 1) &&
@@ -92,7 +98,10 @@ void draw_text(DC& dc, RealFont& font, int x, int y, std::string_view text,
                     }
                 }
             }
-            painter.mark(gx, gy, gx + g.width, gy + g.rows);
+            drawn.left = std::min(drawn.left, gx);
+            drawn.top = std::min(drawn.top, gy);
+            drawn.right = std::max(drawn.right, gx + g.width);
+            drawn.bottom = std::max(drawn.bottom, gy + g.rows);
             pen += adv[i];
             continue;
         }
@@ -107,6 +116,9 @@ void draw_text(DC& dc, RealFont& font, int x, int y, std::string_view text,
             }
         }
         pen += adv[i];
+    }
+    if (drawn.left < drawn.right) {
+        painter.mark(drawn.left, drawn.top, drawn.right, drawn.bottom);
     }
     if (font.escapement == 0) {
         int thick = std::max(1, font.height / 16);

@@ -242,6 +242,10 @@ class KceDocument : public KcgObject {
     Boolean IsA(const char* type) const override;
     static const char* GetType();
 
+    // The program's DDE conversations as it keeps them in its files: a block it fills before
+    // Save and takes (setting this to null) after Open; null for none. Freed with the document.
+    HGLOBAL ddeLinks{};
+
   private:
     int ReadDocumentBytes(std::span<const BYTE> bytes);
     double SymbolExtent(const KceObject* record, bool alongX) const;

@@ -31,6 +31,7 @@ class EngineCursor;
 class KceDocument;
 class KceObject;
 class KceTable;
+struct ConditionBlock;
 class TableAttribute;
 
 inline constexpr int KCE_NAME_SIZE = 21;  // 20 characters and the terminator
@@ -222,7 +223,7 @@ class KceTable : public KcgPersistent {
     WORD tableNumber = 0;
     LONG nameCounter = 0;  // the next number for generated record names
     HGLOBAL displayRecord{};
-    HGLOBAL conditions{};
+    ConditionBlock* conditions = nullptr;  // the Based On chain, owned by the program
     KceTable* next = nullptr;
     DrawingObject* prototype = nullptr;  // the template symbol, a record symbol
     HGLOBAL icon{};                      // a packed DIB, null for none

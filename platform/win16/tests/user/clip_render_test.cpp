@@ -267,6 +267,12 @@ TEST_F(ClipboardTest, TextGoesToAndComesFromTheDesktopUnderSdl) {
     EXPECT_EQ(desktop(),
               "Caf\xC3\xA9 \xE2\x82\xAC"
               "5\nline two");
+    // Display text stands in for text that a program does not offer (a table it copied).
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    SetClipboardData(CF_DSPTEXT, TextBlock("Table PARTS"));
+    CloseClipboard();
+    EXPECT_EQ(desktop(), "Table PARTS");
 
     // Another program copies: it owns the clipboard now and our owner is told.
     int told = Rec().Count(WM_DESTROYCLIPBOARD, owner);

@@ -1,0 +1,303 @@
+#include "data/basedon.h"
+
+#include <kcalc/formula.h>
+#include <kstore/kstore.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/adapter.h"
+#include "app/document.h"
+#include "app/palettes.h"
+#include "app/shell.h"
+#include "data/conditions.h"
+#include "data/formulakit.h"
+#include "data/formulas.h"
+#include "draw/attributes.h"
+#include "draw/preferences.h"
+#include "resources/korva_ids.h"
+
+namespace {
+
+// One condition as the dialog edits it.
+struct Entry {
+    BYTE head[CONDITION_HEAD_SIZE] = {};
+    std::string text;
+
+    ConditionLook Look() const { return LookFromBytes(std::span<const BYTE>(head, LOOK_SIZE)); }
+    void SetLook(const ConditionLook& look) {
+        LookToBytes(look, std::span<BYTE, LOOK_SIZE>(head, LOOK_SIZE));
+    }
+};
+
+Entry DefaultEntry() {
+    std::unique_ptr<ConditionBlock> block(NewCondition());
+    Entry entry;
+    std::memcpy(entry.head, block->head, CONDITION_HEAD_SIZE);
+    return entry;
+}
+
+class BasedOnDialog;
+BasedOnDialog* openDialog = nullptr;
+
+constexpr std::pair<int, BYTE> kPartBoxes[] = {
+    {IDC_BASED_USE_FONT, LOOK_PART_FONT},
+    {IDC_BASED_USE_COLOR, LOOK_PART_COLORS},
+    {IDC_BASED_USE_PEN, LOOK_PART_PEN},
+    {IDC_BASED_USE_SIZE, LOOK_PART_SIZE},
+};
+
+class BasedOnDialog : public GenericFormula {
+  public:
+    explicit BasedOnDialog(KceTable* table) : table_(table) {
+        for (const ConditionBlock* c = table->conditions; c; c = c->next) {
+            Entry entry;
+            std::memcpy(entry.head, c->head, CONDITION_HEAD_SIZE);
+            entry.text = c->text;
+            entries_.push_back(std::move(entry));
+        }
+        MyEditBox::pFocusEditBox = &condition_;
+        openDialog = this;
+        Run(1, "BASEDON");
+        openDialog = nullptr;
+    }
+
+    MyEditBox* GetEditBox() override { return &condition_; }
+    short DialogBoxStartUp() override {
+        StartUp();
+        SetTitle((std::string("Based On - ") + table_->name).c_str());
+        tables.SelectString(table_->name);
+        condition_.AttachToDialogItem(this, IDC_BASED_CONDITION);
+        MenuSelectionHandler(0);
+        append_.AttachToDialogItem(this, IDC_BASED_APPEND);
+        insert_.AttachToDialogItem(this, IDC_BASED_INSERT);
+        previous_.AttachToDialogItem(this, IDC_BASED_PREVIOUS);
+        next_.AttachToDialogItem(this, IDC_BASED_NEXT);
+        delete_.AttachToDialogItem(this, IDC_BASED_DELETE);
+        modify_.AttachToDialogItem(this, IDC_BASED_MODIFY);
+        for (std::size_t i = 0; i < parts_.size(); ++i) {
+            parts_[i].AttachToDialogItem(this, short(kPartBoxes[i].first));
+        }
+        hide_.AttachToDialogItem(this, IDC_BASED_HIDE);
+        ok_.AttachToDialogItem(this, IDOK);
+        cancel_.AttachToDialogItem(this, IDC_FORMULA_CANCEL);
+        if (entries_.empty()) {
+            Show(0, DefaultEntry());
+        } else {
+            Show(1, entries_[0]);
+        }
+        return 0;
+    }
+
+    void OnButton(short id);
+    bool SetColor(WORD code, COLORREF color);
+
+  private:
+    // Shows condition `position` (0: a new one not in the chain yet).
+    void Show(std::size_t position, const Entry& entry) {
+        current_ = position;
+        edited_ = entry;
+        condition_.SetText(entry.text.c_str());
+        ShowParts();
+        const bool some = !entries_.empty();
+        EnableItem(IDC_BASED_PREVIOUS, some && current_ > 1);
+        EnableItem(IDC_BASED_NEXT, some && current_ < entries_.size());
+        EnableItem(IDC_BASED_DELETE, current_ > 0);
+        EnableItem(IDC_BASED_MODIFY, current_ > 0);
+    }
+    void ShowParts() {
+        const ConditionLook look = edited_.Look();
+        for (std::size_t i = 0; i < parts_.size(); ++i) {
+            CheckDlgButton(GetHandle(), kPartBoxes[i].first,
+                           (look.parts & kPartBoxes[i].second) ? 1 : 0);
+        }
+        CheckDlgButton(GetHandle(), IDC_BASED_HIDE, (look.lineFlags & LOOK_HIDE) ? 1 : 0);
+    }
+    void EnableItem(int id, bool on) {
+        EnableWindow(GetDlgItem(GetHandle(), id), on ? TRUE : FALSE);
+    }
+    // The edit box's text into the edited condition when it compiles; false (the caret at the
+    // error) when it does not or is empty.
+    bool TakeText() {
+        const std::string text = condition_.WholeText();
+        if (text.empty() || text.size() > CONDITION_TEXT_LIMIT) {
+            return false;
+        }
+        std::unique_ptr<KcfFormula> compiled(
+            new KcfFormula(table_->name, text.c_str(), CurrentDocument, nullptr));
+        if (ShowFormulaError(compiled.get(), &condition_, GetHandle(), FORMULA_ERROR_FORMULA)) {
+            return false;
+        }
+        edited_.text = text;
+        return true;
+    }
+    void Store() {
+        FreeConditionChain(table_->conditions);
+        table_->conditions = nullptr;
+        ConditionBlock** end = &table_->conditions;
+        for (const Entry& entry : entries_) {
+            auto* block = new ConditionBlock;
+            std::memcpy(block->head, entry.head, CONDITION_HEAD_SIZE);
+            block->text = entry.text;
+            *end = block;
+            end = &block->next;
+        }
+        if (!table_->conditions || !(preferenceFlags & PREF_DRAW_BASED_ON)) {
+            // No chain, or looks not shown: the symbols show their own look.
+            ApplyBasedOnAll(false);
+            if (preferenceFlags & PREF_DRAW_BASED_ON) {
+                ApplyBasedOnAll(true);
+            }
+        } else {
+            ApplyTableConditionsAll(table_);
+            InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+        }
+        SetModified();
+    }
+
+    KceTable* table_;
+    std::vector<Entry> entries_;
+    Entry edited_;
+    std::size_t current_ = 0;  // from 1; 0 for a condition not in the chain
+    MyEditBox condition_;
+    OwnerButton<BasedOnDialog> append_{this}, insert_{this}, previous_{this}, next_{this},
+        delete_{this}, modify_{this}, font_{this}, color_{this}, pen_{this}, size_{this},
+        hide_{this}, ok_{this}, cancel_{this};
+    std::array<OwnerButton<BasedOnDialog>, 4> parts_{
+        OwnerButton<BasedOnDialog>{this}, OwnerButton<BasedOnDialog>{this},
+        OwnerButton<BasedOnDialog>{this}, OwnerButton<BasedOnDialog>{this}};
+};
+
+void BasedOnDialog::OnButton(short id) {
+    ConditionLook look = edited_.Look();
+    switch (id) {
+        case IDC_BASED_APPEND:
+        case IDC_BASED_INSERT:
+            if (TakeText()) {
+                const std::size_t at =
+                    id == IDC_BASED_APPEND || current_ == 0 ? entries_.size() : current_ - 1;
+                entries_.insert(entries_.begin() + std::ptrdiff_t(at), edited_);
+                Show(at + 1, entries_[at]);
+            } else if (condition_.WholeText().empty()) {
+                Show(0, DefaultEntry());
+            }
+            return;
+        case IDC_BASED_MODIFY:
+            if (current_ > 0 && TakeText()) {
+                entries_[current_ - 1] = edited_;
+            }
+            return;
+        case IDC_BASED_PREVIOUS:
+            if (current_ > 1) {
+                Show(current_ - 1, entries_[current_ - 2]);
+            }
+            return;
+        case IDC_BASED_NEXT:
+            if (current_ < entries_.size()) {
+                Show(current_ + 1, entries_[current_]);
+            }
+            return;
+        case IDC_BASED_DELETE:
+            if (current_ > 0) {
+                entries_.erase(entries_.begin() + std::ptrdiff_t(current_ - 1));
+                if (entries_.empty()) {
+                    Show(0, DefaultEntry());
+                } else {
+                    const std::size_t at = std::min(current_, entries_.size());
+                    Show(at, entries_[at - 1]);
+                }
+            }
+            return;
+        case IDC_BASED_HIDE:
+            look.lineFlags ^= LOOK_HIDE;
+            edited_.SetLook(look);
+            ShowParts();
+            return;
+        case IDC_BASED_USE_FONT:
+        case IDC_BASED_USE_COLOR:
+        case IDC_BASED_USE_PEN:
+        case IDC_BASED_USE_SIZE:
+            for (const auto& [box, bit] : kPartBoxes) {
+                if (box == id) {
+                    look.parts ^= bit;
+                }
+            }
+            edited_.SetLook(look);
+            ShowParts();
+            return;
+        case IDOK:
+            Store();
+            Close();
+            return;
+        case IDC_FORMULA_CANCEL:
+            Close();
+            return;
+        case IDC_BASED_COLOR:
+            // Its choices come back through SetConditionColor while this dialog is open.
+            ShowColorPalette(Wnd->frameWindow);
+            return;
+        default:
+            // Font..., Pen... and Size... do nothing yet.
+            return;
+    }
+}
+
+bool BasedOnDialog::SetColor(WORD code, COLORREF color) {
+    ConditionLook look = edited_.Look();
+    switch (code) {
+        case ATTR_LINE_COLOR:
+            look.lineColor = color;
+            look.lineFlags &= BYTE(~(LOOK_KEEP_LINE_COLOR | LOOK_KEEP_PEN));
+            break;
+        case ATTR_FILL_COLOR:
+            look.fillColor = color;
+            look.fillFlags &= BYTE(~LOOK_KEEP_FILL_COLOR);
+            break;
+        case ATTR_BACKGROUND_COLOR:
+            look.backgroundColor = color;
+            look.fillFlags &= BYTE(~LOOK_KEEP_BACKGROUND);
+            break;
+        case ATTR_TEXT_COLOR:
+            look.textColor = color;
+            look.textFlags &= BYTE(~LOOK_KEEP_TEXT_COLOR);
+            break;
+        case ATTR_TEXT_BACKGROUND:
+            look.textBackground = color;
+            look.textFlags &= BYTE(~LOOK_KEEP_TEXT_BACKGROUND);
+            break;
+        default:
+            return false;
+    }
+    look.parts |= LOOK_PART_COLORS;
+    edited_.SetLook(look);
+    ShowParts();
+    return true;
+}
+
+}  // namespace
+
+void BasedOnCommand() {
+    KceTable* table = nullptr;
+    const WORD kind = GetSelectionKind();
+    if (kind == SELECTION_RECORD) {
+        const DrawingObject* first = GetFirstSelected();
+        const KceObject* record = first ? first->area.record.record : nullptr;
+        table = record ? record->table : nullptr;
+    } else if (kind == SELECTION_TABLE) {
+        table = App->currentTable;
+    }
+    if (table) {
+        BasedOnDialog dialog(table);
+    }
+}
+
+HWND BasedOnWindow() {
+    return openDialog ? openDialog->GetHandle() : HWND{};
+}
+
+bool SetConditionColor(WORD code, COLORREF color) {
+    return openDialog && openDialog->SetColor(code, color);
+}
