@@ -3,6 +3,7 @@
 #include <kcalc/formula.h>
 #include <kstore/kstore.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "app/adapter.h"
 #include "app/document.h"
+#include "app/fontdialog.h"
 #include "app/palettes.h"
 #include "app/shell.h"
 #include "data/conditions.h"
@@ -42,6 +44,8 @@ Entry DefaultEntry() {
 
 class BasedOnDialog;
 BasedOnDialog* openDialog = nullptr;
+// The last font chosen for a condition; the Font dialog starts from it while Based On is open.
+TextStyle basedOnTextStyle;
 
 constexpr std::pair<int, BYTE> kPartBoxes[] = {
     {IDC_BASED_USE_FONT, LOOK_PART_FONT},
@@ -82,6 +86,9 @@ class BasedOnDialog : public GenericFormula {
             parts_[i].AttachToDialogItem(this, short(kPartBoxes[i].first));
         }
         hide_.AttachToDialogItem(this, IDC_BASED_HIDE);
+        font_.AttachToDialogItem(this, IDC_BASED_FONT);
+        color_.AttachToDialogItem(this, IDC_BASED_COLOR);
+        pen_.AttachToDialogItem(this, IDC_BASED_PEN);
         ok_.AttachToDialogItem(this, IDOK);
         cancel_.AttachToDialogItem(this, IDC_FORMULA_CANCEL);
         if (entries_.empty()) {
@@ -94,6 +101,8 @@ class BasedOnDialog : public GenericFormula {
 
     void OnButton(short id);
     bool SetColor(WORD code, COLORREF color);
+    void SetPen(BYTE fill, BYTE penStyle, int penWidth);
+    void SetFont(const TextStyle& style);
 
   private:
     // Shows condition `position` (0: a new one not in the chain yet).
@@ -164,8 +173,8 @@ class BasedOnDialog : public GenericFormula {
     std::size_t current_ = 0;  // from 1; 0 for a condition not in the chain
     MyEditBox condition_;
     OwnerButton<BasedOnDialog> append_{this}, insert_{this}, previous_{this}, next_{this},
-        delete_{this}, modify_{this}, font_{this}, color_{this}, pen_{this}, size_{this},
-        hide_{this}, ok_{this}, cancel_{this};
+        delete_{this}, modify_{this}, font_{this}, color_{this}, pen_{this}, hide_{this}, ok_{this},
+        cancel_{this};
     std::array<OwnerButton<BasedOnDialog>, 4> parts_{
         OwnerButton<BasedOnDialog>{this}, OwnerButton<BasedOnDialog>{this},
         OwnerButton<BasedOnDialog>{this}, OwnerButton<BasedOnDialog>{this}};
@@ -186,6 +195,7 @@ void BasedOnDialog::OnButton(short id) {
             }
             return;
         case IDC_BASED_MODIFY:
+
             if (current_ > 0 && TakeText()) {
                 entries_[current_ - 1] = edited_;
             }
@@ -239,8 +249,16 @@ void BasedOnDialog::OnButton(short id) {
             // Its choices come back through SetConditionColor while this dialog is open.
             ShowColorPalette(Wnd->frameWindow);
             return;
+        case IDC_BASED_FONT:
+            // Its OK comes back through SetConditionFont while this dialog is open.
+            ShowFontPalette(Wnd->frameWindow);
+            return;
+        case IDC_BASED_PEN:
+            // Its OK comes back through SetConditionPen while this dialog is open.
+            ShowPenPalette(Wnd->frameWindow);
+            return;
         default:
-            // Font..., Pen... and Size... do nothing yet.
+            // Size... does nothing yet.
             return;
     }
 }
@@ -277,6 +295,42 @@ bool BasedOnDialog::SetColor(WORD code, COLORREF color) {
     return true;
 }
 
+// The pen style replaces the old one (a dashed then a dotted choice leaves dotted); a drawn line
+// no longer keeps the symbol's own pen.
+void BasedOnDialog::SetPen(BYTE fill, BYTE penStyle, int penWidth) {
+    ConditionLook look = edited_.Look();
+    look.fillPattern = fill;
+    look.fillFlags &= BYTE(~LOOK_KEEP_PATTERN);
+    if (penStyle != PS_NULL) {
+        look.lineFlags &= BYTE(~LOOK_KEEP_PEN);
+    }
+    look.lineFlags =
+        BYTE((look.lineFlags & ~LOOK_PEN_STYLE_MASK) | (penStyle & LOOK_PEN_STYLE_MASK));
+    look.penWidth = std::int16_t(std::clamp(penWidth, 0, 0x7FFF));
+    look.parts |= LOOK_PART_PEN;
+    edited_.SetLook(look);
+    ShowParts();
+}
+
+// The face, size and style bits of the choice; the condition keeps its own keep bits. A choice
+// with both a width and a height changes the font.
+void BasedOnDialog::SetFont(const TextStyle& style) {
+    ConditionLook look = edited_.Look();
+    look.fontIndex = style.position;
+    look.fontWidth = style.width;
+    look.fontHeight = style.height;
+    look.textFlags =
+        BYTE((look.textFlags & (LOOK_KEEP_TEXT_BACKGROUND | LOOK_KEEP_TEXT_COLOR | LOOK_NO_FONT)) |
+             (style.style & (LOOK_TEXT_STYLE_MASK | LOOK_OPAQUE_TEXT)));
+    if (style.width != 0 && style.height != 0) {
+        look.textFlags &= BYTE(~LOOK_NO_FONT);
+    }
+    look.parts |= LOOK_PART_FONT;
+    edited_.SetLook(look);
+    edited_.head[CONDITION_HEAD_SIZE - 1] = style.pointSize;
+    ShowParts();
+}
+
 }  // namespace
 
 void BasedOnCommand() {
@@ -300,4 +354,25 @@ HWND BasedOnWindow() {
 
 bool SetConditionColor(WORD code, COLORREF color) {
     return openDialog && openDialog->SetColor(code, color);
+}
+
+bool SetConditionPen(BYTE fill, BYTE penStyle, int penWidth) {
+    if (!openDialog) {
+        return false;
+    }
+    openDialog->SetPen(fill, penStyle, penWidth);
+    return true;
+}
+
+bool SetConditionFont(const TextStyle& style) {
+    if (!openDialog) {
+        return false;
+    }
+    basedOnTextStyle = style;
+    openDialog->SetFont(style);
+    return true;
+}
+
+const TextStyle& BasedOnTextStyle() {
+    return basedOnTextStyle;
 }

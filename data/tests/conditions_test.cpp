@@ -336,5 +336,57 @@ TEST_F(ConditionTest, TheBasedOnDialogEditsAndStoresTheChain) {
     preferenceFlags = 0;
 }
 
+// Pen... and Font... open their palettes, whose OK then goes to the edited condition and not to
+// the selection; a later pen style replaces the earlier one, and the font keeps the condition's
+// own keep bits.
+TEST_F(ConditionTest, ThePenAndFontPalettesGiveTheEditedConditionItsLook) {
+    Add("Pumps.Flow > 1000", kBlue);
+    DrawingObject* pump = Pump("500");
+    DrawingObject* box = pump->area.record.members.first;
+    Select({pump});
+    win16::testing::OnNextDialog([this](HWND dialog) {
+        Click(dialog, IDC_BASED_PEN);
+        ASSERT_TRUE(Wnd->penPalette);
+        Click(Wnd->penPalette, IDOK);
+        win16::testing::RunUntilIdle();
+        Click(dialog, IDC_BASED_FONT);  // it lies over the dialog's buttons: closed again
+        ASSERT_TRUE(Wnd->fontPalette);
+        Click(Wnd->fontPalette, IDCANCEL);
+        win16::testing::RunUntilIdle();
+        EXPECT_TRUE(SetConditionPen(3, PS_DASH, 4));
+        EXPECT_TRUE(SetConditionPen(3, PS_DOT, 2));
+        TextStyle style;
+        style.style = TEXT_BOLD | TEXT_ITALIC | TEXT_OPAQUE;
+        style.width = 7;
+        style.height = 12;
+        style.position = 2;
+        style.pointSize = 10;
+        EXPECT_TRUE(SetConditionFont(style));
+        EXPECT_EQ(BasedOnTextStyle().height, 12);
+        Click(dialog, IDC_BASED_MODIFY);
+        Click(dialog, IDOK);
+    });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(box->penWidth, 1) << "the palette's OK did not reach the selection";
+    EXPECT_FALSE(SetConditionPen(3, PS_DOT, 2)) << "closed";
+    ASSERT_EQ(ConditionCount(table->conditions), 1);
+    const ConditionLook look = HeadLook(*table->conditions);
+    EXPECT_EQ(look.lineFlags & LOOK_PEN_STYLE_MASK, PS_DOT) << "not a mixture of dash and dot";
+    EXPECT_EQ(look.lineFlags & LOOK_KEEP_PEN, 0);
+    EXPECT_EQ(look.penWidth, 2);
+    EXPECT_EQ(look.fillPattern, 3);
+    EXPECT_EQ(look.fillFlags & LOOK_KEEP_PATTERN, 0);
+    EXPECT_EQ(look.fontIndex, 2);
+    EXPECT_EQ(look.fontWidth, 7);
+    EXPECT_EQ(look.fontHeight, 12);
+    EXPECT_EQ(look.textFlags & (LOOK_TEXT_STYLE_MASK | LOOK_OPAQUE_TEXT),
+              TEXT_BOLD | TEXT_ITALIC | TEXT_OPAQUE);
+    EXPECT_EQ(look.textFlags & LOOK_NO_FONT, 0) << "a width and a height change the font";
+    EXPECT_EQ(look.parts & (LOOK_PART_PEN | LOOK_PART_FONT), LOOK_PART_PEN | LOOK_PART_FONT);
+    EXPECT_EQ(table->conditions->head[CONDITION_HEAD_SIZE - 1], 10) << "the point size";
+    EXPECT_EQ(table->conditions->text, "Pumps.Flow > 1000");
+}
+
 }  // namespace
 }  // namespace data_test
