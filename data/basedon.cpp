@@ -15,6 +15,7 @@
 #include "app/fontdialog.h"
 #include "app/palettes.h"
 #include "app/shell.h"
+#include "data/basesize.h"
 #include "data/conditions.h"
 #include "data/formulakit.h"
 #include "data/formulas.h"
@@ -89,6 +90,7 @@ class BasedOnDialog : public GenericFormula {
         font_.AttachToDialogItem(this, IDC_BASED_FONT);
         color_.AttachToDialogItem(this, IDC_BASED_COLOR);
         pen_.AttachToDialogItem(this, IDC_BASED_PEN);
+        size_.AttachToDialogItem(this, IDC_BASED_SIZE);
         ok_.AttachToDialogItem(this, IDOK);
         cancel_.AttachToDialogItem(this, IDC_FORMULA_CANCEL);
         if (entries_.empty()) {
@@ -103,6 +105,8 @@ class BasedOnDialog : public GenericFormula {
     bool SetColor(WORD code, COLORREF color);
     void SetPen(BYTE fill, BYTE penStyle, int penWidth);
     void SetFont(const TextStyle& style);
+    ConditionLook EditedLook() const { return edited_.Look(); }
+    void SetEditedLook(const ConditionLook& look) { edited_.SetLook(look); }
 
   private:
     // Shows condition `position` (0: a new one not in the chain yet).
@@ -111,6 +115,7 @@ class BasedOnDialog : public GenericFormula {
         edited_ = entry;
         condition_.SetText(entry.text.c_str());
         ShowParts();
+        ReloadBaseSizeDialog(entry.text);
         const bool some = !entries_.empty();
         EnableItem(IDC_BASED_PREVIOUS, some && current_ > 1);
         EnableItem(IDC_BASED_NEXT, some && current_ < entries_.size());
@@ -173,8 +178,8 @@ class BasedOnDialog : public GenericFormula {
     std::size_t current_ = 0;  // from 1; 0 for a condition not in the chain
     MyEditBox condition_;
     OwnerButton<BasedOnDialog> append_{this}, insert_{this}, previous_{this}, next_{this},
-        delete_{this}, modify_{this}, font_{this}, color_{this}, pen_{this}, hide_{this}, ok_{this},
-        cancel_{this};
+        delete_{this}, modify_{this}, font_{this}, color_{this}, pen_{this}, size_{this},
+        hide_{this}, ok_{this}, cancel_{this};
     std::array<OwnerButton<BasedOnDialog>, 4> parts_{
         OwnerButton<BasedOnDialog>{this}, OwnerButton<BasedOnDialog>{this},
         OwnerButton<BasedOnDialog>{this}, OwnerButton<BasedOnDialog>{this}};
@@ -240,9 +245,11 @@ void BasedOnDialog::OnButton(short id) {
             return;
         case IDOK:
             Store();
+            CloseBaseSizeDialog();
             Close();
             return;
         case IDC_FORMULA_CANCEL:
+            CloseBaseSizeDialog();
             Close();
             return;
         case IDC_BASED_COLOR:
@@ -257,8 +264,10 @@ void BasedOnDialog::OnButton(short id) {
             // Its OK comes back through SetConditionPen while this dialog is open.
             ShowPenPalette(Wnd->frameWindow);
             return;
+        case IDC_BASED_SIZE:
+            ShowBaseSizeDialog(GetHandle(), condition_.WholeText());
+            return;
         default:
-            // Size... does nothing yet.
             return;
     }
 }
@@ -371,6 +380,20 @@ bool SetConditionFont(const TextStyle& style) {
     basedOnTextStyle = style;
     openDialog->SetFont(style);
     return true;
+}
+
+bool GetEditedConditionLook(ConditionLook& look) {
+    if (!openDialog) {
+        return false;
+    }
+    look = openDialog->EditedLook();
+    return true;
+}
+
+void SetEditedConditionLook(const ConditionLook& look) {
+    if (openDialog) {
+        openDialog->SetEditedLook(look);
+    }
 }
 
 const TextStyle& BasedOnTextStyle() {

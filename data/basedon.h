@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "draw/fonts.h"
+#include "draw/looks.h"
 
 // Data > Based On...: the table of the selected record symbol, or the current table in table
 // mode; any other selection does nothing.
@@ -25,3 +26,7 @@ bool SetConditionPen(BYTE fill, BYTE penStyle, int penWidth);
 // is not open.
 bool SetConditionFont(const TextStyle& style);
 const TextStyle& BasedOnTextStyle();
+// The edited condition's look while the dialog is open (the Size Based dialog edits its size
+// rule); false / nothing when it is closed.
+bool GetEditedConditionLook(ConditionLook& look);
+void SetEditedConditionLook(const ConditionLook& look);

@@ -8,6 +8,7 @@
 
 #include "app/files.h"
 #include "data/basedon.h"
+#include "data/basesize.h"
 #include "data/conditions.h"
 #include "data/tests/program_fixture.h"
 #include "draw/attributes.h"
@@ -386,6 +387,60 @@ TEST_F(ConditionTest, ThePenAndFontPalettesGiveTheEditedConditionItsLook) {
     EXPECT_EQ(look.parts & (LOOK_PART_PEN | LOOK_PART_FONT), LOOK_PART_PEN | LOOK_PART_FONT);
     EXPECT_EQ(table->conditions->head[CONDITION_HEAD_SIZE - 1], 10) << "the point size";
     EXPECT_EQ(table->conditions->text, "Pumps.Flow > 1000");
+}
+
+// The Size Based dialog beside the Based On dialog: it shows the shown condition's rule, writes
+// Fixed/Variable at once, and on Ok the factor and dimension (letters give 0.0); Stay Up keeps
+// it open, Size... again only focuses it, and the Based On dialog's end closes it.
+TEST_F(ConditionTest, TheSizeBasedDialogSetsTheEditedConditionsSizeRule) {
+    Add("Pumps.Flow > 1000", kBlue);  // no dimension bit: Both
+    Select({Pump("500")});
+    auto command = [](int id) { SendMessage(BaseSizeWindow(), WM_COMMAND, WPARAM(id), 0); };
+    win16::testing::OnNextDialog([&](HWND dialog) {
+        SendMessage(dialog, WM_COMMAND, IDC_BASED_SIZE, 0);
+        HWND size = BaseSizeWindow();
+        ASSERT_TRUE(size);
+        EXPECT_EQ(windowFlags & WINDOW_SIZE_BASED, WINDOW_SIZE_BASED);
+        EXPECT_EQ(Text(size, IDC_SIZE_DIVISOR_LABEL), "Flow /");
+        EXPECT_EQ(IsDlgButtonChecked(size, IDC_SIZE_BOTH), 1u);
+        EXPECT_EQ(IsDlgButtonChecked(size, IDC_SIZE_FIXED), 1u);
+        EXPECT_EQ(Text(size, IDC_SIZE_FACTOR), "1.000");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(size, IDC_SIZE_DIVISOR)));
+        command(IDC_SIZE_VARIABLE);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(size, IDC_SIZE_DIVISOR)));
+        command(IDCANCEL);
+        EXPECT_FALSE(BaseSizeWindow());
+        ConditionLook look;
+        ASSERT_TRUE(GetEditedConditionLook(look));
+        EXPECT_EQ(look.parts & LOOK_SIZE_VARIABLE, LOOK_SIZE_VARIABLE) << "written at once";
+
+        SendMessage(dialog, WM_COMMAND, IDC_BASED_SIZE, 0);
+        size = BaseSizeWindow();
+        EXPECT_EQ(IsDlgButtonChecked(size, IDC_SIZE_VARIABLE), 1u);
+        command(IDC_SIZE_WIDTH);
+        command(IDC_SIZE_STAY_UP);
+        SetDlgItemText(size, IDC_SIZE_DIVISOR, "abc");
+        command(IDOK);
+        EXPECT_EQ(BaseSizeWindow(), size) << "Stay Up";
+        ASSERT_TRUE(GetEditedConditionLook(look));
+        EXPECT_EQ(look.factor, 0.0);
+        EXPECT_EQ(look.parts & 0x0F, LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH);
+        SetDlgItemText(size, IDC_SIZE_DIVISOR, "250");
+        SendMessage(dialog, WM_COMMAND, IDC_BASED_SIZE, 0);
+        EXPECT_EQ(Text(size, IDC_SIZE_DIVISOR), "250") << "focused, not reloaded";
+        command(IDOK);
+        command(IDC_SIZE_STAY_UP);  // Stay Up lasts for the program: back as it was
+        SendMessage(dialog, WM_COMMAND, IDC_BASED_MODIFY, 0);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
+    win16::testing::RunUntilIdle();
+    EXPECT_FALSE(BaseSizeWindow()) << "closed with the Based On dialog";
+    EXPECT_EQ(windowFlags & WINDOW_SIZE_BASED, 0);
+    ASSERT_EQ(ConditionCount(table->conditions), 1);
+    const ConditionLook stored = HeadLook(*table->conditions);
+    EXPECT_EQ(stored.factor, 250.0);
+    EXPECT_EQ(stored.parts & 0x0F, LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH);
 }
 
 }  // namespace
