@@ -70,6 +70,26 @@ class ConditionTest : public ProgramTest {
         *end = block;
         return block;
     }
+    // The symbols painted on a white 320 x 200 bitmap with the preferences; `inspect` reads it.
+    template <class Inspect>
+    static void Paint(std::initializer_list<DrawingObject*> symbols, BYTE preferences,
+                      Inspect inspect) {
+        HDC screen = GetDC(HWND{});
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 200);
+        ReleaseDC(HWND{}, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 320, 200, WHITENESS);
+        DrawSettings settings;
+        settings.preferences = BYTE(PREF_DRAW_PATTERNS | preferences);
+        for (DrawingObject* symbol : symbols) {
+            DrawObjectAt(*symbol, dc, settings);
+        }
+        inspect(dc);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
     static COLORREF AppliedFill(const DrawingObject* symbol) {
         ConditionLook look;
         return ReadLookBlock(symbol->area.record.look, look) ? look.fillColor : COLORREF(1);
@@ -184,20 +204,9 @@ TEST_F(ConditionTest, LooksArePaintedWithTheOption) {
 
     const auto paint = [&](BYTE preferences) {
         std::vector<COLORREF> pixels;
-        HDC screen = GetDC(HWND{});
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 160);
-        ReleaseDC(HWND{}, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, 320, 160, WHITENESS);
-        DrawSettings settings;
-        settings.preferences = BYTE(PREF_DRAW_PATTERNS | preferences);
-        DrawObjectAt(*red, dc, settings);
-        DrawObjectAt(*hidden, dc, settings);
-        pixels = {GetPixel(dc, 90, 85), GetPixel(dc, 250, 85), GetPixel(dc, 200, 60)};
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        Paint({red, hidden}, preferences, [&](HDC dc) {
+            pixels = {GetPixel(dc, 90, 85), GetPixel(dc, 250, 85), GetPixel(dc, 200, 60)};
+        });
         return pixels;
     };
     EXPECT_EQ(paint(PREF_DRAW_BASED_ON),
@@ -461,26 +470,16 @@ TEST_F(ConditionTest, AFontLookDrawsTheValuesInItsFont) {
         look.textFlags = LOOK_KEEP_TEXT_COLOR | LOOK_KEEP_TEXT_BACKGROUND;
         SetHeadLook(*condition, look);
         ApplyTableConditionsAll(table);
-        HDC screen = GetDC(HWND{});
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 200);
-        ReleaseDC(HWND{}, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, 320, 200, WHITENESS);
-        DrawSettings settings;
-        settings.preferences = BYTE(PREF_DRAW_PATTERNS | PREF_DRAW_BASED_ON);
-        DrawObjectAt(*pump, dc, settings);
         int count = 0;  // rows above the symbol with ink
-        for (int y = 0; y < 59; ++y) {
-            bool ink = false;
-            for (int x = 0; x < 320 && !ink; ++x) {
-                ink = GetPixel(dc, x, y) == RGB(0, 0, 0);
+        Paint({pump}, PREF_DRAW_BASED_ON, [&](HDC dc) {
+            for (int y = 0; y < 59; ++y) {
+                bool ink = false;
+                for (int x = 0; x < 320 && !ink; ++x) {
+                    ink = GetPixel(dc, x, y) == RGB(0, 0, 0);
+                }
+                count += ink ? 1 : 0;
             }
-            count += ink ? 1 : 0;
-        }
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        });
         return count;
     };
     const int own = inkRows(0xC0, 0, 0);
