@@ -11,6 +11,7 @@
 #include "app/objects.h"
 #include "app/objrecord.h"
 #include "app/shell.h"
+#include "data/formularecord.h"
 #include "draw/attributes.h"
 #include "draw/duplicate.h"
 #include "draw/fonts.h"
@@ -174,15 +175,18 @@ bool FlattenSymbol(ObjectHeap& heap, const DrawingObject& symbol, MgxRecordList&
         SetRecordWord(*outer, MGX_GROUP_COUNT, int(outer->members.size()));
         return true;
     }
-    // A record symbol that shows values: the group covers them, and they become texts.
+    // A record or formula symbol that shows values: the group covers them, and they become texts.
     std::vector<ValueLine> lines;
     RECT area = r;
     POINT origin = outerOrigin;
-    if (symbol.kind == KIND_RECORD_SYMBOL && Wnd) {
+    if ((symbol.kind == KIND_RECORD_SYMBOL || symbol.kind == KIND_FORMULA_SYMBOL) && Wnd) {
         const CanvasDC base(0);
-        lines = RecordValueLines(symbol, base, CanvasDrawSettings());
+        const bool formula = symbol.kind == KIND_FORMULA_SYMBOL;
+        lines = formula ? FormulaValueLines(symbol, FormulaDisplayOf(symbol), base,
+                                            CanvasDrawSettings())
+                        : RecordValueLines(symbol, base, CanvasDrawSettings());
         if (!lines.empty()) {
-            area = symbol.area.record.valueArea;
+            area = formula ? symbol.area.formula.valueArea : symbol.area.record.valueArea;
             OffsetRect(&area, r.left, r.top);
             origin = {area.left, area.top};
             SetRecordWord(*outer, 2, origin.x);

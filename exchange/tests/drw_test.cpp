@@ -14,6 +14,7 @@
 #include "app/shell.h"
 #include "app/tests/shell_fixture.h"
 #include "data/display.h"
+#include "data/formularecord.h"
 #include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
@@ -559,6 +560,47 @@ TEST_F(DrwTest, ATableSymbolShowingTwoValuesIsWrittenAsAGroupOfThree) {
     EXPECT_LT(group->rect.top, 300);
     EXPECT_EQ(group->rect.top + m[0]->rect.top, 300);
     EXPECT_LT(m[1]->rect.bottom, m[0]->rect.top + 1);
+}
+
+// A formula symbol showing its name, formula and value is written as its graphic and three texts.
+TEST_F(DrwTest, AFormulaSymbolIsWrittenWithItsShownLinesAsTexts) {
+    ObjectList members;
+    LinkObjectAtEnd(members, NewRectObject(KIND_RECTANGLE, {300, 300, 500, 400}, 0, 0));
+    DrawingObject* symbol = MakeGroupObject(KIND_FORMULA_SYMBOL, members);
+    symbol->area.formula.formula = MemAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
+    InitFormulaDisplayDefaults(symbol);
+    SetFormulaName(symbol, "Total");
+    {
+        FormulaLock record(symbol);
+        ASSERT_TRUE(record);
+        ASSERT_TRUE(ReplaceTextBlock(record->formulaText, "A+B"));
+        record->lastValue = 12.5;
+        record->precision = 2;
+        record->slotPosition[0] = 0;  // the name on top
+        record->slotPosition[1] = 1;  // the formula below
+    }
+    RelayoutFormulaText(*symbol);
+
+    std::vector<BYTE> bytes;
+    ObjectList one;
+    LinkObjectAtEnd(one, symbol);
+    ASSERT_TRUE(BuildMicrografxDrawing(one, 2, bytes));
+    MgxDrawing back;
+    ASSERT_EQ(ParseMicrografxDrawing(bytes, back), MGX_STATUS_OK);
+    ASSERT_EQ(back.objects.count, 1);
+    const DrawingObject* group = back.objects.first;
+    EXPECT_EQ(group->kind, KIND_GROUP);
+    const auto m = Objects(group->area.group.members);
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0]->kind, KIND_GROUP);
+    std::vector<std::string> texts;
+    for (std::size_t i = 1; i < m.size(); ++i) {
+        ASSERT_EQ(m[i]->kind, KIND_TEXT);
+        texts.push_back(TextOf(m[i]->area.text.text));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Total", "A+B", "12.50"}));
+    // The name above the graphic widens the group upwards.
+    EXPECT_LT(group->rect.top, 300);
 }
 
 }  // namespace
