@@ -89,6 +89,19 @@ class DrwTest : public exchange_test::DrawingTest {
         std::ifstream in(PathOf(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+    // The symbol written alone and read back: one group, whose members are returned.
+    std::vector<DrawingObject*> WrittenSymbolMembers(DrawingObject* symbol, MgxDrawing& back) {
+        std::vector<BYTE> bytes;
+        ObjectList one;
+        LinkObjectAtEnd(one, symbol);  // the drawing's object, listed alone for the copy
+        if (!BuildMicrografxDrawing(one, 2, bytes) ||
+            ParseMicrografxDrawing(bytes, back) != MGX_STATUS_OK || back.objects.count != 1 ||
+            back.objects.first->kind != KIND_GROUP) {
+            ADD_FAILURE() << "the symbol did not come back as one group";
+            return {};
+        }
+        return Objects(back.objects.first->area.group.members);
+    }
 };
 
 TEST_F(DrwTest, EveryKindComesBackObjectForObject) {
@@ -540,16 +553,9 @@ TEST_F(DrwTest, ATableSymbolShowingTwoValuesIsWrittenAsAGroupOfThree) {
     symbol->area.record.record->SetValueText("Size", "XL");
     RelayoutRecordValues(*symbol);
 
-    std::vector<BYTE> bytes;
-    ObjectList one;
-    LinkObjectAtEnd(one, symbol);  // the drawing's object, listed alone for the copy
-    ASSERT_TRUE(BuildMicrografxDrawing(one, 2, bytes));
     MgxDrawing back;
-    ASSERT_EQ(ParseMicrografxDrawing(bytes, back), MGX_STATUS_OK);
-    ASSERT_EQ(back.objects.count, 1);
+    const auto m = WrittenSymbolMembers(symbol, back);
     const DrawingObject* group = back.objects.first;
-    EXPECT_EQ(group->kind, KIND_GROUP);
-    const auto m = Objects(group->area.group.members);
     ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0]->kind, KIND_GROUP);
     EXPECT_EQ(m[0]->area.group.members.first->kind, KIND_RECTANGLE);
@@ -581,16 +587,9 @@ TEST_F(DrwTest, AFormulaSymbolIsWrittenWithItsShownLinesAsTexts) {
     }
     RelayoutFormulaText(*symbol);
 
-    std::vector<BYTE> bytes;
-    ObjectList one;
-    LinkObjectAtEnd(one, symbol);
-    ASSERT_TRUE(BuildMicrografxDrawing(one, 2, bytes));
     MgxDrawing back;
-    ASSERT_EQ(ParseMicrografxDrawing(bytes, back), MGX_STATUS_OK);
-    ASSERT_EQ(back.objects.count, 1);
+    const auto m = WrittenSymbolMembers(symbol, back);
     const DrawingObject* group = back.objects.first;
-    EXPECT_EQ(group->kind, KIND_GROUP);
-    const auto m = Objects(group->area.group.members);
     ASSERT_EQ(m.size(), 4u);
     EXPECT_EQ(m[0]->kind, KIND_GROUP);
     std::vector<std::string> texts;
