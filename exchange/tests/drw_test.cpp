@@ -19,6 +19,7 @@
 #include "data/tables.h"
 #include "draw/fonts.h"
 #include "draw/groups.h"
+#include "draw/looks.h"
 #include "draw/tools.h"
 #include "draw/values.h"
 #include "exchange/copies.h"
@@ -600,6 +601,38 @@ TEST_F(DrwTest, AFormulaSymbolIsWrittenWithItsShownLinesAsTexts) {
     EXPECT_EQ(texts, (std::vector<std::string>{"Total", "A+B", "12.50"}));
     // The name above the graphic widens the group upwards.
     EXPECT_LT(group->rect.top, 300);
+}
+
+// A Based On look applied to a table or formula symbol is written into the copy's graphic for
+// good; the drawing's own members keep their colours.
+TEST_F(DrwTest, AnAppliedLookIsMadePermanentInTheCopy) {
+    for (const BYTE kind : {KIND_RECORD_SYMBOL, KIND_FORMULA_SYMBOL}) {
+        SCOPED_TRACE(int(kind));
+        ObjectList members;
+        DrawingObject* shape = NewRectObject(KIND_RECTANGLE, {300, 300, 500, 400}, 0, 0);
+        shape->penColor = RGB(0, 0, 0);
+        LinkObjectAtEnd(members, shape);
+        DrawingObject* symbol = MakeGroupObject(kind, members);
+        ConditionLook look;
+        look.parts = LOOK_PART_COLORS;
+        look.lineColor = RGB(255, 0, 0);
+        look.fillColor = RGB(0, 0, 255);
+        HGLOBAL& field =
+            kind == KIND_RECORD_SYMBOL ? symbol->area.record.look : symbol->area.formula.look;
+        field = NewLookBlock(look);
+        ASSERT_TRUE(field);
+
+        MgxDrawing back;
+        const auto m = WrittenSymbolMembers(symbol, back);
+        ASSERT_FALSE(m.empty());
+        ASSERT_EQ(m[0]->kind, KIND_GROUP);
+        const DrawingObject* copied = m[0]->area.group.members.first;
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(copied->penColor, RGB(255, 0, 0));
+        EXPECT_EQ(copied->area.filled.fillColor, RGB(0, 0, 255));
+        EXPECT_EQ(shape->penColor, RGB(0, 0, 0));
+        EXPECT_NE(shape->area.filled.fillColor, RGB(0, 0, 255));
+    }
 }
 
 }  // namespace
