@@ -441,7 +441,7 @@ TEST_F(ConditionTest, TheSizeBasedDialogSetsTheEditedConditionsSizeRule) {
         EXPECT_EQ(Text(size, IDC_SIZE_DIVISOR), "250") << "focused, not reloaded";
         command(IDOK);
         command(IDC_SIZE_STAY_UP);  // Stay Up lasts for the program: back as it was
-        SendMessage(dialog, WM_COMMAND, IDC_BASED_MODIFY, 0);
+        // OK with the text unchanged: the shown condition takes the new look.
         SendMessage(dialog, WM_COMMAND, IDOK, 0);
     });
     SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
