@@ -592,7 +592,18 @@ TEST_F(FormulaTest, FormulaSymbolsAreSavedAndOpenedWithTheirRecords) {
     DrawingObject* a = Placed(parts, "bolt    1.0", 0);
     DrawingObject* b = Placed(parts, "gear    9.0", 50);
     DrawingObject* sum = Formula("Picked", "SUM(Parts.Price)", SCOPE_ATTACHED, "Parts.Price > 2");
-    Formula("Total", "AVG(Parts.Price)");
+    DrawingObject* average = Formula("Total", "AVG(Parts.Price)");
+    {
+        // Its own Based On chain of two conditions.
+        FormulaLock record(average);
+        record->conditions = NewCondition();
+        record->conditions->text = "[value] > 4";
+        ConditionLook look = HeadLook(*record->conditions);
+        look.factor = 3.0;
+        SetHeadLook(*record->conditions, look);
+        record->conditions->next = NewCondition();
+        record->conditions->next->text = "[value] > 1";
+    }
     Select({a, b});
     AttachSelectionToFormula(sum);
     RecalcFormulaSymbols(false);
@@ -616,6 +627,14 @@ TEST_F(FormulaTest, FormulaSymbolsAreSavedAndOpenedWithTheirRecords) {
         EXPECT_EQ(record->scope, SCOPE_ATTACHED);
         EXPECT_DOUBLE_EQ(record->lastValue, 9.0);
         EXPECT_FALSE(record->compiledFormula) << "compiled again from the texts";
+    }
+    {
+        FormulaLock record(total);
+        ASSERT_EQ(ConditionCount(record->conditions), 2);
+        EXPECT_EQ(record->conditions->text, "[value] > 4");
+        EXPECT_EQ(HeadLook(*record->conditions).factor, 3.0);
+        EXPECT_EQ(record->conditions->next->text, "[value] > 1");
+        EXPECT_FALSE(FormulaLock(picked)->conditions);
     }
     const std::vector<DrawingObject*> attached = AttachedSymbols(picked);
     ASSERT_EQ(attached.size(), 2u);

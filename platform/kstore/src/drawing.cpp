@@ -5,7 +5,7 @@ KSTORE_TYPE_IDENTITY(DrawingObject, KcgPersistent)
 
 DrawingObject::~DrawingObject() = default;
 DWORD DrawingObject::GetVersion() const {
-    return 1;
+    return 2;  // 2: a formula symbol's record carries its Based On chain
 }
 
 ObjectList* DrawingObject::Members() {

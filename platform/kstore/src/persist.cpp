@@ -73,6 +73,14 @@ void In::Name(char (&name)[KCE_NAME_SIZE]) {
 }
 
 void LoadContext::Discard() {
+    // The formula records read own their chains; the blocks themselves are among `blocks`.
+    for (auto& [block, records] : attachments) {
+        if (auto* formula = static_cast<FormulaRecord*>(GlobalLock(block))) {
+            FreeUncompiledChain(formula->conditions);
+            formula->conditions = nullptr;
+            GlobalUnlock(block);
+        }
+    }
     for (HGLOBAL block : blocks) {
         FreeBlock(block);
     }
@@ -288,9 +296,55 @@ bool IsFilledKind(BYTE kind) {
     }
 }
 
+// A condition chain (a table's or a formula symbol's): every length checked against the text
+// field it fills. False (nothing kept) for a damaged chain.
+bool ReadConditionChain(In& in, ConditionBlock*& head) {
+    const DWORD count = in.U32();
+    ConditionBlock* last = nullptr;
+    for (DWORD i = 0; in.ok() && i < count; ++i) {
+        auto* block = new ConditionBlock;
+        in.Bytes(block->head, CONDITION_HEAD_SIZE);
+        const WORD length = in.U16();
+        if (!in.ok() || length > CONDITION_TEXT_LIMIT) {
+            delete block;
+            in.Fail();
+            break;
+        }
+        block->text.resize(length);
+        in.Bytes(block->text.data(), length);
+        (last ? last->next : head) = block;
+        last = block;
+    }
+    if (!in.ok()) {
+        FreeUncompiledChain(head);
+        head = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void WriteConditionChain(Out& out, const ConditionBlock* conditions) {
+    DWORD count = 0;
+    for (const ConditionBlock* c = conditions; c; c = c->next) {
+        ++count;
+    }
+    out.U32(count);
+    for (const ConditionBlock* c = conditions; c && out.ok(); c = c->next) {
+        if (c->text.size() > CONDITION_TEXT_LIMIT) {
+            out.Fail();
+            break;
+        }
+        out.Bytes(c->head, CONDITION_HEAD_SIZE);
+        out.U16(WORD(c->text.size()));
+        out.Bytes(c->text.data(), DWORD(c->text.size()));
+    }
+}
+
+
 // Formula records: the name, the two texts, the scope and area, the value and its look, then
-// the records of the attached symbols (references: records are written with their tables).
-// Compiled objects and conditions are not saved: the program compiles again from the texts.
+// the records of the attached symbols (references: records are written with their tables), then
+// the Based On chain (from version 2 of the symbol's class). Compiled objects are not saved: the
+// program compiles again from the texts.
 bool WriteFormulaRecord(KcgObjectWriter& writer, HGLOBAL block) {
     Out out(writer.GetStream());
     const auto* record = block && GlobalSize(block) >= FORMULA_RECORD_SIZE
@@ -343,10 +397,16 @@ bool WriteFormulaRecord(KcgObjectWriter& writer, HGLOBAL block) {
     for (const KceObject* r : records) {
         ok = ok && writer.WriteObj(r, 1);
     }
-    return ok;
+    const ConditionBlock* conditions = nullptr;
+    if (const auto* again = static_cast<const FormulaRecord*>(GlobalLock(block))) {
+        conditions = again->conditions;
+        GlobalUnlock(block);
+    }
+    WriteConditionChain(out, conditions);
+    return ok && out.ok();
 }
 
-bool ReadFormulaRecord(DocumentReader& reader, HGLOBAL& out) {
+bool ReadFormulaRecord(DocumentReader& reader, HGLOBAL& out, DWORD version) {
     LoadContext& context = reader.context;
     In in(reader.GetStream(), &context);
     const BYTE present = in.U8();
@@ -391,12 +451,16 @@ bool ReadFormulaRecord(DocumentReader& reader, HGLOBAL& out) {
         }
         records.push_back(static_cast<KceObject*>(read));
     }
+    if (version >= 2 && !ReadConditionChain(in, record.conditions)) {
+        return false;
+    }
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
     auto* stored = block ? static_cast<FormulaRecord*>(GlobalLock(block)) : nullptr;
     if (!stored) {
         if (block) {
             GlobalFree(block);
         }
+        FreeUncompiledChain(record.conditions);
         return false;
     }
     *stored = record;
@@ -533,7 +597,8 @@ Boolean DrawingObject::Write(KcgObjectWriter& writer) const {
 
 Boolean DrawingObject::Read(KcgObjectReader& reader, DWORD version) {
     DocumentReader* document = ContextOf(reader);
-    if (!document || version != 1 || document->context.reading.size() >= kMaxObjectNesting) {
+    if (!document || version < 1 || version > 2 ||
+        document->context.reading.size() >= kMaxObjectNesting) {
         return 0;
     }
     LoadContext& context = document->context;
@@ -672,7 +737,7 @@ Boolean DrawingObject::Read(KcgObjectReader& reader, DWORD version) {
             area.formula.showArea = in.U8() ? 1 : 0;
             area.formula.valueArea = in.Rect();
             ok = in.ok() && ReadObjectList(*document, area.formula.members, this) &&
-                 ReadFormulaRecord(*document, area.formula.formula);
+                 ReadFormulaRecord(*document, area.formula.formula, version);
             break;
         default:
             break;
@@ -784,36 +849,6 @@ Boolean KceObject::Read(KcgObjectReader& reader, DWORD version) {
 
 // Tables -------------------------------------------------------------------------------------
 
-namespace {
-
-// A table's chain: every length checked against the text field it fills. False (nothing kept)
-// for a damaged chain.
-bool ReadConditionChain(In& in, ConditionBlock*& head) {
-    const DWORD count = in.U32();
-    ConditionBlock* last = nullptr;
-    for (DWORD i = 0; in.ok() && i < count; ++i) {
-        auto* block = new ConditionBlock;
-        in.Bytes(block->head, CONDITION_HEAD_SIZE);
-        const WORD length = in.U16();
-        if (!in.ok() || length > CONDITION_TEXT_LIMIT) {
-            delete block;
-            in.Fail();
-            break;
-        }
-        block->text.resize(length);
-        in.Bytes(block->text.data(), length);
-        (last ? last->next : head) = block;
-        last = block;
-    }
-    if (!in.ok()) {
-        FreeUncompiledChain(head);
-        head = nullptr;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 Boolean KceTable::Write(KcgObjectWriter& writer) const {
     Out out(writer.GetStream());
@@ -852,20 +887,7 @@ Boolean KceTable::Write(KcgObjectWriter& writer) const {
             document->records.insert(r);
         }
     }
-    DWORD conditionCount = 0;
-    for (const ConditionBlock* c = conditions; c; c = c->next) {
-        ++conditionCount;
-    }
-    out.U32(conditionCount);
-    for (const ConditionBlock* c = conditions; c && out.ok(); c = c->next) {
-        if (c->text.size() > CONDITION_TEXT_LIMIT) {
-            out.Fail();
-            break;
-        }
-        out.Bytes(c->head, CONDITION_HEAD_SIZE);
-        out.U16(WORD(c->text.size()));
-        out.Bytes(c->text.data(), DWORD(c->text.size()));
-    }
+    WriteConditionChain(out, conditions);
     return out.ok() ? 1 : 0;
 }
 
