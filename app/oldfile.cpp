@@ -260,6 +260,8 @@ class Reader {
     bool TopLevelRecord(BYTE tag, WORD length, bool& ended);
     bool TableRecord();
     bool TableCondition(BYTE tag, WORD length);
+    bool FormulaCondition(BYTE tag, WORD length);
+    bool Condition(ConditionBlock*& chain, bool isText, WORD length);
     bool DisplayRecord(WORD length);
     bool AttributeRecord();
     bool TableRecordChunk();
@@ -409,7 +411,7 @@ bool Reader::TopLevelRecord(BYTE tag, WORD length, bool& ended) {
             return TableCondition(tag, length);
         case OLD_TAG_FORMULA_LOOK:
         case OLD_TAG_FORMULA_CONDITION:
-            return SkipBody(length, drawing_.skippedConditions);
+            return FormulaCondition(tag, length);
         case OLD_TAG_END:
             ended = true;
             return true;
@@ -424,17 +426,28 @@ bool Reader::TopLevelRecord(BYTE tag, WORD length, bool& ended) {
 // than a head's, a text longer than the text field, or a text without a head is refused.
 bool Reader::TableCondition(BYTE tag, WORD length) {
     KceTable* table = document_->GetCurrentTable();
+    return table && Condition(table->conditions, tag == OLD_TAG_TABLE_CONDITION, length);
+}
+
+// A condition of the formula symbol read last, checked as a table's.
+bool Reader::FormulaCondition(BYTE tag, WORD length) {
+    DrawingObject* symbol = attachments_.empty() ? nullptr : attachments_.back().first;
+    FormulaLock formula(symbol);
+    return formula && Condition(formula->conditions, tag == OLD_TAG_FORMULA_CONDITION, length);
+}
+
+bool Reader::Condition(ConditionBlock*& chain, bool isText, WORD length) {
     std::span<const BYTE> body;
-    if (!table || !in_.Take(length, body)) {
+    if (!in_.Take(length, body)) {
         return false;
     }
-    if (tag == OLD_TAG_TABLE_CONDITION) {
-        return SetLastConditionText(table->conditions, body);
+    if (isText) {
+        return SetLastConditionText(chain, body);
     }
-    if (!AppendConditionHead(table->conditions, body)) {
+    if (!AppendConditionHead(chain, body)) {
         return false;
     }
-    ConditionBlock* last = table->conditions;
+    ConditionBlock* last = chain;
     while (last->next) {
         last = last->next;
     }
@@ -969,7 +982,7 @@ bool Reader::FormulaSymbol(DrawingObject& object, std::span<const BYTE> area, in
     }
     for (BYTE tag = PeekTag(); tag == OLD_TAG_FORMULA_LOOK || tag == OLD_TAG_FORMULA_CONDITION;
          tag = PeekTag()) {
-        if (!Header(tag, length) || !SkipBody(length, drawing_.skippedConditions)) {
+        if (!Header(tag, length) || !FormulaCondition(tag, length)) {
             return false;
         }
     }

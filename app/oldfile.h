@@ -128,8 +128,6 @@ class OlderDrawing {
     std::string printerDevice;
     std::vector<OldFileFont> fileFonts;
     int skippedBitmaps = 0;  // bitmaps of another screen format, left out
-    // Records read over and not kept, for the parts of the program not built yet.
-    int skippedConditions = 0;
     // The DDE conversations of records 36 (application, topic) in file order: the link items
     // put on records (record 37) name them by that order until the drawing is put in.
     std::vector<std::pair<std::string, std::string>> ddeLinks;

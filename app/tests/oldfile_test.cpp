@@ -21,6 +21,7 @@
 #include "app/frame.h"
 #include "app/objects.h"
 #include "app/tests/shell_fixture.h"
+#include "data/conditions.h"
 #include "data/display.h"
 #include "data/formularecord.h"
 #include "data/formulas.h"
@@ -364,8 +365,12 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     f.Record(OLD_TAG_FORMULA_TEXT, Bytes().Text("SUM(Pumps.Qty)").Byte(0));
     f.Record(OLD_TAG_ATTACHED, 1).Padded("Pumps", 20).Padded("P1", 20);
     f.Append(ObjectRecord(Rectangle(0, 0, 2, 2)));
-    f.Record(OLD_TAG_FORMULA_LOOK, Bytes().Zeros(60))
+    // Its first condition in the older 80-byte head, the second in the newer 85-byte one.
+    f.Record(OLD_TAG_FORMULA_LOOK, Bytes().Zeros(80))
         .Record(OLD_TAG_FORMULA_CONDITION, Bytes().Text("1").Byte(0));
+    f.Record(OLD_TAG_FORMULA_LOOK, Bytes().Byte(0).Byte(0).Byte(0).Byte(0).Byte(0).Byte(0).Byte(0)
+                                       .Byte(0x12).Zeros(77))
+        .Record(OLD_TAG_FORMULA_CONDITION, Bytes().Text("[value] > 2").Byte(0));
     // 12: a rectangle whose id word is set and whose text is empty.
     Object empty = Rectangle(0, 0, 4, 4);
     empty.idText = true;
@@ -462,7 +467,14 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     EXPECT_EQ(o[9]->area.link.link->program, std::optional<std::string>("C:\\APP.EXE"));
     EXPECT_EQ(o[9]->area.link.link->file, std::optional<std::string>("OTHER.KRV"));
     EXPECT_EQ(o[10]->area.formula.members.count, 1);
-    EXPECT_TRUE(FormulaLock(o[10]));
+    {
+        FormulaLock total(o[10]);
+        ASSERT_TRUE(total);
+        ASSERT_EQ(ConditionCount(total->conditions), 2);
+        EXPECT_EQ(total->conditions->text, "1");
+        EXPECT_EQ(total->conditions->next->text, "[value] > 2");
+        EXPECT_EQ(HeadLook(*total->conditions->next).lineColor, 0x12u);
+    }
     EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 1u);
     EXPECT_EQ(BlockText(o[11]->idText), "");
     for (DrawingObject* object : o) {
@@ -798,6 +810,14 @@ TEST_F(OldFileTest, MalformedFilesAreRefusedWithTheirMessages) {
         .Byte(OLD_TAG_LINK_TEXT)
         .Word(500)
         .Text("VIEWER.EXE");
+    // A formula symbol with no texts, followed by one condition record of its own.
+    const auto formulaWith = [](BYTE tag, const Bytes& body) {
+        Bytes record;
+        record.Padded("F", 21, '\0').Word(0).Word(0).Word(0).Word(0).Zeros(109 - 29);
+        Bytes out;
+        out.Append(ObjectRecord(Shape(KIND_FORMULA_SYMBOL, 9))).Record(OLD_TAG_FORMULA, record);
+        return out.Record(tag, body);
+    };
     Bytes secondPalette = TablePart(4);
     secondPalette.Record(OLD_TAG_PALETTE, 0).Append(ObjectRecord(Rectangle(0, 0, 1, 1)));
 
@@ -847,6 +867,23 @@ TEST_F(OldFileTest, MalformedFilesAreRefusedWithTheirMessages) {
          MSG_INTERNAL_ERROR, "310"},
         {"palette entry without table", FileHead(4).Record(OLD_TAG_PALETTE, 0).Append(end),
          MSG_INTERNAL_ERROR, "306"},
+        {"formula condition head of another length",
+         FileHead(4).Append(objects(formulaWith(OLD_TAG_FORMULA_LOOK, Bytes().Zeros(60)))).Append(end),
+         MSG_INTERNAL_ERROR, "310"},
+        {"formula condition text without a head",
+         FileHead(4)
+             .Append(objects(formulaWith(OLD_TAG_FORMULA_CONDITION, Bytes().Text("1").Byte(0))))
+             .Append(end),
+         MSG_INTERNAL_ERROR, "310"},
+        {"formula condition text longer than its field",
+         FileHead(4)
+             .Append(objects(formulaWith(OLD_TAG_FORMULA_LOOK, Bytes().Zeros(85))
+                                 .Record(OLD_TAG_FORMULA_CONDITION, Bytes().Zeros(513))))
+             .Append(end),
+         MSG_INTERNAL_ERROR, "310"},
+        {"formula condition without a formula symbol",
+         FileHead(4).Record(OLD_TAG_FORMULA_LOOK, Bytes().Zeros(85)).Append(end),
+         MSG_NOT_KORVA_FILE, ""},
         {"second palette entry", FileHead(4).Append(secondPalette).Append(end), MSG_INTERNAL_ERROR,
          "306"},
     };
