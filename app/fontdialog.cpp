@@ -9,6 +9,7 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/basedon.h"
 #include "draw/attributes.h"
 #include "draw/fontuse.h"
 #include "draw/geometry.h"
@@ -370,7 +371,7 @@ BOOL KRV_FONT_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             SendMessage(dialog, FONT_DIALOG_REFRESH, 0, 0);
             return TRUE;
         case FONT_DIALOG_REFRESH:
-            working = DefaultTextStyle;
+            working = BasedOnWindow() ? BasedOnTextStyle() : DefaultTextStyle;
             SendMessage(Item(dialog, IDC_FONT_FACES), LB_RESETCONTENT, 0, 0);
             FontDialogInit(dialog, working);
             Check(dialog, IDC_FONT_STAY_UP, stayUp);
@@ -391,7 +392,10 @@ BOOL KRV_FONT_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             }
             if (control == IDOK) {
-                ApplyToSelection();
+                // While the Based On dialog is open its condition takes the font.
+                if (!SetConditionFont(working)) {
+                    ApplyToSelection();
+                }
                 if (!stayUp) {
                     CloseFontDialog(dialog);
                 }

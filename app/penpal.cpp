@@ -12,6 +12,7 @@
 #include "app/grid.h"
 #include "app/palettes.h"
 #include "app/settings.h"
+#include "data/basedon.h"
 #include "draw/attributes.h"
 #include "draw/fill.h"
 #include "draw/geometry.h"
@@ -122,8 +123,11 @@ void ApplyPen(HWND dialog) {
     if (!stayUp) {
         ClosePenPalette(dialog);
     }
-    // The Based On dialog takes the pen for its condition once the data tools have it.
-    ApplyPaletteCommand(Wnd->canvasWindow, ATTR_PEN_AND_FILL, fill, reinterpret_cast<LPARAM>(&pen));
+    // While the Based On dialog is open its condition takes the pen.
+    if (!SetConditionPen(fill, pen.style, DevicePenWidth(pen.width))) {
+        ApplyPaletteCommand(Wnd->canvasWindow, ATTR_PEN_AND_FILL, fill,
+                            reinterpret_cast<LPARAM>(&pen));
+    }
 }
 
 void ChooseOpaque(HWND dialog, bool opaque) {

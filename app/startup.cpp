@@ -23,6 +23,7 @@
 #include "app/status.h"
 #include "app/textedit.h"
 #include "app/undo.h"
+#include "data/basesize.h"
 #include "data/callbacks.h"
 #include "data/formulas.h"
 #include "data/toolkitclasses.h"
@@ -255,8 +256,8 @@ BOOL KRV_ISDIALOGMESSAGE(MSG* msg) {
     if (!Wnd) {
         return 0;
     }
-    // The modeless palettes first (the Based On dialogs of the data tools join them).
-    for (HWND palette : {Wnd->colorPalette, Wnd->penPalette, Wnd->fontPalette}) {
+    // The modeless palettes and the Size Based dialog first.
+    for (HWND palette : {Wnd->colorPalette, Wnd->penPalette, Wnd->fontPalette, BaseSizeWindow()}) {
         if (palette && IsDialogMessage(palette, msg)) {
             return 1;
         }

@@ -3,6 +3,7 @@
 #include <kcalc/formula.h>
 #include <kstore/kstore.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -11,8 +12,10 @@
 
 #include "app/adapter.h"
 #include "app/document.h"
+#include "app/fontdialog.h"
 #include "app/palettes.h"
 #include "app/shell.h"
+#include "data/basesize.h"
 #include "data/conditions.h"
 #include "data/formulakit.h"
 #include "data/formulas.h"
@@ -42,6 +45,8 @@ Entry DefaultEntry() {
 
 class BasedOnDialog;
 BasedOnDialog* openDialog = nullptr;
+// The last font chosen for a condition; the Font dialog starts from it while Based On is open.
+TextStyle basedOnTextStyle;
 
 constexpr std::pair<int, BYTE> kPartBoxes[] = {
     {IDC_BASED_USE_FONT, LOOK_PART_FONT},
@@ -82,6 +87,10 @@ class BasedOnDialog : public GenericFormula {
             parts_[i].AttachToDialogItem(this, short(kPartBoxes[i].first));
         }
         hide_.AttachToDialogItem(this, IDC_BASED_HIDE);
+        font_.AttachToDialogItem(this, IDC_BASED_FONT);
+        color_.AttachToDialogItem(this, IDC_BASED_COLOR);
+        pen_.AttachToDialogItem(this, IDC_BASED_PEN);
+        size_.AttachToDialogItem(this, IDC_BASED_SIZE);
         ok_.AttachToDialogItem(this, IDOK);
         cancel_.AttachToDialogItem(this, IDC_FORMULA_CANCEL);
         if (entries_.empty()) {
@@ -94,6 +103,10 @@ class BasedOnDialog : public GenericFormula {
 
     void OnButton(short id);
     bool SetColor(WORD code, COLORREF color);
+    void SetPen(BYTE fill, BYTE penStyle, int penWidth);
+    void SetFont(const TextStyle& style);
+    ConditionLook EditedLook() const { return edited_.Look(); }
+    void SetEditedLook(const ConditionLook& look) { edited_.SetLook(look); }
 
   private:
     // Shows condition `position` (0: a new one not in the chain yet).
@@ -102,6 +115,7 @@ class BasedOnDialog : public GenericFormula {
         edited_ = entry;
         condition_.SetText(entry.text.c_str());
         ShowParts();
+        ReloadBaseSizeDialog(entry.text);
         const bool some = !entries_.empty();
         EnableItem(IDC_BASED_PREVIOUS, some && current_ > 1);
         EnableItem(IDC_BASED_NEXT, some && current_ < entries_.size());
@@ -186,6 +200,7 @@ void BasedOnDialog::OnButton(short id) {
             }
             return;
         case IDC_BASED_MODIFY:
+
             if (current_ > 0 && TakeText()) {
                 entries_[current_ - 1] = edited_;
             }
@@ -229,18 +244,36 @@ void BasedOnDialog::OnButton(short id) {
             ShowParts();
             return;
         case IDOK:
+            // A changed text is appended; else the shown condition takes the edited look.
+            if (condition_.WholeText() != edited_.text) {
+                OnButton(IDC_BASED_APPEND);
+            } else if (current_ > 0) {
+                OnButton(IDC_BASED_MODIFY);
+            }
             Store();
+            CloseBaseSizeDialog();
             Close();
             return;
         case IDC_FORMULA_CANCEL:
+            CloseBaseSizeDialog();
             Close();
             return;
         case IDC_BASED_COLOR:
             // Its choices come back through SetConditionColor while this dialog is open.
             ShowColorPalette(Wnd->frameWindow);
             return;
+        case IDC_BASED_FONT:
+            // Its OK comes back through SetConditionFont while this dialog is open.
+            ShowFontPalette(Wnd->frameWindow);
+            return;
+        case IDC_BASED_PEN:
+            // Its OK comes back through SetConditionPen while this dialog is open.
+            ShowPenPalette(Wnd->frameWindow);
+            return;
+        case IDC_BASED_SIZE:
+            ShowBaseSizeDialog(GetHandle(), condition_.WholeText());
+            return;
         default:
-            // Font..., Pen... and Size... do nothing yet.
             return;
     }
 }
@@ -277,6 +310,42 @@ bool BasedOnDialog::SetColor(WORD code, COLORREF color) {
     return true;
 }
 
+// The pen style replaces the old one (a dashed then a dotted choice leaves dotted); a drawn line
+// no longer keeps the symbol's own pen.
+void BasedOnDialog::SetPen(BYTE fill, BYTE penStyle, int penWidth) {
+    ConditionLook look = edited_.Look();
+    look.fillPattern = fill;
+    look.fillFlags &= BYTE(~LOOK_KEEP_PATTERN);
+    if (penStyle != PS_NULL) {
+        look.lineFlags &= BYTE(~LOOK_KEEP_PEN);
+    }
+    look.lineFlags =
+        BYTE((look.lineFlags & ~LOOK_PEN_STYLE_MASK) | (penStyle & LOOK_PEN_STYLE_MASK));
+    look.penWidth = std::int16_t(std::clamp(penWidth, 0, 0x7FFF));
+    look.parts |= LOOK_PART_PEN;
+    edited_.SetLook(look);
+    ShowParts();
+}
+
+// The face, size and style bits of the choice; the condition keeps its own keep bits. A choice
+// with both a width and a height changes the font.
+void BasedOnDialog::SetFont(const TextStyle& style) {
+    ConditionLook look = edited_.Look();
+    look.fontIndex = style.position;
+    look.fontWidth = style.width;
+    look.fontHeight = style.height;
+    look.textFlags =
+        BYTE((look.textFlags & (LOOK_KEEP_TEXT_BACKGROUND | LOOK_KEEP_TEXT_COLOR | LOOK_NO_FONT)) |
+             (style.style & (LOOK_TEXT_STYLE_MASK | LOOK_OPAQUE_TEXT)));
+    if (style.width != 0 && style.height != 0) {
+        look.textFlags &= BYTE(~LOOK_NO_FONT);
+    }
+    look.parts |= LOOK_PART_FONT;
+    edited_.SetLook(look);
+    edited_.head[CONDITION_HEAD_SIZE - 1] = style.pointSize;
+    ShowParts();
+}
+
 }  // namespace
 
 void BasedOnCommand() {
@@ -300,4 +369,39 @@ HWND BasedOnWindow() {
 
 bool SetConditionColor(WORD code, COLORREF color) {
     return openDialog && openDialog->SetColor(code, color);
+}
+
+bool SetConditionPen(BYTE fill, BYTE penStyle, int penWidth) {
+    if (!openDialog) {
+        return false;
+    }
+    openDialog->SetPen(fill, penStyle, penWidth);
+    return true;
+}
+
+bool SetConditionFont(const TextStyle& style) {
+    if (!openDialog) {
+        return false;
+    }
+    basedOnTextStyle = style;
+    openDialog->SetFont(style);
+    return true;
+}
+
+bool GetEditedConditionLook(ConditionLook& look) {
+    if (!openDialog) {
+        return false;
+    }
+    look = openDialog->EditedLook();
+    return true;
+}
+
+void SetEditedConditionLook(const ConditionLook& look) {
+    if (openDialog) {
+        openDialog->SetEditedLook(look);
+    }
+}
+
+const TextStyle& BasedOnTextStyle() {
+    return basedOnTextStyle;
 }

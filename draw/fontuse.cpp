@@ -1,6 +1,7 @@
 #include "draw/fontuse.h"
 
 #include "app/objects.h"
+#include "data/conditions.h"
 #include "data/display.h"
 #include "data/formularecord.h"
 
@@ -85,6 +86,25 @@ void ForEachTable(KceTable* first, const std::function<void(DisplaySlot&)>& slot
     }
 }
 
+// The font of each Based On condition of each table that gives its symbols a font; the look is
+// written back only when the index moved.
+void ForEachConditionFont(KceTable* first, const FontVisit& visit) {
+    for (KceTable* table = first; table; table = table->next) {
+        for (ConditionBlock* c = table->conditions; c; c = c->next) {
+            ConditionLook look = HeadLook(*c);
+            if (!(look.parts & LOOK_PART_FONT) || (look.textFlags & LOOK_NO_FONT)) {
+                continue;
+            }
+            BYTE index = look.fontIndex;
+            visit(index, {c->head[CONDITION_HEAD_SIZE - 1], look.fontHeight, look.fontWidth});
+            if (index != look.fontIndex) {
+                look.fontIndex = index;
+                SetHeadLook(*c, look);
+            }
+        }
+    }
+}
+
 ObjectList ListOf(DrawingObject& object) {
     // The object alone, as a list of one (its own links are not followed for one).
     return ObjectList{&object, 1};
@@ -101,6 +121,9 @@ void MarkTableFontsUsed(FontTable& table, KceTable* firstTable, bool withSizes) 
                 Mark(table, index, size, withSizes);
             });
         });
+    ForEachConditionFont(firstTable, [&](BYTE& index, const FontSize& size) {
+        Mark(table, index, size, withSizes);
+    });
 }
 
 void MarkFontsUsed(FontTable& table, const ObjectList& list, bool withSizes) {
@@ -136,6 +159,9 @@ void RemapTableFonts(FontTable& table, KceTable* firstTable, const FontTable& ol
             ObjectList one = ListOf(prototype);
             RemapListFonts(table, one, old, true);
         });
+    ForEachConditionFont(firstTable, [&](BYTE& index, const FontSize& size) {
+        index = RemapFont(table, index, size, old);
+    });
 }
 
 void RemapListFonts(FontTable& table, ObjectList& list, const FontTable& old, bool withTemplates) {

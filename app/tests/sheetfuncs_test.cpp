@@ -24,6 +24,7 @@ class SheetFormulaRequests : public data_test::ProgramTest {
     }
     void TearDown() override {
         SetCommandCallback(nullptr);
+        SetNewFileCallback(nullptr);
         KfsSetSelectProcAddr(nullptr);
         ProgramTest::TearDown();
     }

@@ -8,11 +8,14 @@
 
 #include "app/files.h"
 #include "data/basedon.h"
+#include "data/basesize.h"
 #include "data/conditions.h"
+#include "data/display.h"
 #include "data/tests/program_fixture.h"
 #include "draw/attributes.h"
 #include "draw/preferences.h"
 #include "draw/render.h"
+#include "draw/values.h"
 
 namespace data_test {
 namespace {
@@ -66,6 +69,26 @@ class ConditionTest : public ProgramTest {
         }
         *end = block;
         return block;
+    }
+    // The symbols painted on a white 320 x 200 bitmap with the preferences; `inspect` reads it.
+    template <class Inspect>
+    static void Paint(std::initializer_list<DrawingObject*> symbols, BYTE preferences,
+                      Inspect inspect) {
+        HDC screen = GetDC(HWND{});
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 200);
+        ReleaseDC(HWND{}, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 320, 200, WHITENESS);
+        DrawSettings settings;
+        settings.preferences = BYTE(PREF_DRAW_PATTERNS | preferences);
+        for (DrawingObject* symbol : symbols) {
+            DrawObjectAt(*symbol, dc, settings);
+        }
+        inspect(dc);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
     }
     static COLORREF AppliedFill(const DrawingObject* symbol) {
         ConditionLook look;
@@ -181,20 +204,9 @@ TEST_F(ConditionTest, LooksArePaintedWithTheOption) {
 
     const auto paint = [&](BYTE preferences) {
         std::vector<COLORREF> pixels;
-        HDC screen = GetDC(HWND{});
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 160);
-        ReleaseDC(HWND{}, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, 320, 160, WHITENESS);
-        DrawSettings settings;
-        settings.preferences = BYTE(PREF_DRAW_PATTERNS | preferences);
-        DrawObjectAt(*red, dc, settings);
-        DrawObjectAt(*hidden, dc, settings);
-        pixels = {GetPixel(dc, 90, 85), GetPixel(dc, 250, 85), GetPixel(dc, 200, 60)};
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        Paint({red, hidden}, preferences, [&](HDC dc) {
+            pixels = {GetPixel(dc, 90, 85), GetPixel(dc, 250, 85), GetPixel(dc, 200, 60)};
+        });
         return pixels;
     };
     EXPECT_EQ(paint(PREF_DRAW_BASED_ON),
@@ -334,6 +346,149 @@ TEST_F(ConditionTest, TheBasedOnDialogEditsAndStoresTheChain) {
     EXPECT_EQ(table->conditions, nullptr);
     EXPECT_EQ(pump->area.record.look, HGLOBAL{});
     preferenceFlags = 0;
+}
+
+// Pen... and Font... open their palettes, whose OK then goes to the edited condition and not to
+// the selection; a later pen style replaces the earlier one, and the font keeps the condition's
+// own keep bits.
+TEST_F(ConditionTest, ThePenAndFontPalettesGiveTheEditedConditionItsLook) {
+    Add("Pumps.Flow > 1000", kBlue);
+    DrawingObject* pump = Pump("500");
+    DrawingObject* box = pump->area.record.members.first;
+    Select({pump});
+    win16::testing::OnNextDialog([this](HWND dialog) {
+        Click(dialog, IDC_BASED_PEN);
+        ASSERT_TRUE(Wnd->penPalette);
+        Click(Wnd->penPalette, IDOK);
+        win16::testing::RunUntilIdle();
+        Click(dialog, IDC_BASED_FONT);  // it lies over the dialog's buttons: closed again
+        ASSERT_TRUE(Wnd->fontPalette);
+        Click(Wnd->fontPalette, IDCANCEL);
+        win16::testing::RunUntilIdle();
+        EXPECT_TRUE(SetConditionPen(3, PS_DASH, 4));
+        EXPECT_TRUE(SetConditionPen(3, PS_DOT, 2));
+        TextStyle style;
+        style.style = TEXT_BOLD | TEXT_ITALIC | TEXT_OPAQUE;
+        style.width = 7;
+        style.height = 12;
+        style.position = 2;
+        style.pointSize = 10;
+        EXPECT_TRUE(SetConditionFont(style));
+        EXPECT_EQ(BasedOnTextStyle().height, 12);
+        Click(dialog, IDC_BASED_MODIFY);
+        Click(dialog, IDOK);
+    });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(box->penWidth, 1) << "the palette's OK did not reach the selection";
+    EXPECT_FALSE(SetConditionPen(3, PS_DOT, 2)) << "closed";
+    ASSERT_EQ(ConditionCount(table->conditions), 1);
+    const ConditionLook look = HeadLook(*table->conditions);
+    EXPECT_EQ(look.lineFlags & LOOK_PEN_STYLE_MASK, PS_DOT) << "not a mixture of dash and dot";
+    EXPECT_EQ(look.lineFlags & LOOK_KEEP_PEN, 0);
+    EXPECT_EQ(look.penWidth, 2);
+    EXPECT_EQ(look.fillPattern, 3);
+    EXPECT_EQ(look.fillFlags & LOOK_KEEP_PATTERN, 0);
+    EXPECT_EQ(look.fontIndex, 2);
+    EXPECT_EQ(look.fontWidth, 7);
+    EXPECT_EQ(look.fontHeight, 12);
+    EXPECT_EQ(look.textFlags & (LOOK_TEXT_STYLE_MASK | LOOK_OPAQUE_TEXT),
+              TEXT_BOLD | TEXT_ITALIC | TEXT_OPAQUE);
+    EXPECT_EQ(look.textFlags & LOOK_NO_FONT, 0) << "a width and a height change the font";
+    EXPECT_EQ(look.parts & (LOOK_PART_PEN | LOOK_PART_FONT), LOOK_PART_PEN | LOOK_PART_FONT);
+    EXPECT_EQ(table->conditions->head[CONDITION_HEAD_SIZE - 1], 10) << "the point size";
+    EXPECT_EQ(table->conditions->text, "Pumps.Flow > 1000");
+}
+
+// The Size Based dialog beside the Based On dialog: it shows the shown condition's rule, writes
+// Fixed/Variable at once, and on Ok the factor and dimension (letters give 0.0); Stay Up keeps
+// it open, Size... again only focuses it, and the Based On dialog's end closes it.
+TEST_F(ConditionTest, TheSizeBasedDialogSetsTheEditedConditionsSizeRule) {
+    Add("Pumps.Flow > 1000", kBlue);  // no dimension bit: Both
+    Select({Pump("500")});
+    auto command = [](int id) { SendMessage(BaseSizeWindow(), WM_COMMAND, WPARAM(id), 0); };
+    win16::testing::OnNextDialog([&](HWND dialog) {
+        SendMessage(dialog, WM_COMMAND, IDC_BASED_SIZE, 0);
+        HWND size = BaseSizeWindow();
+        ASSERT_TRUE(size);
+        EXPECT_EQ(windowFlags & WINDOW_SIZE_BASED, WINDOW_SIZE_BASED);
+        EXPECT_EQ(Text(size, IDC_SIZE_DIVISOR_LABEL), "Flow /");
+        EXPECT_EQ(IsDlgButtonChecked(size, IDC_SIZE_BOTH), 1u);
+        EXPECT_EQ(IsDlgButtonChecked(size, IDC_SIZE_FIXED), 1u);
+        EXPECT_EQ(Text(size, IDC_SIZE_FACTOR), "1.000");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(size, IDC_SIZE_DIVISOR)));
+        command(IDC_SIZE_VARIABLE);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(size, IDC_SIZE_DIVISOR)));
+        command(IDCANCEL);
+        EXPECT_FALSE(BaseSizeWindow());
+        ConditionLook look;
+        ASSERT_TRUE(GetEditedConditionLook(look));
+        EXPECT_EQ(look.parts & LOOK_SIZE_VARIABLE, LOOK_SIZE_VARIABLE) << "written at once";
+
+        SendMessage(dialog, WM_COMMAND, IDC_BASED_SIZE, 0);
+        size = BaseSizeWindow();
+        EXPECT_EQ(IsDlgButtonChecked(size, IDC_SIZE_VARIABLE), 1u);
+        command(IDC_SIZE_WIDTH);
+        command(IDC_SIZE_STAY_UP);
+        SetDlgItemText(size, IDC_SIZE_DIVISOR, "abc");
+        command(IDOK);
+        EXPECT_EQ(BaseSizeWindow(), size) << "Stay Up";
+        ASSERT_TRUE(GetEditedConditionLook(look));
+        EXPECT_EQ(look.factor, 0.0);
+        EXPECT_EQ(look.parts & 0x0F, LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH);
+        SetDlgItemText(size, IDC_SIZE_DIVISOR, "250");
+        SendMessage(dialog, WM_COMMAND, IDC_BASED_SIZE, 0);
+        EXPECT_EQ(Text(size, IDC_SIZE_DIVISOR), "250") << "focused, not reloaded";
+        command(IDOK);
+        command(IDC_SIZE_STAY_UP);  // Stay Up lasts for the program: back as it was
+        // OK with the text unchanged: the shown condition takes the new look.
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
+    win16::testing::RunUntilIdle();
+    EXPECT_FALSE(BaseSizeWindow()) << "closed with the Based On dialog";
+    EXPECT_EQ(windowFlags & WINDOW_SIZE_BASED, 0);
+    ASSERT_EQ(ConditionCount(table->conditions), 1);
+    const ConditionLook stored = HeadLook(*table->conditions);
+    EXPECT_EQ(stored.factor, 250.0);
+    EXPECT_EQ(stored.parts & 0x0F, LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH);
+}
+
+// A look with a font draws the record's values in it: the value above the symbol is as tall as
+// the look's font; a look without a width and height, or with its font part off, keeps the
+// symbol's own font.
+TEST_F(ConditionTest, AFontLookDrawsTheValuesInItsFont) {
+    ConditionBlock* condition = Add("Pumps.Flow > 100", RGB(255, 255, 255), 0xE0);
+    DrawingObject* pump = Pump("500", "Big");
+    ASSERT_EQ(SetDisplaySlot(table->displayRecord, ' ', 'T', 6, 6), 0);  // Kind above it
+    LayoutRecordValues(*pump);
+    const auto inkRows = [&](BYTE parts, std::int16_t width, std::int16_t height) {
+        ConditionLook look = HeadLook(*condition);
+        look.parts = parts;
+        look.fontWidth = width;
+        look.fontHeight = height;
+        look.textFlags = LOOK_KEEP_TEXT_COLOR | LOOK_KEEP_TEXT_BACKGROUND;
+        SetHeadLook(*condition, look);
+        ApplyTableConditionsAll(table);
+        int count = 0;  // rows above the symbol with ink
+        Paint({pump}, PREF_DRAW_BASED_ON, [&](HDC dc) {
+            for (int y = 0; y < 59; ++y) {
+                bool ink = false;
+                for (int x = 0; x < 320 && !ink; ++x) {
+                    ink = GetPixel(dc, x, y) == RGB(0, 0, 0);
+                }
+                count += ink ? 1 : 0;
+            }
+        });
+        return count;
+    };
+    const int own = inkRows(0xC0, 0, 0);
+    EXPECT_GT(own, 0);
+    EXPECT_EQ(inkRows(0xE0, 0, 40), own) << "no width: no font change";
+    EXPECT_EQ(inkRows(0xC0, 14, 40), own) << "font part off";
+    const int small = inkRows(0xE0, 4, 8);
+    const int tall = inkRows(0xE0, 14, 40);
+    EXPECT_GT(tall, small + 15) << small << " rows against " << tall;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "data/conditions.h"
+#include "data/display.h"
 #include "data/formularecord.h"
 #include "draw/fonts.h"
 #include "draw/fontuse.h"
@@ -227,6 +229,57 @@ TEST(FontRemap, FormulaLinesMoveWithTheTextsOfTheirSymbol) {
     delete member;
     UnlinkObjectFromList(list, &symbol);
     GlobalFree(symbol.area.formula.formula);
+    FreeFontTable(old);
+    FreeFontTable(fresh);
+}
+
+TEST(FontRemap, TheConditionsOfATableThatSetAFontFollowTheirFaces) {
+    FontTable old;
+    FontTable fresh;
+    FileAndScreenTables(old, fresh);
+    // Every condition of the chain that gives a font moves; one that keeps the symbol's own does
+    // not.
+    struct Case {
+        BYTE index;
+        BYTE parts;
+        BYTE textFlags;
+        int expected;  // -1: the position of "Gone" in the new table
+    } cases[] = {
+        {7, LOOK_PART_FONT, 0, 1},
+        {3, LOOK_PART_FONT, 0, -1},
+        {3, 0, 0, 3},
+        {3, LOOK_PART_FONT, LOOK_NO_FONT, 3},
+    };
+    KceTable table;
+    table.displayRecord = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DISPLAY_RECORD_SIZE);
+    ConditionBlock** end = &table.conditions;
+    for (const Case& c : cases) {
+        auto* block = new ConditionBlock;
+        ConditionLook look;
+        look.fontIndex = c.index;
+        look.parts = c.parts;
+        look.textFlags = c.textFlags;
+        look.fontHeight = 30;
+        look.fontWidth = 10;
+        SetHeadLook(*block, look);
+        block->head[CONDITION_HEAD_SIZE - 1] = 11;
+        *end = block;
+        end = &block->next;
+    }
+    RemapTableFonts(fresh, &table, old);
+    int gone = -1;
+    ASSERT_TRUE(FindFontByFace(fresh, "Gone", gone));
+    const ConditionBlock* block = table.conditions;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(block);
+        EXPECT_EQ(HeadLook(*block).fontIndex, c.expected < 0 ? gone : c.expected)
+            << int(c.index) << " " << int(c.parts) << " " << int(c.textFlags);
+        block = block->next;
+    }
+    EXPECT_EQ(FindFontSize(FontSizeList(fresh, gone), 11), 1) << "the condition's size is kept";
+    FreeUncompiledChain(table.conditions);
+    table.conditions = nullptr;
+    GlobalFree(table.displayRecord);
     FreeFontTable(old);
     FreeFontTable(fresh);
 }

@@ -78,6 +78,17 @@ class ValueCollector {
         }
     }
 
+    // Every record of the table, read as a whole column where the class allows it.
+    void AddTable(const KceTable* table, const TableAttribute* attribute) {
+        if (kind_ == engine::kNumberClass) {
+            table->AppendNumbers(attribute, numbers_);
+            return;
+        }
+        for (const KceObject* record = table->firstRecord; record; record = record->next) {
+            Add(record, attribute);
+        }
+    }
+
     KcfUnit* Make() {
         switch (kind_) {
             case engine::kNumberClass:
@@ -184,6 +195,10 @@ KcfUnit* KcfAttrRef::ValuesOverTable(KceTable* table) {
     }
     kcalc::ValueCollector values(kind, member_);
     values.Reserve(table->recordCount);
+    if (GetArea() == nullptr) {
+        values.AddTable(table, attribute);
+        return values.Make();
+    }
     kcalc::engine::ForEachRecord(table, [&](KceObject* record) {
         if (kcalc::RecordInArea(record, GetArea())) {
             values.Add(record, attribute);

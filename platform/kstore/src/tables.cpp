@@ -608,22 +608,12 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
-double KceObject::GetValueNumber(const TableAttribute* attribute) const {
-    if (!table || !fieldBuffer || !attribute) {
-        return 0.0;
-    }
-    const int offset = table->FieldOffset(attribute);
-    BlockLock lock(fieldBuffer);
-    if (!lock || offset < 0 || DWORD(offset) + attribute->width > lock.size()) {
-        return 0.0;
-    }
-    // The common field, blanks and a plain decimal number, is read where it lies: the number
-    // ends before any blank or terminator, so cutting the field at its terminator and trimming
-    // it changes nothing. Every other field takes the general path.
-    const char* field = lock.text() + offset;
-    const char* end = field + attribute->width;
+// The number a field of `width` bytes begins with. The common field, blanks and a plain decimal
+// number, is read where it lies: the number ends before any blank or terminator, so cutting the
+// field at its terminator and trimming it changes nothing. Every other field takes the general
+// path.
+double FieldNumber(const char* field, std::size_t width) {
+    const char* end = field + width;
     const char* first = field;
     while (first < end && (*first == ' ' || (!IsDigit(*first) &&
                                               std::isspace(static_cast<unsigned char>(*first))))) {
@@ -634,7 +624,43 @@ double KceObject::GetValueNumber(const TableAttribute* attribute) const {
     if (error == std::errc() && (stop == end || (*stop != 'x' && *stop != 'X'))) {
         return value;
     }
-    return LeadingNumber(TrimBlanks(std::string_view(field, strnlen(field, attribute->width))));
+    return LeadingNumber(TrimBlanks(std::string_view(field, strnlen(field, width))));
+}
+
+// The number of the field at `offset` of a record buffer; 0 without a buffer or when the field
+// does not fit in it.
+double BufferNumber(HGLOBAL buffer, int offset, std::size_t width) {
+    if (!buffer || offset < 0) {
+        return 0.0;
+    }
+    BlockLock lock(buffer);
+    if (!lock || DWORD(offset) + width > lock.size()) {
+        return 0.0;
+    }
+    return FieldNumber(lock.text() + offset, width);
+}
+
+}  // namespace
+
+double KceObject::GetValueNumber(const TableAttribute* attribute) const {
+    if (!table || !attribute) {
+        return 0.0;
+    }
+    return BufferNumber(fieldBuffer, table->FieldOffset(attribute), attribute->width);
+}
+
+void KceTable::AppendNumbers(const TableAttribute* attribute,
+                             std::vector<double>& numbers) const {
+    const int offset = attribute ? FieldOffset(attribute) : -1;
+    for (const KceObject* record = firstRecord; record != nullptr; record = record->next) {
+        if (record->table != this) {
+            numbers.push_back(record->GetValueNumber(attribute));
+        } else {
+            numbers.push_back(offset < 0 ? 0.0
+                                         : BufferNumber(record->fieldBuffer, offset,
+                                                        attribute->width));
+        }
+    }
 }
 
 Boolean KceObject::GetValueLogical(const TableAttribute* attribute) const {

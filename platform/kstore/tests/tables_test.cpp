@@ -181,6 +181,21 @@ TEST_F(TablesTest, InPlaceReadersAgreeWithTheValueObject) {
     r->fieldBuffer = HGLOBAL{};
     EXPECT_FALSE(r->ReadValueText(name, text));
     EXPECT_EQ(r->GetValue("Name"), nullptr);
+
+    // The whole column read at once answers each record's reader, in chain order, the records
+    // without a field included; another table's attribute reads as zeros.
+    std::vector<double> expected;
+    for (const KceObject* record = pumps->firstRecord; record; record = record->next) {
+        expected.push_back(record->GetValueNumber(flow));
+    }
+    ASSERT_EQ(expected.size(), std::size(cases) + 1);
+    std::vector<double> column = {99.0};  // appended to, not replaced
+    pumps->AppendNumbers(flow, column);
+    expected.insert(expected.begin(), 99.0);
+    EXPECT_EQ(column, expected);
+    column.clear();
+    pumps->AppendNumbers(size, column);
+    EXPECT_EQ(column, std::vector<double>(expected.size() - 1, 0.0));
 }
 
 TEST_F(TablesTest, NewRecordsTakeDefaultsAndUniqueNames) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kstore {
 class RecordIndex;
@@ -193,6 +194,9 @@ class KceTable : public KcgPersistent {
     TableAttribute* FindProperty(const char* attributeName) const;
     // The offset of an attribute's field in the record buffer; -1 when it is not this table's.
     int FieldOffset(const TableAttribute* attribute) const;
+    // Appends the number of the attribute's field of every record of the chain, in order, each
+    // as the record's GetValueNumber answers it: a whole column read with one offset lookup.
+    void AppendNumbers(const TableAttribute* attribute, std::vector<double>& numbers) const;
     // The program calls this after it has linked or unlinked records of the chain itself
     // (sorting the chain, unlinking the record of a removed symbol, appending by hand): the
     // engine forgets the chain's last record and its index of the records and their names, and
