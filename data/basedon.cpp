@@ -244,6 +244,12 @@ void BasedOnDialog::OnButton(short id) {
             ShowParts();
             return;
         case IDOK:
+            // A changed text is appended; else the shown condition takes the edited look.
+            if (condition_.WholeText() != edited_.text) {
+                OnButton(IDC_BASED_APPEND);
+            } else if (current_ > 0) {
+                OnButton(IDC_BASED_MODIFY);
+            }
             Store();
             CloseBaseSizeDialog();
             Close();

@@ -117,8 +117,6 @@ void ApplyLookToShape(DrawingObject& o, bool filled, const ConditionLook& look) 
     }
 }
 
-void ApplyLookToObjectList(ObjectList& list, const ConditionLook& look);
-
 void ApplyLookToObject(DrawingObject& o, const ConditionLook& look) {
     switch (o.kind) {
         case KIND_GROUP:
@@ -152,13 +150,6 @@ void ApplyLookToObject(DrawingObject& o, const ConditionLook& look) {
     }
 }
 
-void ApplyLookToObjectList(ObjectList& list, const ConditionLook& look) {
-    DrawingObject* o = list.first;
-    for (WORD i = 0; i < list.count && o; ++i, o = o->next) {
-        ApplyLookToObject(*o, look);
-    }
-}
-
 template <typename F>
 void ForEachRecordSymbol(KceTable* table, F&& f) {
     for (KceObject* record = table->firstRecord; record; record = record->next) {
@@ -169,6 +160,13 @@ void ForEachRecordSymbol(KceTable* table, F&& f) {
 }
 
 }  // namespace
+
+void ApplyLookToObjectList(ObjectList& list, const ConditionLook& look) {
+    DrawingObject* o = list.first;
+    for (WORD i = 0; i < list.count && o; ++i, o = o->next) {
+        ApplyLookToObject(*o, look);
+    }
+}
 
 ConditionLook HeadLook(const ConditionBlock& block) {
     return LookFromBytes(std::span<const BYTE>(block.head, LOOK_SIZE));

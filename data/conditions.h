@@ -47,6 +47,9 @@ int ScaleSymbolByValue(DrawingObject& symbol, ConditionLook& condition, std::str
 // Applies the condition to the record symbol (apply) or removes its look; 1 when the symbol or
 // its look changed.
 int ApplyCondition(DrawingObject& symbol, const ConditionBlock* condition, bool apply);
+// The look written into the objects for good (groups searched through; symbols, bitmaps and
+// the kinds without pen or fill are left).
+void ApplyLookToObjectList(ObjectList& list, const ConditionLook& look);
 // Drops the applied look and gives the symbol its size from before.
 void RestoreObjectLook(DrawingObject& symbol, int kind);
 // The first condition of the table's chain that holds for the record, or the look removed; 1

@@ -194,3 +194,22 @@ bool GetLookTextColors(LookDrawStyle& style, const ConditionLook& look, bool wit
     }
     return taken;
 }
+
+bool GetLookLogFont(LookDrawStyle& style, const ConditionLook& look, const DrawingObject& symbol,
+                    const FontTable* table, LOGFONT& out) {
+    if (!(look.parts & LOOK_PART_FONT) || look.fontWidth == 0 || look.fontHeight == 0) {
+        return false;
+    }
+    out = LOGFONT{};
+    if (table) {
+        GetFontLogFont(*table, look.fontIndex, out);
+    }
+    style.textStyle = look.textFlags;
+    FontStyleToLogFont(look.textFlags & LOOK_TEXT_STYLE_MASK, out);
+    SetLogFontAngle(out, symbol.angle);
+    out.lfHeight = look.fontHeight;
+    out.lfWidth = look.fontWidth;
+    out.lfOutPrecision = 0;
+    out.lfClipPrecision = 0;
+    return true;
+}

@@ -5,6 +5,7 @@
 
 #include <kstore/drawing.h>
 #include <windows.h>
+#include "draw/fonts.h"
 
 #include <cstdint>
 #include <span>
@@ -93,3 +94,9 @@ void ApplyLookToDrawStyle(LookDrawStyle& style, const ConditionLook& look, bool 
 // The text flags always, with `withColors` the two text colours where enabled; true when a colour
 // was taken.
 bool GetLookTextColors(LookDrawStyle& style, const ConditionLook& look, bool withColors);
+// The font a look gives the symbol's texts: with its font part on and both a font width and
+// height, the face of its font index in `table` with the look's style bits, the symbol's angle
+// and the look's height and width (the style takes the look's text flags); false when the look
+// changes no font.
+bool GetLookLogFont(LookDrawStyle& style, const ConditionLook& look, const DrawingObject& symbol,
+                    const FontTable* table, LOGFONT& out);

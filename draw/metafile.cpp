@@ -6,6 +6,9 @@
 #include "draw/geometry.h"
 #include "draw/render.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 void DrawList(DrawContext& context, const ObjectList& list) {
@@ -76,7 +79,11 @@ void SetClipboardMetafile(HWND window, const ObjectList& list) {
     ListBoundingRect(list, bounds);
     SaveDC(dc);
     PrepareCanvasDC(dc);
-    POINT size[2] = {{0, 0}, {bounds.right - bounds.left, bounds.bottom - bounds.top}};
+    // The extent of a very wide drawing saturates rather than wrapping round.
+    const auto extent = [](int from, int to) {
+        return static_cast<std::int16_t>(std::clamp(to - from, 0, int(INT16_MAX)));
+    };
+    POINT size[2] = {{0, 0}, {extent(bounds.left, bounds.right), extent(bounds.top, bounds.bottom)}};
     LPtoDP(dc, size, 2);
     const double width = size[1].x - size[0].x;
     const double height = size[1].y - size[0].y;

@@ -1,5 +1,6 @@
 #include "draw/render.h"
 
+#include "data/formularecord.h"
 #include "draw/curves.h"
 #include "draw/dib.h"
 #include "draw/fill.h"
@@ -9,7 +10,6 @@
 #include "draw/text.h"
 #include "draw/transform.h"
 #include "draw/values.h"
-#include "data/formularecord.h"
 
 #include <bit>
 #include <utility>
@@ -149,9 +149,13 @@ void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     if (symbol.area.record.record && !(context.settings.preferences & PREF_TEXT_HIDE)) {
         ResetRopIfChanged(context);
         LookDrawStyle text;
+        LOGFONT font{};
+        const bool fontTaken =
+            looked && GetLookLogFont(text, look, symbol, context.settings.fonts, font);
         const bool colors = looked && GetLookTextColors(text, look, true);
-        DrawRecordValues(dc, symbol, colors ? VALUES_COLORS : VALUES_OWN, text.textStyle,
-                         text.textColor, text.textBackground, nullptr, context.settings);
+        const int mode = (colors ? VALUES_COLORS : VALUES_OWN) | (fontTaken ? VALUES_FONT : 0);
+        DrawRecordValues(dc, symbol, mode, text.textStyle, text.textColor, text.textBackground,
+                         fontTaken ? &font : nullptr, context.settings);
     }
 }
 

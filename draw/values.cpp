@@ -335,16 +335,35 @@ void LayoutRecordValues(DrawingObject& symbol, HDC dc, const DrawSettings& setti
                 [&](const LineVisit& visit) { ForEachRecordLine(symbol, visit); });
 }
 
-std::vector<ValueLine> RecordValueLines(const DrawingObject& symbol, HDC dc,
-                                        const DrawSettings& settings) {
-    std::vector<ValueLine> lines;
-    ForEachRecordLine(symbol, [&](const std::string& text, const LineLook& look) {
+namespace {
+
+// Collects the visited lines with their rectangles measured in `dc`.
+LineVisit LineCollector(std::vector<ValueLine>& lines, const DrawingObject& symbol, HDC dc,
+                        const DrawSettings& settings) {
+    return [&lines, &symbol, dc, &settings](const std::string& text, const LineLook& look) {
         const LOGFONT font =
             LineFont(settings, symbol, look.font, look.style, look.width, look.height, {});
         lines.push_back({text, MeasureValueLine(dc, symbol, text, font, look.position, settings),
                          look.font, look.style, look.textColor, look.background, look.width,
                          look.height, look.position});
-    });
+    };
+}
+
+}  // namespace
+
+std::vector<ValueLine> RecordValueLines(const DrawingObject& symbol, HDC dc,
+                                        const DrawSettings& settings) {
+    std::vector<ValueLine> lines;
+    ForEachRecordLine(symbol, LineCollector(lines, symbol, dc, settings));
+    return lines;
+}
+
+std::vector<ValueLine> FormulaValueLines(const DrawingObject& symbol, const FormulaDisplay& formula,
+                                         HDC dc, const DrawSettings& settings) {
+    std::vector<ValueLine> lines;
+    if (symbol.kind == KIND_FORMULA_SYMBOL) {
+        ForEachFormulaLine(formula, LineCollector(lines, symbol, dc, settings));
+    }
     return lines;
 }
 

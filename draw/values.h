@@ -133,3 +133,6 @@ void LayoutFormulaText(DrawingObject& symbol, const FormulaDisplay& formula, HDC
 BOOL DrawFormulaText(HDC dc, const DrawingObject& symbol, const FormulaDisplay& formula, int mode,
                      BYTE style, COLORREF textColor, COLORREF background, const LOGFONT* font,
                      const DrawSettings& settings);
+// The shown lines of a formula symbol laid out in `dc`; none when the object is not kind 26.
+std::vector<ValueLine> FormulaValueLines(const DrawingObject& symbol, const FormulaDisplay& formula,
+                                         HDC dc, const DrawSettings& settings);

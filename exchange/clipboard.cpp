@@ -15,6 +15,7 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "data/conditions.h"
 #include "data/symbols.h"
 #include "draw/metafile.h"
 #include "exchange/biff.h"
@@ -99,6 +100,7 @@ ClipTable* ClipTableFor(KceTable* origin) {
     copy->recordCount = 0;
     copy->nameCounter = 0;
     copy->document = nullptr;
+    copy->conditions = CopyConditionChain(origin->conditions);  // the table's own copy does not
     privateCopy.tables.push_back({copy, origin});
     return &privateCopy.tables.back();
 }

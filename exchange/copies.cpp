@@ -11,6 +11,8 @@
 #include "app/objects.h"
 #include "app/objrecord.h"
 #include "app/shell.h"
+#include "data/conditions.h"
+#include "data/formularecord.h"
 #include "draw/attributes.h"
 #include "draw/duplicate.h"
 #include "draw/fonts.h"
@@ -149,6 +151,33 @@ void ValueTextRecord(ObjectHeap& heap, const ValueLine& line, POINT origin, MgxR
     }
 }
 
+// The applied Based On look of a table or formula symbol; false when it has none.
+bool AppliedLook(const DrawingObject& symbol, ConditionLook& look) {
+    HGLOBAL block{};
+    if (symbol.kind == KIND_RECORD_SYMBOL) {
+        block = symbol.area.record.look;
+    } else if (symbol.kind == KIND_FORMULA_SYMBOL) {
+        block = symbol.area.formula.look;
+    }
+    return block && ReadLookBlock(block, look);
+}
+
+// The symbol's graphic copied with its applied look written in for good, so that the copy shows
+// what the drawing shows without the conditions that made it.
+void CopySymbolMembers(ObjectHeap& heap, const DrawingObject& symbol, const ObjectList& members,
+                       MgxRecordList& out) {
+    ConditionLook look;
+    if (!AppliedLook(symbol, look)) {
+        CopyObjectListToHeap(heap, members, out);
+        return;
+    }
+    ObjectList own{};
+    DuplicateObjectList(own, members);
+    ApplyLookToObjectList(own, look);
+    CopyObjectListToHeap(heap, own, out);
+    FreeObjectList(own);
+}
+
 // A data symbol as a group of its graphic: an outer group at its rectangle holding an inner
 // group with the symbol's origin, rectangle and stretch, which holds the copied members.
 bool FlattenSymbol(ObjectHeap& heap, const DrawingObject& symbol, MgxRecordList& out) {
@@ -174,15 +203,18 @@ bool FlattenSymbol(ObjectHeap& heap, const DrawingObject& symbol, MgxRecordList&
         SetRecordWord(*outer, MGX_GROUP_COUNT, int(outer->members.size()));
         return true;
     }
-    // A record symbol that shows values: the group covers them, and they become texts.
+    // A record or formula symbol that shows values: the group covers them, and they become texts.
     std::vector<ValueLine> lines;
     RECT area = r;
     POINT origin = outerOrigin;
-    if (symbol.kind == KIND_RECORD_SYMBOL && Wnd) {
+    if ((symbol.kind == KIND_RECORD_SYMBOL || symbol.kind == KIND_FORMULA_SYMBOL) && Wnd) {
         const CanvasDC base(0);
-        lines = RecordValueLines(symbol, base, CanvasDrawSettings());
+        const bool formula = symbol.kind == KIND_FORMULA_SYMBOL;
+        lines = formula ? FormulaValueLines(symbol, FormulaDisplayOf(symbol), base,
+                                            CanvasDrawSettings())
+                        : RecordValueLines(symbol, base, CanvasDrawSettings());
         if (!lines.empty()) {
-            area = symbol.area.record.valueArea;
+            area = formula ? symbol.area.formula.valueArea : symbol.area.record.valueArea;
             OffsetRect(&area, r.left, r.top);
             origin = {area.left, area.top};
             SetRecordWord(*outer, 2, origin.x);
@@ -205,7 +237,7 @@ bool FlattenSymbol(ObjectHeap& heap, const DrawingObject& symbol, MgxRecordList&
     if (g) {
         SetRecordRect(*g, kGroupBounds, SizeRect(r));
         if (members) {
-            CopyObjectListToHeap(heap, *members, g->members);
+            CopySymbolMembers(heap, symbol, *members, g->members);
         }
         SetRecordWord(*g, MGX_GROUP_COUNT, int(g->members.size()));
         // The stretch went to the inner group.

@@ -19,6 +19,7 @@
 #include "app/textedit.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "data/conditions.h"
 #include "data/formularecord.h"
 #include "data/formulas.h"
 #include "data/tablebuild.h"
@@ -172,6 +173,7 @@ void LinkRecordSymbol(const ClipboardCopy& copy, DrawingObject& symbol) {
     MemFree(symbol.area.record.look);
     symbol.area.record.look = HGLOBAL{};
     LayoutRecordValues(symbol);
+    ApplyConditionsForObject(&symbol);  // the look its new table's conditions give it
 }
 
 void RegisterPastedFormula(DrawingObject& symbol) {
@@ -439,6 +441,7 @@ void MergeClipTables(HWND window, bool all) {
             if (table) {
                 KceCopyName(table->name, name.c_str());
                 table->next = nullptr;
+                table->conditions = CopyConditionChain(clip.copy->conditions);
                 if (!AddTableToDocument(CurrentDocument, table)) {
                     KceTable* alone = table;
                     FreeTableChain(alone);

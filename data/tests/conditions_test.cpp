@@ -10,10 +10,12 @@
 #include "data/basedon.h"
 #include "data/basesize.h"
 #include "data/conditions.h"
+#include "data/display.h"
 #include "data/tests/program_fixture.h"
 #include "draw/attributes.h"
 #include "draw/preferences.h"
 #include "draw/render.h"
+#include "draw/values.h"
 
 namespace data_test {
 namespace {
@@ -67,6 +69,26 @@ class ConditionTest : public ProgramTest {
         }
         *end = block;
         return block;
+    }
+    // The symbols painted on a white 320 x 200 bitmap with the preferences; `inspect` reads it.
+    template <class Inspect>
+    static void Paint(std::initializer_list<DrawingObject*> symbols, BYTE preferences,
+                      Inspect inspect) {
+        HDC screen = GetDC(HWND{});
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 200);
+        ReleaseDC(HWND{}, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 320, 200, WHITENESS);
+        DrawSettings settings;
+        settings.preferences = BYTE(PREF_DRAW_PATTERNS | preferences);
+        for (DrawingObject* symbol : symbols) {
+            DrawObjectAt(*symbol, dc, settings);
+        }
+        inspect(dc);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
     }
     static COLORREF AppliedFill(const DrawingObject* symbol) {
         ConditionLook look;
@@ -182,20 +204,9 @@ TEST_F(ConditionTest, LooksArePaintedWithTheOption) {
 
     const auto paint = [&](BYTE preferences) {
         std::vector<COLORREF> pixels;
-        HDC screen = GetDC(HWND{});
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 160);
-        ReleaseDC(HWND{}, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, 320, 160, WHITENESS);
-        DrawSettings settings;
-        settings.preferences = BYTE(PREF_DRAW_PATTERNS | preferences);
-        DrawObjectAt(*red, dc, settings);
-        DrawObjectAt(*hidden, dc, settings);
-        pixels = {GetPixel(dc, 90, 85), GetPixel(dc, 250, 85), GetPixel(dc, 200, 60)};
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        Paint({red, hidden}, preferences, [&](HDC dc) {
+            pixels = {GetPixel(dc, 90, 85), GetPixel(dc, 250, 85), GetPixel(dc, 200, 60)};
+        });
         return pixels;
     };
     EXPECT_EQ(paint(PREF_DRAW_BASED_ON),
@@ -430,7 +441,7 @@ TEST_F(ConditionTest, TheSizeBasedDialogSetsTheEditedConditionsSizeRule) {
         EXPECT_EQ(Text(size, IDC_SIZE_DIVISOR), "250") << "focused, not reloaded";
         command(IDOK);
         command(IDC_SIZE_STAY_UP);  // Stay Up lasts for the program: back as it was
-        SendMessage(dialog, WM_COMMAND, IDC_BASED_MODIFY, 0);
+        // OK with the text unchanged: the shown condition takes the new look.
         SendMessage(dialog, WM_COMMAND, IDOK, 0);
     });
     SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
@@ -441,6 +452,43 @@ TEST_F(ConditionTest, TheSizeBasedDialogSetsTheEditedConditionsSizeRule) {
     const ConditionLook stored = HeadLook(*table->conditions);
     EXPECT_EQ(stored.factor, 250.0);
     EXPECT_EQ(stored.parts & 0x0F, LOOK_SIZE_VARIABLE | LOOK_SIZE_WIDTH);
+}
+
+// A look with a font draws the record's values in it: the value above the symbol is as tall as
+// the look's font; a look without a width and height, or with its font part off, keeps the
+// symbol's own font.
+TEST_F(ConditionTest, AFontLookDrawsTheValuesInItsFont) {
+    ConditionBlock* condition = Add("Pumps.Flow > 100", RGB(255, 255, 255), 0xE0);
+    DrawingObject* pump = Pump("500", "Big");
+    ASSERT_EQ(SetDisplaySlot(table->displayRecord, ' ', 'T', 6, 6), 0);  // Kind above it
+    LayoutRecordValues(*pump);
+    const auto inkRows = [&](BYTE parts, std::int16_t width, std::int16_t height) {
+        ConditionLook look = HeadLook(*condition);
+        look.parts = parts;
+        look.fontWidth = width;
+        look.fontHeight = height;
+        look.textFlags = LOOK_KEEP_TEXT_COLOR | LOOK_KEEP_TEXT_BACKGROUND;
+        SetHeadLook(*condition, look);
+        ApplyTableConditionsAll(table);
+        int count = 0;  // rows above the symbol with ink
+        Paint({pump}, PREF_DRAW_BASED_ON, [&](HDC dc) {
+            for (int y = 0; y < 59; ++y) {
+                bool ink = false;
+                for (int x = 0; x < 320 && !ink; ++x) {
+                    ink = GetPixel(dc, x, y) == RGB(0, 0, 0);
+                }
+                count += ink ? 1 : 0;
+            }
+        });
+        return count;
+    };
+    const int own = inkRows(0xC0, 0, 0);
+    EXPECT_GT(own, 0);
+    EXPECT_EQ(inkRows(0xE0, 0, 40), own) << "no width: no font change";
+    EXPECT_EQ(inkRows(0xC0, 14, 40), own) << "font part off";
+    const int small = inkRows(0xE0, 4, 8);
+    const int tall = inkRows(0xE0, 14, 40);
+    EXPECT_GT(tall, small + 15) << small << " rows against " << tall;
 }
 
 }  // namespace

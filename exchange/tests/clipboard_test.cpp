@@ -30,6 +30,8 @@
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "draw/looks.h"
+#include "data/conditions.h"
 #include "data/formularecord.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
@@ -673,6 +675,40 @@ TEST_F(ClipboardTest, BiffWithoutKorvaDataGoesToTheLinkingImport) {
     messages.Answer();
     Command(IDM_PASTE);
     EXPECT_EQ(messages.Numbers(), std::vector<int>{12});
+}
+
+// The clip table carries its table's Based On chain: a table added for the paste gets it, and
+// every pasted symbol shows the look its table's conditions give its record.
+TEST_F(ClipboardTest, PastedTableSymbolsTakeTheirTablesConditions) {
+    KceTable* table = nullptr;
+    DrawingObject* bolt = TableSymbol(table, "BOLT");
+    ConditionBlock* condition = NewCondition();
+    condition->text = "PARTS.NAME = \"BOLT\"";
+    ConditionLook look = HeadLook(*condition);
+    look.parts = LOOK_PART_COLORS;
+    look.fillFlags = 0;
+    look.fillColor = RGB(255, 0, 0);
+    SetHeadLook(*condition, look);
+    table->conditions = condition;
+    Select({bolt});
+    Command(IDM_COPY);
+    const auto appliedFill = [](const DrawingObject* symbol) {
+        ConditionLook applied;
+        return ReadLookBlock(symbol->area.record.look, applied) ? applied.fillColor : COLORREF(1);
+    };
+    PasteAt({200, 150});
+    ASSERT_EQ(Wnd->objects.count, 2);
+    EXPECT_EQ(appliedFill(Wnd->objects.first->next), RGB(255, 0, 0)) << "in the same drawing";
+
+    ClearModified();
+    Command(IDM_NEW);
+    PasteAt({50, 50});
+    KceTable* added = FindTableByName(CurrentDocument, "PARTS");
+    ASSERT_TRUE(added);
+    ASSERT_EQ(ConditionCount(added->conditions), 1);
+    EXPECT_EQ(added->conditions->text, "PARTS.NAME = \"BOLT\"");
+    ASSERT_EQ(Wnd->objects.count, 1);
+    EXPECT_EQ(appliedFill(Wnd->objects.first), RGB(255, 0, 0)) << "in a new drawing";
 }
 
 // A pasted formula symbol takes the next free "Formula<n>" and joins the formula list.

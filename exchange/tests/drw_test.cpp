@@ -14,10 +14,12 @@
 #include "app/shell.h"
 #include "app/tests/shell_fixture.h"
 #include "data/display.h"
+#include "data/formularecord.h"
 #include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/fonts.h"
 #include "draw/groups.h"
+#include "draw/looks.h"
 #include "draw/tools.h"
 #include "draw/values.h"
 #include "exchange/copies.h"
@@ -87,6 +89,19 @@ class DrwTest : public exchange_test::DrawingTest {
     std::vector<BYTE> Read(const char* name) {
         std::ifstream in(PathOf(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The symbol written alone and read back: one group, whose members are returned.
+    std::vector<DrawingObject*> WrittenSymbolMembers(DrawingObject* symbol, MgxDrawing& back) {
+        std::vector<BYTE> bytes;
+        ObjectList one;
+        LinkObjectAtEnd(one, symbol);  // the drawing's object, listed alone for the copy
+        if (!BuildMicrografxDrawing(one, 2, bytes) ||
+            ParseMicrografxDrawing(bytes, back) != MGX_STATUS_OK || back.objects.count != 1 ||
+            back.objects.first->kind != KIND_GROUP) {
+            ADD_FAILURE() << "the symbol did not come back as one group";
+            return {};
+        }
+        return Objects(back.objects.first->area.group.members);
     }
 };
 
@@ -539,16 +554,9 @@ TEST_F(DrwTest, ATableSymbolShowingTwoValuesIsWrittenAsAGroupOfThree) {
     symbol->area.record.record->SetValueText("Size", "XL");
     RelayoutRecordValues(*symbol);
 
-    std::vector<BYTE> bytes;
-    ObjectList one;
-    LinkObjectAtEnd(one, symbol);  // the drawing's object, listed alone for the copy
-    ASSERT_TRUE(BuildMicrografxDrawing(one, 2, bytes));
     MgxDrawing back;
-    ASSERT_EQ(ParseMicrografxDrawing(bytes, back), MGX_STATUS_OK);
-    ASSERT_EQ(back.objects.count, 1);
+    const auto m = WrittenSymbolMembers(symbol, back);
     const DrawingObject* group = back.objects.first;
-    EXPECT_EQ(group->kind, KIND_GROUP);
-    const auto m = Objects(group->area.group.members);
     ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0]->kind, KIND_GROUP);
     EXPECT_EQ(m[0]->area.group.members.first->kind, KIND_RECTANGLE);
@@ -559,6 +567,72 @@ TEST_F(DrwTest, ATableSymbolShowingTwoValuesIsWrittenAsAGroupOfThree) {
     EXPECT_LT(group->rect.top, 300);
     EXPECT_EQ(group->rect.top + m[0]->rect.top, 300);
     EXPECT_LT(m[1]->rect.bottom, m[0]->rect.top + 1);
+}
+
+// A formula symbol showing its name, formula and value is written as its graphic and three texts.
+TEST_F(DrwTest, AFormulaSymbolIsWrittenWithItsShownLinesAsTexts) {
+    ObjectList members;
+    LinkObjectAtEnd(members, NewRectObject(KIND_RECTANGLE, {300, 300, 500, 400}, 0, 0));
+    DrawingObject* symbol = MakeGroupObject(KIND_FORMULA_SYMBOL, members);
+    symbol->area.formula.formula = MemAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
+    InitFormulaDisplayDefaults(symbol);
+    SetFormulaName(symbol, "Total");
+    {
+        FormulaLock record(symbol);
+        ASSERT_TRUE(record);
+        ASSERT_TRUE(ReplaceTextBlock(record->formulaText, "A+B"));
+        record->lastValue = 12.5;
+        record->precision = 2;
+        record->slotPosition[0] = 0;  // the name on top
+        record->slotPosition[1] = 1;  // the formula below
+    }
+    RelayoutFormulaText(*symbol);
+
+    MgxDrawing back;
+    const auto m = WrittenSymbolMembers(symbol, back);
+    const DrawingObject* group = back.objects.first;
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0]->kind, KIND_GROUP);
+    std::vector<std::string> texts;
+    for (std::size_t i = 1; i < m.size(); ++i) {
+        ASSERT_EQ(m[i]->kind, KIND_TEXT);
+        texts.push_back(TextOf(m[i]->area.text.text));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Total", "A+B", "12.50"}));
+    // The name above the graphic widens the group upwards.
+    EXPECT_LT(group->rect.top, 300);
+}
+
+// A Based On look applied to a table or formula symbol is written into the copy's graphic for
+// good; the drawing's own members keep their colours.
+TEST_F(DrwTest, AnAppliedLookIsMadePermanentInTheCopy) {
+    for (const BYTE kind : {KIND_RECORD_SYMBOL, KIND_FORMULA_SYMBOL}) {
+        SCOPED_TRACE(int(kind));
+        ObjectList members;
+        DrawingObject* shape = NewRectObject(KIND_RECTANGLE, {300, 300, 500, 400}, 0, 0);
+        shape->penColor = RGB(0, 0, 0);
+        LinkObjectAtEnd(members, shape);
+        DrawingObject* symbol = MakeGroupObject(kind, members);
+        ConditionLook look;
+        look.parts = LOOK_PART_COLORS;
+        look.lineColor = RGB(255, 0, 0);
+        look.fillColor = RGB(0, 0, 255);
+        HGLOBAL& field =
+            kind == KIND_RECORD_SYMBOL ? symbol->area.record.look : symbol->area.formula.look;
+        field = NewLookBlock(look);
+        ASSERT_TRUE(field);
+
+        MgxDrawing back;
+        const auto m = WrittenSymbolMembers(symbol, back);
+        ASSERT_FALSE(m.empty());
+        ASSERT_EQ(m[0]->kind, KIND_GROUP);
+        const DrawingObject* copied = m[0]->area.group.members.first;
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(copied->penColor, RGB(255, 0, 0));
+        EXPECT_EQ(copied->area.filled.fillColor, RGB(0, 0, 255));
+        EXPECT_EQ(shape->penColor, RGB(0, 0, 0));
+        EXPECT_NE(shape->area.filled.fillColor, RGB(0, 0, 255));
+    }
 }
 
 }  // namespace
