@@ -262,6 +262,11 @@ std::string FormatDate(double dayNumber, int width) {
         return blank;
     }
     const double yearLength = kcalc::DayNumber(1, 1, 0);
+    // A day number past any year a date field shows (a stored or received value) is no date.
+    constexpr double kLastYear = 1e9;
+    if (dayNumber / yearLength > kLastYear) {
+        return blank;
+    }
     long year = long(dayNumber / yearLength);
     // A day number is the year's start plus a whole count of days; only December 31 of a leap
     // year lies past the next year's start, by 366 - 365.2525 days.

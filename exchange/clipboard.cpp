@@ -246,7 +246,7 @@ void RenderBitmap() {
     SetClipboardData(CF_BITMAP, HANDLE(bitmap));
 }
 
-// The "ZEZ_UDOR" block: the list record naming the record copy by the private copy's serial
+// The "ZEZ_UDOR" block: a font record for each font the copy uses, the list record naming the record copy by the private copy's serial
 // and its count, then the end record.
 void RenderZezUdor(UINT format) {
     privateCopy.heap = NewObjectHeap(GMEM_MOVEABLE, 20);
@@ -256,12 +256,20 @@ void RenderZezUdor(UINT format) {
     FreeRecordBlocks(privateCopy.records);
     privateCopy.records.clear();
     CopyObjectListToHeap(*privateCopy.heap, privateCopy.objects, privateCopy.records);
-    BYTE bytes[12] = {9, 0, ZEZ_UDOR_LIST};
-    PutDword(bytes + 3, privateCopy.serial);
-    PutWord(bytes + 7, WORD(privateCopy.records.size()));
-    bytes[9] = 3;
-    bytes[11] = ZEZ_UDOR_END;
-    if (HGLOBAL block = ClipboardBlock(bytes, sizeof bytes)) {
+    constexpr std::size_t kFontRecord = 3 + MGX_FONT_BODY_SIZE;
+    std::vector<BYTE> bytes;
+    for (const std::vector<BYTE>& font : UsedFontBodies(privateCopy.objects)) {
+        const BYTE head[3] = {BYTE(kFontRecord), 0, ZEZ_UDOR_FONT};
+        bytes.insert(bytes.end(), head, head + 3);
+        bytes.insert(bytes.end(), font.begin(), font.end());
+    }
+    BYTE tail[12] = {9, 0, ZEZ_UDOR_LIST};
+    PutDword(tail + 3, privateCopy.serial);
+    PutWord(tail + 7, WORD(privateCopy.records.size()));
+    tail[9] = 3;
+    tail[11] = ZEZ_UDOR_END;
+    bytes.insert(bytes.end(), tail, tail + sizeof tail);
+    if (HGLOBAL block = ClipboardBlock(bytes.data(), DWORD(bytes.size()))) {
         SetClipboardData(format, HANDLE(block));
     }
 }

@@ -16,6 +16,7 @@
 #include "draw/attributes.h"
 #include "draw/duplicate.h"
 #include "draw/fonts.h"
+#include "draw/fontuse.h"
 #include "draw/geometry.h"
 #include "draw/groups.h"
 #include "draw/rotate.h"
@@ -520,4 +521,22 @@ RECT RecordListBounds(const MgxRecordList& records) {
         UnionRectSkipEmpty(bounds, bounds, normal);
     }
     return bounds;
+}
+
+std::vector<std::vector<BYTE>> UsedFontBodies(const ObjectList& list) {
+    std::vector<std::vector<BYTE>> bodies;
+    ClearFontUsedMarks(Fonts);
+    MarkFontsUsed(Fonts, list, false);
+    if (!Fonts.entries || Fonts.count == 0) {
+        return bodies;
+    }
+    MemLockGuard entries(Fonts.entries);
+    const DWORD held = entries ? DWORD(GlobalSize(Fonts.entries) / FONT_ENTRY_SIZE) : 0;
+    for (DWORD i = 0; i < held && i < Fonts.count; ++i) {
+        const BYTE* entry = entries.get() + i * FONT_ENTRY_SIZE;
+        if (entry[52]) {  // the used mark
+            bodies.emplace_back(entry, entry + MGX_FONT_BODY_SIZE);
+        }
+    }
+    return bodies;
 }

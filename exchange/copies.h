@@ -95,6 +95,12 @@ void FreeRecordBlocks(MgxRecordList& records);
 // 230 and 270 up to 315.
 int SnapRecordRotation(int tenths);
 
+// The fonts the list uses, marked in the program's font table: the bodies (font index byte and
+// 50-byte LOGFONT) of the marked entries in table order, as the font records of the Micrografx
+// file and of the "ZEZ_UDOR" data carry them.
+inline constexpr std::size_t MGX_FONT_BODY_SIZE = 51;
+std::vector<std::vector<BYTE>> UsedFontBodies(const ObjectList& list);
+
 // Appends the other list's ring at the end of the target's; the other list ends empty.
 void MergeObjectLists(ObjectList& target, ObjectList& other);
 // The union of the records' rectangles (all-zero ones skipped); all zero for none.

@@ -35,7 +35,7 @@ constexpr BYTE kKindFont = 21;
 constexpr BYTE kKindAttached32 = 32;
 constexpr BYTE kKindEnd = 254;
 constexpr BYTE kKindHeader = 255;
-constexpr std::size_t kFontBody = 51;
+constexpr std::size_t kFontBody = MGX_FONT_BODY_SIZE;
 constexpr std::size_t kFaceAt = 19;
 constexpr int MSG_INVALID_FORMAT = 5;
 constexpr int MSG_FILE_ERROR = 20;
@@ -582,17 +582,8 @@ bool BuildMicrografxDrawing(const ObjectList& list, BYTE version, std::vector<BY
         PutWord(body, v);
     }
     WriteMgxRecord(out, body, kKindView);
-    ClearFontUsedMarks(Fonts);
-    MarkFontsUsed(Fonts, list, false);
-    if (Fonts.entries && Fonts.count > 0) {
-        MemLockGuard entries(Fonts.entries);
-        const DWORD held = entries ? DWORD(GlobalSize(Fonts.entries) / FONT_ENTRY_SIZE) : 0;
-        for (DWORD i = 0; i < held && i < Fonts.count; ++i) {
-            const BYTE* entry = entries.get() + i * FONT_ENTRY_SIZE;
-            if (entry[52]) {
-                WriteMgxRecord(out, {entry, kFontBody}, kKindFont);
-            }
-        }
+    for (const std::vector<BYTE>& font : UsedFontBodies(list)) {
+        WriteMgxRecord(out, font, kKindFont);
     }
     bool ok = whole;
     for (MgxObjectRecord& record : records) {

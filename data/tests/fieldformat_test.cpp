@@ -158,6 +158,7 @@ TEST_F(FieldFormat, FormatDateIsTheInverseOfTheDayNumber) {
     EXPECT_EQ(FormatDate(0, 10), "  /  /    ");
     EXPECT_EQ(FormatDate(0, 8), "  /  /  ");
     EXPECT_EQ(FormatDate(-4, 8), "  /  /  ");
+    EXPECT_EQ(FormatDate(3.29e254, 8), "  /  /  ") << "beyond any year";
 }
 
 TEST_F(FieldFormat, DatesSortAcrossYears) {

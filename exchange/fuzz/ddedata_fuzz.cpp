@@ -61,8 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (GlobalSize(sheet->record->fieldBuffer) != bufferSize)
         __builtin_trap();  // the record's buffer must keep its length
     if (auto items = DecodeLinkItems(bytes)) {
-        if (EncodeLinkItems(*items) != std::vector<BYTE>(bytes.begin(), bytes.end()))
-            __builtin_trap();  // what reads must write back as it was
+        // What reads must write back field for field, at its length; the reserved words and
+        // bytes read over are written as 0.
+        const std::vector<BYTE> written = EncodeLinkItems(*items);
+        const auto again = DecodeLinkItems(written);
+        if (written.size() != size || !again || EncodeLinkItems(*again) != written)
+            __builtin_trap();
         for (const DdeLinkItem& read : *items)
             ItemName(read);
     }

@@ -30,6 +30,7 @@
 #include "app/tests/shell_fixture.h"
 #include "app/undo.h"
 #include "app/view.h"
+#include "draw/fonts.h"
 #include "draw/looks.h"
 #include "data/conditions.h"
 #include "data/formularecord.h"
@@ -869,6 +870,41 @@ TEST_F(ClipboardTest, PasteThroughZezUdor) {
     PasteAt({300, 300});
     EXPECT_EQ(messages.Numbers(), std::vector<int>{5});
     EXPECT_EQ(Order().size(), 4u);
+}
+
+// The ZEZ_UDOR data name every font the copy's texts use, ahead of the list record.
+TEST_F(ClipboardTest, ZezUdorDataCarryTheFontsTheTextsUse) {
+    ASSERT_GT(Fonts.count, 0);
+    LOGFONT face{};
+    BYTE index = 0;
+    {
+        MemLockGuard entries(Fonts.entries);
+        ASSERT_TRUE(entries);
+        index = entries.get()[0];  // the first entry's font index
+    }
+    GetFontLogFont(Fonts, index, face);
+    DrawingObject* text = Add(KIND_TEXT, {10, 10, 60, 26});
+    text->area.text.text = MemAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 6);
+    std::memcpy(MemLockGuard(text->area.text.text).get(), "Hello", 5);
+    text->area.text.length = 5;
+    text->area.text.fontIndex = index;
+    Select({text});
+    Command(IDM_COPY);
+    ASSERT_TRUE(OpenClipboard(Wnd->frameWindow));
+    HANDLE data = GetClipboardData(ClipFormats.zezUdor);
+    ASSERT_TRUE(data);
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(HGLOBAL(data)));
+    std::vector<ZezUdorRecord> records;
+    EXPECT_TRUE(ReadZezUdorRecords(bytes, GlobalSize(HGLOBAL(data)), records));
+    GlobalUnlock(HGLOBAL(data));
+    CloseClipboard();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].kind, ZEZ_UDOR_FONT);
+    ASSERT_EQ(records[0].body.size(), 51u);
+    EXPECT_EQ(records[0].body[0], index);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(records[0].body.data()) + 19),
+              std::string(face.lfFaceName));
+    EXPECT_EQ(records[1].kind, ZEZ_UDOR_LIST);
 }
 
 // The ZEZ_UDOR records are read by their lengths, each checked against its kind and the block.

@@ -202,6 +202,12 @@ BYTE KcgStream::Write(const void* buffer, DWORD count) {
     if (!open_ || !writeMode_) {
         return Fail();
     }
+    // The common write, a few bytes that fit in the buffer, in one copy.
+    if (current_ != nullptr && count <= static_cast<std::size_t>(end_ - current_)) {
+        std::memcpy(current_, buffer, count);
+        current_ += count;
+        return 0;
+    }
     if (kind_ == Kind::File && start_ == nullptr) {
         return WriteUnbuffered(buffer, count);
     }

@@ -4,6 +4,7 @@
 #include <kstore/conditions.h>
 #include <kstore/links.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace kstore {
@@ -259,6 +260,51 @@ bool ReadObjectList(DocumentReader& reader, ObjectList& list, DrawingObject* par
         LinkObjectAtEnd(list, object);
     }
     return true;
+}
+
+// Records made one after another lie side by side in memory and are written in that order: the
+// hash keeps their places side by side too, while folding in the higher address bits spreads
+// records that lie a page or more apart.
+std::size_t RecordSet::PlaceOf(const KceObject* record) const {
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(record) >> 4;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t place = static_cast<std::size_t>(key ^ (key >> 9) ^ (key >> 18)) & mask;
+    while (slots_[place] != nullptr && slots_[place] != record) {
+        place = (place + 1) & mask;
+    }
+    return place;
+}
+
+void RecordSet::reserve(std::size_t count) {
+    std::size_t capacity = slots_.empty() ? 16 : slots_.size();
+    while (capacity < 2 * count) {
+        capacity *= 2;
+    }
+    if (capacity == slots_.size()) {
+        return;
+    }
+    std::vector<const KceObject*> old(capacity, nullptr);
+    old.swap(slots_);
+    for (const KceObject* record : old) {
+        if (record != nullptr) {
+            slots_[PlaceOf(record)] = record;
+        }
+    }
+}
+
+void RecordSet::insert(const KceObject* record) {
+    if (2 * (used_ + 1) > slots_.size()) {
+        reserve(used_ + 1);
+    }
+    const std::size_t place = PlaceOf(record);
+    if (slots_[place] == nullptr) {
+        slots_[place] = record;
+        ++used_;
+    }
+}
+
+bool RecordSet::contains(const KceObject* record) const {
+    return record != nullptr && !slots_.empty() && slots_[PlaceOf(record)] == record;
 }
 
 }  // namespace kstore

@@ -126,10 +126,25 @@ class In {
     bool ok_ = true;
 };
 
+// A set of records kept in one array (open addressing, at most half full): a save asks it for
+// every record and symbol, so it allocates no node per record.
+class RecordSet {
+  public:
+    void reserve(std::size_t count);
+    void insert(const KceObject* record);
+    bool contains(const KceObject* record) const;
+    std::size_t size() const { return used_; }
+
+  private:
+    std::size_t PlaceOf(const KceObject* record) const;
+    std::vector<const KceObject*> slots_;  // null in an empty place; the size a power of 2
+    std::size_t used_ = 0;
+};
+
 class DocumentWriter : public KcgObjectWriter {
   public:
     using KcgObjectWriter::KcgObjectWriter;
-    std::unordered_set<const KceObject*> records;  // records written with their tables
+    RecordSet records;  // records written with their tables
 };
 
 // The engine's persistent classes: the name of each and the factory that makes a new object.
