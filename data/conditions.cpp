@@ -1,6 +1,7 @@
 #include "data/conditions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/view.h"
+#include "data/formularecord.h"
 #include "data/formulas.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
@@ -61,6 +63,10 @@ Geometry GeometryOf(const DrawingObject& s) {
 
 // The Variable rule's value: the N field the condition names, else the factor.
 double VariableValue(const DrawingObject& symbol, const ConditionLook& c, std::string_view text) {
+    if (symbol.kind == KIND_FORMULA_SYMBOL) {
+        const FormulaLock formula(&symbol);
+        return formula ? formula->lastValue : c.factor;
+    }
     const KceObject* record = symbol.area.record.record;
     const KceTable* table = record ? record->table : nullptr;
     if (!table) {
@@ -82,6 +88,10 @@ void SetSize(DrawingObject& s, int width, int height) {
 }
 
 void Relayout(DrawingObject& symbol, const ConditionLook* look) {
+    if (symbol.kind == KIND_FORMULA_SYMBOL) {
+        RelayoutFormulaText(symbol);
+        return;
+    }
     if (look && (look->parts & LOOK_PART_FONT) && !(look->textFlags & LOOK_NO_FONT) &&
         look->fontWidth != 0 && look->fontHeight != 0) {
         LayoutRecordValues(
@@ -254,6 +264,14 @@ double EvaluateCondition(KceObject* record, ConditionBlock& block, const char* t
     return truth ? 1.0 : 0.0;
 }
 
+// The applied look and the value area of a record or formula symbol.
+HGLOBAL& LookField(DrawingObject& s) {
+    return s.kind == KIND_FORMULA_SYMBOL ? s.area.formula.look : s.area.record.look;
+}
+RECT& ValueArea(DrawingObject& s) {
+    return s.kind == KIND_FORMULA_SYMBOL ? s.area.formula.valueArea : s.area.record.valueArea;
+}
+
 int ScaleSymbolByValue(DrawingObject& s, ConditionLook& c, std::string_view text, bool fresh) {
     double width = double(std::int16_t(s.rect.right - s.rect.left));
     double height = double(std::int16_t(s.rect.bottom - s.rect.top));
@@ -268,9 +286,9 @@ int ScaleSymbolByValue(DrawingObject& s, ConditionLook& c, std::string_view text
         c.savedStretchX = c.savedStretchY = 0;
         width = w0;
         height = h0;
-        s.area.record.valueArea = c.savedArea;
+        ValueArea(s) = c.savedArea;
     }
-    c.savedArea = s.area.record.valueArea;
+    c.savedArea = ValueArea(s);
     double ratio = 1.0;
     if (c.parts & LOOK_PART_SIZE) {
         const bool variable = (c.parts & LOOK_SIZE_VARIABLE) != 0;
@@ -305,28 +323,29 @@ int ScaleSymbolByValue(DrawingObject& s, ConditionLook& c, std::string_view text
 }
 
 int ApplyCondition(DrawingObject& s, const ConditionBlock* condition, bool apply) {
+    HGLOBAL& look = LookField(s);
     if (!apply) {
-        if (!s.area.record.look) {
+        if (!look) {
             return 0;
         }
-        RestoreObjectLook(s, LOOK_OF_RECORD);
+        RestoreObjectLook(s, s.kind == KIND_FORMULA_SYMBOL ? LOOK_OF_FORMULA : LOOK_OF_RECORD);
         UpdateGroup(s);
         return 1;
     }
     if (!condition) {
         return 0;
     }
-    const bool fresh = !s.area.record.look;
+    const bool fresh = !look;
     if (fresh) {
-        s.area.record.look = MemAlloc(GHND, LOOK_SIZE);
-        if (!s.area.record.look) {
+        look = MemAlloc(GHND, LOOK_SIZE);
+        if (!look) {
             return 0;
         }
     }
     const Geometry before = GeometryOf(s);
-    const std::vector<BYTE> lookBefore = BlockBytes(s.area.record.look);
+    const std::vector<BYTE> lookBefore = BlockBytes(look);
     ConditionLook applied;
-    ReadLook(s.area.record.look, applied);
+    ReadLook(look, applied);
     ConditionLook c = HeadLook(*condition);
     c.savedArea = applied.savedArea;
     c.savedStretchX = applied.savedStretchX;
@@ -334,11 +353,11 @@ int ApplyCondition(DrawingObject& s, const ConditionBlock* condition, bool apply
     ScaleSymbolByValue(s, c, condition->text, fresh);
     std::swap(c.savedStretchX, s.stretchX);
     std::swap(c.savedStretchY, s.stretchY);
-    std::swap(c.savedArea, s.area.record.valueArea);
+    std::swap(c.savedArea, ValueArea(s));
     Relayout(s, &c);
-    WriteLookBlock(s.area.record.look, c);
+    WriteLookBlock(look, c);
     UpdateGroup(s);
-    return GeometryOf(s) != before || BlockBytes(s.area.record.look) != lookBefore ? 1 : 0;
+    return GeometryOf(s) != before || BlockBytes(look) != lookBefore ? 1 : 0;
 }
 
 void RestoreObjectLook(DrawingObject& s, int kind) {
@@ -359,9 +378,7 @@ void RestoreObjectLook(DrawingObject& s, int kind) {
     }
     MemFree(field);
     field = HGLOBAL{};
-    if (kind == LOOK_OF_RECORD) {
-        Relayout(s, nullptr);
-    }
+    Relayout(s, nullptr);
 }
 
 int ApplyTableConditions(KceTable* table, KceObject* record, DrawingObject* symbol) {
@@ -382,12 +399,61 @@ void ApplyTableConditionsAll(KceTable* table) {
     });
 }
 
+int ApplyObjectConditions(DrawingObject* symbol) {
+    if (!symbol || symbol->kind != KIND_FORMULA_SYMBOL) {
+        return 0;
+    }
+    // The chain is read aside: evaluating locks the record again (the formula's own value).
+    ConditionBlock* chain = nullptr;
+    std::string owner;
+    {
+        const FormulaLock formula(symbol);
+        if (formula) {
+            chain = formula->conditions;
+            owner = formula->name;
+        }
+    }
+    for (ConditionBlock* c = chain; c; c = c->next) {
+        if (EvaluateCondition(nullptr, *c, owner.c_str()) != 0.0) {
+            ApplyCondition(*symbol, c, true);
+            return 1;
+        }
+    }
+    ApplyCondition(*symbol, nullptr, false);
+    return 0;
+}
+
 int ApplyConditionsForObject(DrawingObject* symbol) {
     KceObject* record = symbol ? symbol->area.record.record : nullptr;
     if (!record || !record->table) {
         return 0;
     }
     return ApplyTableConditions(record->table, record, symbol);
+}
+
+// Every formula symbol of the drawing's formula list.
+template <class Visit>
+void ForEachFormulaSymbol(Visit visit) {
+    KceDocument* document = GetCurrentDocument();
+    if (!document || !document->GetFormulaList()) {
+        return;
+    }
+    const KcgList_KcgObjectP& formulas = *document->GetFormulaList();
+    std::vector<DrawingObject*> symbols;
+    for (KcgListCursor_KcgObjectP c(formulas); c.IsValid(); c = c.GetNext()) {
+        auto* symbol = static_cast<DrawingObject*>(formulas.GetElement(c));
+        if (symbol && symbol->kind == KIND_FORMULA_SYMBOL) {
+            symbols.push_back(symbol);
+        }
+    }
+    for (DrawingObject* symbol : symbols) {
+        visit(*symbol);
+    }
+}
+
+const ConditionBlock* FormulaChain(const DrawingObject& symbol) {
+    const FormulaLock formula(&symbol);
+    return formula ? formula->conditions : nullptr;
 }
 
 void ApplyBasedOnAll(bool on) {
@@ -406,6 +472,13 @@ void ApplyBasedOnAll(bool on) {
             });
         }
     }
+    ForEachFormulaSymbol([on](DrawingObject& symbol) {
+        if (on && FormulaChain(symbol)) {
+            ApplyObjectConditions(&symbol);
+        } else {
+            RestoreObjectLook(symbol, LOOK_OF_FORMULA);
+        }
+    });
     if (Wnd && Wnd->canvasWindow) {
         InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
     }
@@ -431,6 +504,22 @@ void UpdateValueConditions(RECT& changed) {
             }
         });
     }
+    // A formula symbol's look follows its value only where its first condition reads it.
+    ForEachFormulaSymbol([&changed](DrawingObject& symbol) {
+        const ConditionBlock* chain = FormulaChain(symbol);
+        std::string first = chain ? chain->text : std::string();
+        std::transform(first.begin(), first.end(), first.begin(),
+                       [](unsigned char ch) { return char(std::tolower(ch)); });
+        if (first.find("[value]") == std::string::npos) {
+            return;
+        }
+        RECT before;
+        GetObjectBounds(before, symbol);
+        ApplyObjectConditions(&symbol);
+        const RECT area = RelayoutFormulaText(symbol);
+        UnionRectSkipEmpty(changed, changed, before);
+        UnionRectSkipEmpty(changed, changed, area);
+    });
     if (!IsRectEmpty(&changed) && Wnd && Wnd->canvasWindow) {
         InvalidateLogicalRect(Wnd->canvasWindow, changed);
         if (GetSelectionCount()) {

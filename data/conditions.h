@@ -56,6 +56,9 @@ void RestoreObjectLook(DrawingObject& symbol, int kind);
 // when the symbol changed.
 int ApplyTableConditions(KceTable* table, KceObject* record, DrawingObject* symbol);
 void ApplyTableConditionsAll(KceTable* table);
+// The first condition of the formula symbol's own chain that holds (evaluated without a record)
+// applied, 1; else its look removed, 0.
+int ApplyObjectConditions(DrawingObject* symbol);
 // The symbol's own table's conditions; 0 when it has no record or the record no table.
 int ApplyConditionsForObject(DrawingObject* symbol);
 // Every table's conditions applied (on) or every look removed (off).

@@ -9,6 +9,7 @@
 #include "app/canvas.h"
 #include "app/document.h"
 #include "data/blocks.h"
+#include "data/conditions.h"
 #include "data/tables.h"
 #include "draw/geometry.h"
 #include "draw/selection.h"
@@ -277,9 +278,11 @@ bool CopyFormulaRecord(const DrawingObject& source, DrawingObject& copy) {
         return true;  // a symbol of no record stays one
     }
     // The copy starts with nothing of the source's but its texts and look: no attached records,
-    // no compiled objects (which belong to the source and bear its name), no conditions.
+    // no compiled objects (which belong to the source and bear its name). Its Based On chain is
+    // a copy of the source's.
     FormulaRecord to = *from;
-    to.attached = to.conditions = to.formulaText = to.conditionText = HGLOBAL{};
+    to.attached = to.formulaText = to.conditionText = HGLOBAL{};
+    to.conditions = nullptr;
     to.attachedCount = 0;
     to.compiledFormula = nullptr;
     to.compiledSearch = nullptr;
@@ -291,6 +294,7 @@ bool CopyFormulaRecord(const DrawingObject& source, DrawingObject& copy) {
         FreeBlock(block);
         return false;
     }
+    to.conditions = CopyConditionChain(from->conditions);
     {
         MemLockGuard lock(block);
         *lock.get<FormulaRecord>() = to;
@@ -316,6 +320,8 @@ void ReleaseFormulaRecord(DrawingObject& symbol) {
             FreeBlock(record->attached);
             record->formulaText = record->conditionText = record->attached = HGLOBAL{};
             record->attachedCount = 0;
+            FreeConditionChain(record->conditions);
+            record->conditions = nullptr;
             DropCompiled(*record);
         }
     }

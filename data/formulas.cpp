@@ -144,7 +144,10 @@ double EvaluateFormulaSymbol(DrawingObject* symbol, RECT& changedArea, int& chan
         changed = 0;
         return result;
     }
-    // The Based On conditions of the symbol are applied here once they are built.
+    ApplyObjectConditions(symbol);
+    if (!(preferenceFlags & PREF_DRAW_BASED_ON)) {
+        RestoreObjectLook(*symbol, LOOK_OF_FORMULA);
+    }
     const RECT area = RelayoutFormulaText(*symbol);
     UnionRectSkipEmpty(changedArea, oldBounds, area);
     ComputeSelectionRect();

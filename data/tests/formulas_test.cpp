@@ -16,6 +16,7 @@
 #include "app/files.h"
 #include "app/frame.h"
 #include "data/attach.h"
+#include "data/conditions.h"
 #include "data/formuladefine.h"
 #include "data/formulamore.h"
 #include "data/formularecord.h"
@@ -502,6 +503,78 @@ TEST_F(FormulaTest, EvaluationEdgeCases) {
     Placed(parts, "gear    9.0", 50);
     DrawingObject* big = Formula("Big", "SUM(Parts.Price)", SCOPE_ALL, "Parts.Price > 5");
     EXPECT_DOUBLE_EQ(Evaluate(big), 9.0);
+}
+
+TEST_F(FormulaTest, ASymbolsOwnConditionsFollowItsValueAndTravelWithCopies) {
+    DrawingObject* bolt = Placed(parts, "bolt    1.0", 0);
+    DrawingObject* total = Formula("Total", "SUM(Parts.Price)");
+    // The symbol's own value is "[value]". Over 5: red and twice as wide; over 2: blue.
+    auto add = [total](const char* text, COLORREF fill, BYTE parts, double factor) {
+        ConditionBlock* block = NewCondition();
+        block->text = text;
+        ConditionLook look = HeadLook(*block);
+        look.parts = parts;
+        look.fillColor = fill;
+        look.factor = factor;
+        SetHeadLook(*block, look);
+        FormulaLock record(total);
+        ConditionBlock** end = &record->conditions;
+        while (*end) {
+            end = &(*end)->next;
+        }
+        *end = block;
+    };
+    add("[Value] > 5", RGB(255, 0, 0), BYTE(0xC0 | LOOK_PART_SIZE | LOOK_SIZE_WIDTH), 2.0);
+    add("[value] > 2", RGB(0, 0, 255), 0xC0, 1.0);
+    auto fill = [](const DrawingObject* symbol) {
+        ConditionLook look;
+        return ReadLookBlock(symbol->area.formula.look, look) ? look.fillColor : COLORREF(1);
+    };
+    const int width = total->rect.right - total->rect.left;
+    preferenceFlags |= PREF_DRAW_BASED_ON;
+    ClearSelection();
+    RecalcFormulaSymbols(false);
+    EXPECT_EQ(total->area.formula.look, HGLOBAL{}) << "1.0: no condition holds";
+
+    SetPrice(bolt, "3.0");
+    RecalcFormulaSymbols(false);
+    EXPECT_EQ(fill(total), RGB(0, 0, 255)) << "the second holds";
+    EXPECT_EQ(total->rect.right - total->rect.left, width);
+    SetPrice(bolt, "8.0");
+    RecalcFormulaSymbols(false);
+    EXPECT_EQ(fill(total), RGB(255, 0, 0)) << "the first wins";
+    EXPECT_EQ(total->rect.right - total->rect.left, 2 * width);
+    // All looks off (as before saving) and on again.
+    ApplyBasedOnAll(false);
+    EXPECT_EQ(total->area.formula.look, HGLOBAL{});
+    EXPECT_EQ(total->rect.right - total->rect.left, width);
+    ApplyBasedOnAll(true);
+    EXPECT_EQ(fill(total), RGB(255, 0, 0));
+    SetPrice(bolt, "1.5");
+    RecalcFormulaSymbols(false);
+    EXPECT_EQ(total->area.formula.look, HGLOBAL{});
+    EXPECT_EQ(total->rect.right - total->rect.left, width) << "the size from before";
+
+    // Without the Draw Based On option a recalculation leaves no look behind.
+    preferenceFlags &= BYTE(~PREF_DRAW_BASED_ON);
+    SetPrice(bolt, "9.0");
+    RecalcFormulaSymbols(false);
+    EXPECT_EQ(total->area.formula.look, HGLOBAL{});
+    EXPECT_EQ(total->rect.right - total->rect.left, width);
+
+    // A copy carries a chain of its own; freeing either leaves the other whole.
+    DrawingObject* copy = DuplicateAt(Wnd->objects, *total, 10, 10);
+    ASSERT_TRUE(copy);
+    const ConditionBlock* original = FormulaLock(total)->conditions;
+    const ConditionBlock* copied = FormulaLock(copy)->conditions;
+    ASSERT_EQ(ConditionCount(copied), 2);
+    EXPECT_NE(copied, original);
+    EXPECT_EQ(copied->text, "[Value] > 5");
+    EXPECT_EQ(HeadLook(*copied->next).fillColor, RGB(0, 0, 255));
+    EXPECT_FALSE(copied->compiled);
+    UnlinkObject(Wnd->objects, copy);
+    FreeDrawingObject(copy);
+    EXPECT_EQ(ConditionCount(FormulaLock(total)->conditions), 2);
 }
 
 TEST(FormulaResults, ConditionTruthByKind) {

@@ -6,11 +6,12 @@
 // 109-byte record of older drawing files in the same order, with the widths of our platform
 // (32-bit handles, native pointers); the older form is read and written by its own code.
 //
-// Ownership: the record owns its formula and condition text blocks, its attached array and its
-// two compiled objects; the attached array holds pointers to record symbols it does not own.
+// Ownership: the record owns its formula and condition text blocks, its attached array, its
+// Based On chain and its two compiled objects; the attached array holds pointers to record symbols it does not own.
 // The engine's view of it (tagKceFormula) is its name, first, and its last value.
 #pragma once
 
+#include <kstore/conditions.h>
 #include <windows.h>
 
 #include <cstddef>
@@ -48,7 +49,7 @@ struct FormulaRecord {
     std::int16_t slotWidth[FORMULA_SLOTS];
     BYTE slotStyle[FORMULA_SLOTS];
     BYTE slotPointSize[FORMULA_SLOTS];
-    HGLOBAL conditions;  // first condition block of the symbol's Based On conditions
+    ConditionBlock* conditions;  // the symbol's own Based On chain, owned; null = none
     BYTE scope;          // a FormulaScope
     KcfFormula* compiledFormula;
     KcfSearch* compiledSearch;
