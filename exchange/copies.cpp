@@ -350,6 +350,9 @@ bool KeepsNoFill(BYTE kind) {
 }
 
 void ShiftPoints(HGLOBAL points, WORD count, int dx, int dy) {
+    if (!points) {
+        return;  // a record whose point array the file never supplied
+    }
     MemLockGuard lock(points);
     if (!lock || GlobalSize(points) < DWORD(count) * 4) {
         return;
