@@ -179,6 +179,9 @@ void LinkRecordSymbol(const ClipboardCopy& copy, DrawingObject& symbol) {
 void RegisterPastedFormula(DrawingObject& symbol) {
     UniqueFormulaName(&symbol);
     RegisterFormulaObject(&symbol, true);
+    if (preferenceFlags & PREF_DRAW_BASED_ON) {
+        ApplyObjectConditions(&symbol);  // the look its own conditions give it
+    }
     if (CurrentDocument) {
         CurrentDocument->FormulaSymbolChanged(FormulaNameOf(&symbol).c_str());
     }

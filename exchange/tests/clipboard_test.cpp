@@ -729,6 +729,35 @@ TEST_F(ClipboardTest, PastedFormulaSymbolGetsTheNextFreeName) {
     EXPECT_EQ(CurrentDocument->GetFormulaList()->GetLength(), 2u);
 }
 
+// A pasted formula symbol brings its own Based On chain and shows the look it gives.
+TEST_F(ClipboardTest, PastedFormulaSymbolTakesItsOwnConditions) {
+    DrawingObject* formula = Add(KIND_FORMULA_SYMBOL, {10, 10, 60, 30});
+    InitFormulaDisplayDefaults(formula);
+    formula->area.formula.formula = MemAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, FORMULA_RECORD_SIZE);
+    SetFormulaName(formula, "Formula1");
+    RegisterFormulaObject(formula, true);
+    ConditionBlock* condition = NewCondition();
+    condition->text = "[value] >= 0";
+    ConditionLook look = HeadLook(*condition);
+    look.parts = LOOK_PART_COLORS;
+    look.fillFlags = 0;
+    look.fillColor = RGB(255, 0, 0);
+    SetHeadLook(*condition, look);
+    FormulaLock(formula)->conditions = condition;
+    const BYTE flags = preferenceFlags;
+    preferenceFlags |= PREF_DRAW_BASED_ON;
+    Select({formula});
+    Command(IDM_COPY);
+    PasteAt({200, 200});
+    preferenceFlags = flags;
+    ASSERT_EQ(Wnd->objects.count, 2);
+    const DrawingObject* pasted = Wnd->objects.first->next;
+    ConditionLook applied;
+    ASSERT_TRUE(ReadLookBlock(pasted->area.formula.look, applied));
+    EXPECT_EQ(applied.fillColor, RGB(255, 0, 0));
+    EXPECT_EQ(formula->area.formula.look, HGLOBAL{}) << "the original was never evaluated";
+}
+
 // Cut and Clear repaint what a formula symbol of area scope covered: its own rectangle and the
 // formula's area.
 TEST_F(ClipboardTest, RemovingAnAreaFormulaCoversItsArea) {
