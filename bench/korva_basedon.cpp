@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "bench/program.h"
 #include "app/document.h"
 #include "app/memory.h"
 #include "app/objects.h"
@@ -17,21 +18,7 @@
 #include "data/tables.h"
 #include "draw/tools.h"
 
-extern const win16::ResourceTable korva_resources;
-
 namespace {
-
-bool StartProgram() {
-    static const bool started = [] {
-        win16::testing::ResetKernel();
-        win16::testing::ResetDesktop(1024, 768);
-        testing_memory::ResetReserve();
-        const HINSTANCE instance = win16::ProgramInstance();
-        AttachResources(instance, korva_resources);
-        return AppInit(KRV_KORVA_WNDPROC, instance, HINSTANCE{}, "", SW_SHOWMAXIMIZED) != HWND{};
-    }();
-    return started;
-}
 
 void AddCondition(KceTable* table, const char* test, COLORREF fill, BYTE size) {
     ConditionBlock* block = NewCondition();

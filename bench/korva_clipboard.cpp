@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bench/program.h"
 #include "app/adapter.h"
 #include "app/document.h"
 #include "app/memory.h"
@@ -21,21 +22,7 @@
 #include "exchange/clipboard.h"
 #include "exchange/paste.h"
 
-extern const win16::ResourceTable korva_resources;
-
 namespace {
-
-bool StartProgram() {
-    static const bool started = [] {
-        win16::testing::ResetKernel();
-        win16::testing::ResetDesktop(1024, 768);
-        testing_memory::ResetReserve();
-        const HINSTANCE instance = win16::ProgramInstance();
-        AttachResources(instance, korva_resources);
-        return AppInit(KRV_KORVA_WNDPROC, instance, HINSTANCE{}, "", SW_SHOWMAXIMIZED) != HWND{};
-    }();
-    return started;
-}
 
 // `count` objects selected, every tenth a record symbol of the table "Parts".
 void SelectedDrawing(int count) {

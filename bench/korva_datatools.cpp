@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/program.h"
 #include "app/document.h"
 #include "app/memory.h"
 #include "app/objects.h"
@@ -24,22 +25,7 @@
 #include "draw/groups.h"
 #include "draw/tools.h"
 
-extern const win16::ResourceTable korva_resources;
-
 namespace {
-
-// The program, started once for the whole run.
-bool StartProgram() {
-    static const bool started = [] {
-        win16::testing::ResetKernel();
-        win16::testing::ResetDesktop(1024, 768);
-        testing_memory::ResetReserve();
-        const HINSTANCE instance = win16::ProgramInstance();
-        AttachResources(instance, korva_resources);
-        return AppInit(KRV_KORVA_WNDPROC, instance, HINSTANCE{}, "", SW_SHOWMAXIMIZED) != HWND{};
-    }();
-    return started;
-}
 
 // A table of `count` records with a number and a text attribute of random values.
 KceTable* FilledTable(const std::string& name, int count) {

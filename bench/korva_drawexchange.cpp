@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/program.h"
 #include "app/memory.h"
 #include "app/objects.h"
 #include "app/shell.h"
@@ -19,23 +20,9 @@
 #include "exchange/cgm.h"
 #include "exchange/drw.h"
 
-extern const win16::ResourceTable korva_resources;
-
 namespace {
 
 constexpr int kObjects = 10'000;
-
-bool StartProgram() {
-    static const bool started = [] {
-        win16::testing::ResetKernel();
-        win16::testing::ResetDesktop(1024, 768);
-        testing_memory::ResetReserve();
-        const HINSTANCE instance = win16::ProgramInstance();
-        AttachResources(instance, korva_resources);
-        return AppInit(KRV_KORVA_WNDPROC, instance, HINSTANCE{}, "", SW_SHOWMAXIMIZED) != HWND{};
-    }();
-    return started;
-}
 
 HGLOBAL PointsBlock(int w, int h) {
     const std::int16_t p[8] = {0,
