@@ -1,28 +1,8 @@
 #include "app/objrecord.h"
 
+#include "app/lefields.h"
+
 #include <algorithm>
-
-namespace {
-
-WORD U16(std::span<const BYTE> b, std::size_t at) {
-    return WORD(b[at] | (b[at + 1] << 8));
-}
-std::int16_t S16(std::span<const BYTE> b, std::size_t at) {
-    return std::int16_t(U16(b, at));
-}
-DWORD U32(std::span<const BYTE> b, std::size_t at) {
-    return DWORD(U16(b, at)) | (DWORD(U16(b, at + 2)) << 16);
-}
-void Put16(std::span<BYTE> b, std::size_t at, int value) {
-    b[at] = BYTE(value & 0xFF);
-    b[at + 1] = BYTE((value >> 8) & 0xFF);
-}
-void Put32(std::span<BYTE> b, std::size_t at, DWORD value) {
-    Put16(b, at, int(value & 0xFFFF));
-    Put16(b, at + 2, int(value >> 16));
-}
-
-}  // namespace
 
 bool IsPointKind(BYTE kind) {
     return kind == KIND_POLYGON || kind == KIND_POLYLINE || kind == KIND_CLOSED_CURVE ||

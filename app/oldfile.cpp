@@ -11,6 +11,7 @@
 
 #include "app/document.h"
 #include "app/files.h"
+#include "app/lefields.h"
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
@@ -87,19 +88,8 @@ class ByteReader {
     std::size_t at_ = 0;
 };
 
-// Little-endian fields of a body whose size the caller has checked.
-WORD U16(std::span<const BYTE> b, std::size_t at) {
-    return WORD(b[at] | (b[at + 1] << 8));
-}
-std::int16_t S16(std::span<const BYTE> b, std::size_t at) {
-    return std::int16_t(U16(b, at));
-}
-DWORD U32(std::span<const BYTE> b, std::size_t at) {
-    return DWORD(U16(b, at)) | (DWORD(U16(b, at + 2)) << 16);
-}
 void Put16(BYTE* p, int value) {
-    p[0] = BYTE(value & 0xFF);
-    p[1] = BYTE((value >> 8) & 0xFF);
+    ::Put16(std::span<BYTE>(p, 2), 0, value);
 }
 
 std::string_view Chars(std::span<const BYTE> b, std::size_t at, std::size_t count) {
