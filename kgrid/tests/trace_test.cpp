@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& path) {
@@ -22,8 +24,14 @@ std::vector<std::string> Lines(const std::string& path) {
 }
 
 struct TraceLog : ::testing::Test {
-    std::string path = (std::filesystem::temp_directory_path() / "kgrid-trace-test.log").string();
+    // One log per test and process: ctest runs the tests of this file side by side.
+    std::string path;
     void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = (std::filesystem::temp_directory_path() /
+                ("kgrid-trace-" + std::string(info->name()) + "-" + std::to_string(::getpid()) + ".log"))
+                   .string();
+        std::filesystem::remove(path);
         kcsTrace::Close();
         kcsTrace::IndentLevel = 0;
         kcsTrace::TraceOn = 0;

@@ -94,7 +94,6 @@ TEST_F(Editor, OpensOnTheSelectedTableWithItsMenuAndTitle) {
         }
     }
     EXPECT_TRUE(blue);
-    wt::SaveScreenPng("/tmp/kgrid-data-editor.png");
 }
 
 TEST_F(Editor, TypingEditsCellsAndTheKeysMoveOrEndTheEdit) {
