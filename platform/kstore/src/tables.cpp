@@ -285,7 +285,8 @@ Boolean KceTable::AddObject(KceObject* record) {
     if (record == last) {
         return 0;
     }
-    RecordIndex* index = RecordIndex::Current(*this);
+    // A chain built from empty by the engine keeps its index from the first record on.
+    RecordIndex* index = firstRecord ? RecordIndex::Current(*this) : &RecordIndex::Of(*this);
     if (record->next) {  // only a record inside a chain has a next record
         if (index) {
             if (index->Contains(record)) {
