@@ -134,7 +134,8 @@ Boolean KcgStream::Grow() {
 
 Boolean KcgStream::GrowTo(DWORD capacity) {
     auto used = static_cast<DWORD>(current_ - start_);
-    auto* block = static_cast<BYTE*>(KfgAlloc(capacity));
+    // Every byte is written before it is read: the block need not be zero-filled first.
+    auto* block = static_cast<BYTE*>(KfgAllocUnfilled(capacity));
     if (block == nullptr) {
         return 0;
     }
@@ -157,6 +158,18 @@ Boolean KcgStream::Reserve(DWORD bytes) {
         return 1;
     }
     return GrowTo(bytes);
+}
+
+Boolean KcgStream::Rewrite(DWORD offset, std::uint32_t value) {
+    const std::size_t written = CanRewrite() && start_ != nullptr ? current_ - start_ : 0;
+    if (offset > written || sizeof value > written - offset) {
+        return 0;
+    }
+    for (BYTE* at = start_ + offset; at != start_ + offset + sizeof value; ++at) {
+        *at = static_cast<BYTE>(value & 0xFF);
+        value >>= 8;
+    }
+    return 1;
 }
 
 BYTE KcgStream::ReadUnbuffered(void* buffer, DWORD count) {
@@ -197,16 +210,10 @@ BYTE KcgStream::Read(void* buffer, DWORD count) {
     return 0;
 }
 
-BYTE KcgStream::Write(const void* buffer, DWORD count) {
+BYTE KcgStream::WriteBeyondBuffer(const void* buffer, DWORD count) {
     // One direction per stream: a write would land in the buffer of bytes read ahead.
     if (!open_ || !writeMode_) {
         return Fail();
-    }
-    // The common write, a few bytes that fit in the buffer, in one copy.
-    if (current_ != nullptr && count <= static_cast<std::size_t>(end_ - current_)) {
-        std::memcpy(current_, buffer, count);
-        current_ += count;
-        return 0;
     }
     if (kind_ == Kind::File && start_ == nullptr) {
         return WriteUnbuffered(buffer, count);
@@ -237,16 +244,6 @@ BYTE KcgStream::ReadLittleEndian(Unsigned& value) {
         value = static_cast<Unsigned>((value << 8) | bytes[i]);
     }
     return status;
-}
-
-template <class Unsigned>
-BYTE KcgStream::WriteLittleEndian(Unsigned value) {
-    BYTE bytes[sizeof(Unsigned)];
-    for (BYTE& byte : bytes) {
-        byte = static_cast<BYTE>(value & 0xFF);
-        value = static_cast<Unsigned>(value >> 8);
-    }
-    return Write(bytes, sizeof bytes);
 }
 
 BYTE KcgStream::Read(std::uint8_t& value) {
@@ -294,36 +291,4 @@ BYTE KcgStream::Read(double& value) {
     BYTE status = ReadLittleEndian(raw);
     value = std::bit_cast<double>(raw);
     return status;
-}
-
-BYTE KcgStream::Write(std::uint8_t value) {
-    return WriteLittleEndian(value);
-}
-
-BYTE KcgStream::Write(std::uint16_t value) {
-    return WriteLittleEndian(value);
-}
-
-BYTE KcgStream::Write(std::uint32_t value) {
-    return WriteLittleEndian(value);
-}
-
-BYTE KcgStream::Write(std::int8_t value) {
-    return WriteLittleEndian(static_cast<std::uint8_t>(value));
-}
-
-BYTE KcgStream::Write(std::int16_t value) {
-    return WriteLittleEndian(static_cast<std::uint16_t>(value));
-}
-
-BYTE KcgStream::Write(std::int32_t value) {
-    return WriteLittleEndian(static_cast<std::uint32_t>(value));
-}
-
-BYTE KcgStream::Write(float value) {
-    return WriteLittleEndian(std::bit_cast<std::uint32_t>(value));
-}
-
-BYTE KcgStream::Write(double value) {
-    return WriteLittleEndian(std::bit_cast<std::uint64_t>(value));
 }

@@ -65,23 +65,23 @@ Boolean KcgObjectWriter::WriteObj(const KcgPersistent* object, Boolean tracked) 
     if (object == nullptr) {
         return WriteValue(0, 1, 1);
     }
-    if (tracked) {
-        DWORD id = objects_.LookupID(object);
-        if (id != kNoId) {
-            return WriteValue(id, 1, 0);
-        }
-    }
-    if (nesting_ >= kMaxNesting) {
-        return 0;
-    }
-    if (tracked) {
+    if (tracked && nesting_ < kMaxNesting && objects_.GetCount() < kValueLimit) {
         // The reader numbers every tracked record, so an object this writer cannot number (no
-        // memory, or ids beyond what the value code carries) fails the write.
-        if (objects_.GetCount() >= kValueLimit ||
-            !objects_.Register(const_cast<KcgPersistent*>(object))) {
+        // memory) fails the write.
+        bool added = false;
+        const DWORD id = objects_.Enter(object, added);
+        if (id == kNoId) {
             return 0;
         }
-    } else if (!WriteValue(1, 1, 1)) {
+        if (!added) {
+            return WriteValue(id, 1, 0);
+        }
+    } else if (tracked) {
+        // Too deep for another body, or ids beyond what the value code carries: only a back
+        // reference can still be written.
+        const DWORD id = objects_.LookupID(object);
+        return id != kNoId ? WriteValue(id, 1, 0) : 0;
+    } else if (nesting_ >= kMaxNesting || !WriteValue(1, 1, 1)) {
         return 0;
     }
     if (!WriteClassRecord(*object)) {
@@ -91,6 +91,14 @@ Boolean KcgObjectWriter::WriteObj(const KcgPersistent* object, Boolean tracked) 
     Boolean written = object->Write(*this);
     --nesting_;
     return written;
+}
+
+Boolean KcgObjectWriter::Reserve(DWORD objects) {
+    return objects_.Reserve(objects);
+}
+
+DWORD KcgObjectWriter::GetId(const KcgPersistent* object) {
+    return object != nullptr ? objects_.LookupID(object) : kNoId;
 }
 
 const char* KcgObjectWriter::GetDynamicType() const {

@@ -12,6 +12,9 @@
 
 #include <kbase/object.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 // How a file stream opens its file.
@@ -47,13 +50,29 @@ class KcgStream {
 
     // The bytes written so far into a memory stream (empty for a file stream).
     std::span<const BYTE> GetBytes() const;
+    // Whether bytes already written can be written again in place (a memory write stream).
+    Boolean CanRewrite() const { return kind_ == Kind::MemoryWrite && open_ ? 1 : 0; }
+    // Writes a 32-bit value again, as Write(value) does, at `offset` from the first byte written.
+    // 1 on success; 0 (nothing changed) when the stream cannot rewrite or the four bytes lie
+    // beyond those written.
+    Boolean Rewrite(DWORD offset, std::uint32_t value);
     // Makes room for `bytes` in all in a memory write stream, so that writing that much moves
     // the written bytes no more. 1 on success; 0 (nothing changed) for another stream or when
     // memory runs out.
     Boolean Reserve(DWORD bytes);
 
     BYTE Read(void* buffer, DWORD count);
-    BYTE Write(const void* buffer, DWORD count);
+    // The common write, bytes that fit in the buffer of a write stream, is one copy here; the
+    // rest (the first write, a full buffer, a stream that cannot be written) goes out of line.
+    BYTE Write(const void* buffer, DWORD count) {
+        if (writeMode_ && open_ && current_ != nullptr &&
+            count <= static_cast<std::size_t>(end_ - current_)) {
+            std::memcpy(current_, buffer, count);
+            current_ += count;
+            return 0;
+        }
+        return WriteBeyondBuffer(buffer, count);
+    }
 
     // A scalar read stores its result even when it fails; the value is then unspecified.
     BYTE Read(std::int8_t& value);
@@ -64,14 +83,14 @@ class KcgStream {
     BYTE Read(std::uint32_t& value);
     BYTE Read(float& value);
     BYTE Read(double& value);
-    BYTE Write(std::int8_t value);
-    BYTE Write(std::uint8_t value);
-    BYTE Write(std::int16_t value);
-    BYTE Write(std::uint16_t value);  // also Boolean
-    BYTE Write(std::int32_t value);
-    BYTE Write(std::uint32_t value);
-    BYTE Write(float value);
-    BYTE Write(double value);
+    BYTE Write(std::int8_t value) { return WriteLittleEndian(static_cast<std::uint8_t>(value)); }
+    BYTE Write(std::uint8_t value) { return WriteLittleEndian(value); }
+    BYTE Write(std::int16_t value) { return WriteLittleEndian(static_cast<std::uint16_t>(value)); }
+    BYTE Write(std::uint16_t value) { return WriteLittleEndian(value); }  // also Boolean
+    BYTE Write(std::int32_t value) { return WriteLittleEndian(static_cast<std::uint32_t>(value)); }
+    BYTE Write(std::uint32_t value) { return WriteLittleEndian(value); }
+    BYTE Write(float value) { return WriteLittleEndian(std::bit_cast<std::uint32_t>(value)); }
+    BYTE Write(double value) { return WriteLittleEndian(std::bit_cast<std::uint64_t>(value)); }
 
   private:
     enum class Kind : BYTE { File, MemoryRead, MemoryWrite };
@@ -82,11 +101,19 @@ class KcgStream {
     Boolean GrowTo(DWORD capacity);
     BYTE ReadUnbuffered(void* buffer, DWORD count);
     BYTE WriteUnbuffered(const void* buffer, DWORD count);
+    BYTE WriteBeyondBuffer(const void* buffer, DWORD count);
     BYTE Fail();
     template <class Unsigned>
     BYTE ReadLittleEndian(Unsigned& value);
     template <class Unsigned>
-    BYTE WriteLittleEndian(Unsigned value);
+    BYTE WriteLittleEndian(Unsigned value) {
+        BYTE bytes[sizeof(Unsigned)];
+        for (BYTE& byte : bytes) {
+            byte = static_cast<BYTE>(value & 0xFF);
+            value = static_cast<Unsigned>(value >> 8);
+        }
+        return Write(bytes, sizeof bytes);
+    }
 
     Kind kind_;
     HFILE file_ = HFILE_ERROR;

@@ -235,6 +235,19 @@ DWORD ExpectedFileSize(const KceDocument& document) {
     return static_cast<DWORD>(std::min<std::uint64_t>(bytes, 1u << 30));
 }
 
+// About how many objects the document's file holds: each table with its template and attributes,
+// each record, each top-level drawing object (members of groups come on top).
+DWORD ExpectedObjectCount(const KceDocument& document) {
+    std::uint64_t objects = 0;
+    for (const KceTable* t = document.GetFirstTable(); t; t = t->next) {
+        objects += 2 + std::uint64_t{t->attributeCount} + t->recordCount;
+    }
+    if (const ObjectList* drawing = document.GetDrawing()) {
+        objects += drawing->count;
+    }
+    return static_cast<DWORD>(std::min<std::uint64_t>(objects, 1u << 24));
+}
+
 // The bytes of a file, read in as few calls as its size allows.
 bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>& bytes) {
     const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -285,6 +298,7 @@ int KceDocument::Save(const char* fileName) {
     bool ok;
     {
         DocumentWriter writer(&stream);
+        writer.Reserve(ExpectedObjectCount(*this));  // only to spare regrowing, as above
         ok = WriteBody(*this, writer);
     }
     if (!ok || stream.HasFailed()) {
