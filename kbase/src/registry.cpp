@@ -66,7 +66,7 @@ Boolean kcgObjectRegistry::Grow() {
 // addresses the places keep the objects' order (so a write walks the index forward as it walks
 // memory, and the processor can fetch ahead), while each such span starts at a place of its own
 // (a multiplicative hash of its number), which spreads objects that lie far apart.
-kcgObjectRegistry::Entry* kcgObjectRegistry::PlaceOf(const KcgPersistent* object) const {
+inline kcgObjectRegistry::Entry* kcgObjectRegistry::PlaceOf(const KcgPersistent* object) const {
     const std::uint64_t key = reinterpret_cast<std::uintptr_t>(object) >> 4;
     const std::uint64_t span = key >> 12;
     const DWORD mask = indexCapacity_ - 1;
@@ -182,10 +182,12 @@ DWORD kcgObjectRegistry::Enter(const KcgPersistent* object, bool& added) {
         return kNoId;
     }
     if (place->object == nullptr) {
-        if (!IndexRoomForOne()) {
-            return kNoId;
+        if (std::uint64_t{indexUsed_ + 1} * 2 > indexCapacity_) {
+            if (!IndexRoomForOne()) {
+                return kNoId;
+            }
+            place = PlaceOf(object);  // in the grown index
         }
-        place = PlaceOf(object);  // the index may have grown
         ++indexUsed_;
     }
     *place = {object, count_};

@@ -53,6 +53,16 @@ KcgStream::KcgStream(std::span<const BYTE> bytes) : kind_(Kind::MemoryRead), ope
 
 KcgStream::KcgStream() : kind_(Kind::MemoryWrite), writeMode_(true), open_(true) {}
 
+KcgStream::KcgStream(win16::HostFileWriter& file)
+    : kind_(Kind::HostFile), writeMode_(true), hostFile_(&file) {
+    // Every byte is written before it is handed on: the buffer need not be zero-filled first.
+    start_ = static_cast<BYTE*>(KfgAllocUnfilled(kHostBufferSize));
+    ownsBuffer_ = start_ != nullptr;
+    open_ = start_ != nullptr;
+    current_ = start_;
+    end_ = start_ != nullptr ? start_ + kHostBufferSize : nullptr;
+}
+
 KcgStream::~KcgStream() {
     Close();
     if (ownsBuffer_) {
@@ -64,17 +74,16 @@ Boolean KcgStream::Close() {
     if (!open_) {
         return 1;
     }
-    if (kind_ != Kind::File) {
-        open_ = false;
-        return 1;
-    }
     Boolean written = 1;
-    if (writeMode_ && start_ != nullptr && current_ != start_) {
+    if ((kind_ == Kind::File || kind_ == Kind::HostFile) && writeMode_ && start_ != nullptr &&
+        current_ != start_) {
         written = Flush();
     }
     open_ = false;
-    _lclose(file_);
-    file_ = HFILE_ERROR;
+    if (kind_ == Kind::File) {
+        _lclose(file_);
+        file_ = HFILE_ERROR;
+    }
     return written;
 }
 
@@ -111,11 +120,16 @@ Boolean KcgStream::Flush() {
     if (!open_) {
         return 0;
     }
-    auto pending = static_cast<UINT>(current_ - start_);
-    UINT put = _lwrite(file_, reinterpret_cast<LPCSTR>(start_), pending);
-    if (put != pending) {
+    const auto pending = static_cast<DWORD>(current_ - start_);
+    if (kind_ == Kind::HostFile) {
+        if (!hostFile_->Write({start_, pending})) {
+            return 0;
+        }
+    } else if (_lwrite(file_, reinterpret_cast<LPCSTR>(start_), static_cast<UINT>(pending)) !=
+               pending) {  // a file stream's buffer fits one _lwrite
         return 0;
     }
+    written_ += pending;
     current_ = start_;
     return 1;
 }
@@ -161,13 +175,23 @@ Boolean KcgStream::Reserve(DWORD bytes) {
 }
 
 Boolean KcgStream::Rewrite(DWORD offset, std::uint32_t value) {
-    const std::size_t written = CanRewrite() && start_ != nullptr ? current_ - start_ : 0;
-    if (offset > written || sizeof value > written - offset) {
+    const DWORD total = CanRewrite() && start_ != nullptr ? GetWritten() : 0;
+    if (offset > total || sizeof value > total - offset) {
         return 0;
     }
-    for (BYTE* at = start_ + offset; at != start_ + offset + sizeof value; ++at) {
-        *at = static_cast<BYTE>(value & 0xFF);
+    BYTE bytes[sizeof value];
+    for (BYTE& byte : bytes) {
+        byte = static_cast<BYTE>(value & 0xFF);
         value >>= 8;
+    }
+    // The part already handed on to the file is written there again, the rest in the buffer.
+    const DWORD handedOn = offset < written_ ? std::min<DWORD>(written_ - offset, sizeof bytes) : 0;
+    if (handedOn != 0 && !hostFile_->WriteAt(offset, {bytes, handedOn})) {
+        return 0;
+    }
+    if (handedOn < sizeof bytes) {
+        std::memcpy(start_ + (offset + handedOn - written_), bytes + handedOn,
+                    sizeof bytes - handedOn);
     }
     return 1;
 }
@@ -221,7 +245,7 @@ BYTE KcgStream::WriteBeyondBuffer(const void* buffer, DWORD count) {
     const auto* in = static_cast<const BYTE*>(buffer);
     while (count > 0) {
         if (current_ == end_) {
-            bool made_room = kind_ == Kind::MemoryWrite ? Grow() : Flush();
+            const bool made_room = kind_ == Kind::MemoryWrite ? Grow() : Flush();
             if (!made_room) {
                 return Fail();
             }

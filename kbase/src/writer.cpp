@@ -21,6 +21,10 @@ Boolean KcgObjectWriter::WriteValue(DWORD value, Boolean a, Boolean b) {
     if (stream_ == nullptr || value >= kValueLimit) {
         return 0;
     }
+    if (value < (1u << 4)) {  // the most common: a class index or a small id
+        return stream_->Write(static_cast<std::uint8_t>((a ? 0x80 : 0) | (b ? 0x40 : 0) | value)) ==
+               0;
+    }
     int n = value < (1u << 4) ? 1 : value < (1u << 12) ? 2 : value < (1u << 20) ? 3 : 4;
     BYTE bytes[4];
     int shift = 8 * (n - 1);
@@ -30,7 +34,17 @@ Boolean KcgObjectWriter::WriteValue(DWORD value, Boolean a, Boolean b) {
         shift -= 8;
         bytes[i] = static_cast<BYTE>((value >> shift) & 0xFF);
     }
-    return stream_->Write(bytes, static_cast<DWORD>(n)) == 0;
+    // One write of a constant size for each length, so that each is a plain copy.
+    switch (n) {
+        case 1:
+            return stream_->Write(bytes, 1) == 0;
+        case 2:
+            return stream_->Write(bytes, 2) == 0;
+        case 3:
+            return stream_->Write(bytes, 3) == 0;
+        default:
+            return stream_->Write(bytes, 4) == 0;
+    }
 }
 
 Boolean KcgObjectWriter::WriteClassRecord(const KcgPersistent& object) {

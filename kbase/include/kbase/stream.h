@@ -1,7 +1,8 @@
 // KcgStream: the buffered byte stream under the object stream.
 //
 // A stream reads or writes a file strictly from its start through one 32 KB buffer (so one-byte
-// transfers cost no system call each), or works on bytes in memory. Scalars move least
+// transfers cost no system call each), writes the new file of a ReplaceHostFile through a larger
+// one, or works on bytes in memory. Scalars move least
 // significant byte first. Every transfer returns 0 on success and nonzero on failure.
 //
 // A failed transfer (the data ends, the file cannot be read or written) also marks the stream
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <kbase/object.h>
+#include <win16/kernel_files.h>
 
 #include <bit>
 #include <cstdint>
@@ -28,6 +30,7 @@ enum class KcgOpenMode : WORD {
 class KcgStream {
   public:
     static constexpr DWORD kBufferSize = 0x8000;
+    static constexpr DWORD kHostBufferSize = 0x40000;  // large writes: few system calls
 
     // Opens the named file in the given mode. A null name, an unsupported mode or a failed
     // open gives a stream that is not valid.
@@ -36,6 +39,9 @@ class KcgStream {
     explicit KcgStream(std::span<const BYTE> bytes);
     // Writes into a block of memory that grows as needed; GetBytes() shows what was written.
     KcgStream();
+    // Writes through a buffer into the new file of a ReplaceHostFile, which must outlive the
+    // stream; Close() writes the bytes still in the buffer.
+    explicit KcgStream(win16::HostFileWriter& file);
     ~KcgStream();
 
     KcgStream(const KcgStream&) = delete;
@@ -50,8 +56,13 @@ class KcgStream {
 
     // The bytes written so far into a memory stream (empty for a file stream).
     std::span<const BYTE> GetBytes() const;
-    // Whether bytes already written can be written again in place (a memory write stream).
-    Boolean CanRewrite() const { return kind_ == Kind::MemoryWrite && open_ ? 1 : 0; }
+    // How many bytes a write stream has taken so far.
+    DWORD GetWritten() const { return written_ + static_cast<DWORD>(current_ - start_); }
+    // Whether bytes already written can be written again in place (a memory write stream or
+    // one into a new host file).
+    Boolean CanRewrite() const {
+        return (kind_ == Kind::MemoryWrite || kind_ == Kind::HostFile) && open_ ? 1 : 0;
+    }
     // Writes a 32-bit value again, as Write(value) does, at `offset` from the first byte written.
     // 1 on success; 0 (nothing changed) when the stream cannot rewrite or the four bytes lie
     // beyond those written.
@@ -93,7 +104,7 @@ class KcgStream {
     BYTE Write(double value) { return WriteLittleEndian(std::bit_cast<std::uint64_t>(value)); }
 
   private:
-    enum class Kind : BYTE { File, MemoryRead, MemoryWrite };
+    enum class Kind : BYTE { File, MemoryRead, MemoryWrite, HostFile };
 
     Boolean Refill();
     Boolean Flush();
@@ -124,4 +135,6 @@ class KcgStream {
     BYTE* current_ = nullptr;
     BYTE* end_ = nullptr;
     bool ownsBuffer_ = false;
+    win16::HostFileWriter* hostFile_ = nullptr;
+    DWORD written_ = 0;  // bytes handed on from the buffer
 };

@@ -57,10 +57,10 @@ class Out {
 
     // A u32 whose value is known only once what follows it is written (a count of a chain
     // walked once): CountLater() writes its place, SetCount() fills it in. Only where
-    // CanCountLater(), on a stream in memory.
+    // CanCountLater(): a stream in memory or into a new file, as a document is saved.
     bool CanCountLater() const { return stream_ && stream_->CanRewrite(); }
     DWORD CountLater() {
-        const auto place = static_cast<DWORD>(stream_->GetBytes().size());
+        const DWORD place = stream_->GetWritten();
         U32(0);
         return place;
     }
@@ -77,8 +77,8 @@ class Out {
 };
 
 // A u32 count, then what it counts (`writeAll` writes it and returns how many it wrote). A long
-// chain is walked once where the count can be filled in afterwards (a document is saved into
-// memory); elsewhere `count` walks it first.
+// chain is walked once where the count can be filled in afterwards (as a document is saved);
+// elsewhere `count` walks it first.
 template <class Count, class WriteAll>
 void WriteCounted(Out& out, Count&& count, WriteAll&& writeAll) {
     if (!out.CanCountLater()) {
