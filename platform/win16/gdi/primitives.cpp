@@ -336,11 +336,13 @@ void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch, bool fil
         }
         const Bounds lim = device_bounds(dc);
         const RoundedRows shape(r.left, r.top, r.right - 1, r.bottom - 1, cw, ch, lim);
+        std::vector<Span>& spans = dc.rows.single;
+        shape.rows(spans);
         SpanPainter fill(painter, brush, std::max<int>(r.left, lim.left), shape.first(),
                          std::min<int>(r.right - 1, lim.right), shape.last());
         for (int y = shape.first(); y < shape.last(); ++y) {
-            Span s;
-            if (shape.row(y, s)) {
+            const Span s = spans[std::size_t(y - shape.first())];
+            if (s.x0 < s.x1) {
                 cut(y, s, [&](int a, int b) { fill.span(y, a, b); });
             }
         }
@@ -349,12 +351,18 @@ void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch, bool fil
     }
     const Bounds lim = outline_bounds(dc);
     const RoundedRows shape(r.left, r.top, r.right, r.bottom, cw, ch, lim);
+    std::vector<Span>& spans = dc.rows.single;
+    shape.rows(spans);
     const int left = std::max<int>(r.left, lim.left), right = std::min<int>(r.right, lim.right);
     const int top = shape.first();
     SpanPainter fill(painter, brush, left, top, right, shape.last());
     SpanPainter frame(painter, pen.ink, left, top, right, shape.last());
     split_single_spans(
-        shape.last() - top, [&](int i, Span& s) { return shape.row(top + i, s); },
+        shape.last() - top,
+        [&](int i, Span& s) {
+            s = spans[std::size_t(i)];
+            return s.x0 < s.x1;
+        },
         [&](int i, Span s) {
             if (fills) {
                 const int y = top + i;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace win16::gdi {
 
@@ -11,7 +12,25 @@ namespace {
 // when the library loads), since filling is bound by how wide the stores are.
 __attribute__((target_clones("avx2", "default"))) void fill_pixels(std::uint32_t* p, std::size_t n,
                                                                    std::uint32_t v) {
-    std::fill(p, p + n, v);
+    // Up to a 32-byte boundary one by one, so that no store of the body straddles two cache
+    // lines, then four vectors (two whole lines) a step.
+    for (; n > 0 && (reinterpret_cast<std::uintptr_t>(p) & 31) != 0; --n) {
+        *p++ = v;
+    }
+    using Vector = std::uint32_t __attribute__((vector_size(32)));
+    const Vector w = {v, v, v, v, v, v, v, v};
+    for (; n >= 32; n -= 32, p += 32) {
+        std::memcpy(p, &w, sizeof w);
+        std::memcpy(p + 8, &w, sizeof w);
+        std::memcpy(p + 16, &w, sizeof w);
+        std::memcpy(p + 24, &w, sizeof w);
+    }
+    for (; n >= 8; n -= 8, p += 8) {
+        std::memcpy(p, &w, sizeof w);
+    }
+    for (; n > 0; --n) {
+        *p++ = v;
+    }
 }
 
 __attribute__((target_clones("avx2", "default"))) void mask_pixels(std::uint32_t* p, std::size_t n,

@@ -105,7 +105,22 @@ class SpanPainter {
             painter_.span(y, x0, x1, ink_);
             return;
         }
-        painter_.fill_span(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
+        if (ink_.uniform && x1 - x0 <= kShort) {
+            // An outline's few pixels, without the call a long run is worth.
+            std::uint32_t* p = painter_.at(x0, y);
+            const int n = x1 - x0;
+            if (ink_.and_mask == 0) {
+                for (int i = 0; i < n; ++i) {
+                    p[i] = ink_.xor_mask;
+                }
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    p[i] = (p[i] & ink_.and_mask) ^ ink_.xor_mask;
+                }
+            }
+        } else {
+            painter_.fill_span(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
+        }
         box_.left = std::min(box_.left, x0);
         box_.right = std::max(box_.right, x1);
         box_.top = std::min(box_.top, y);
@@ -118,6 +133,7 @@ class SpanPainter {
     }
 
   private:
+    static constexpr int kShort = 8;
     Painter& painter_;
     const Ink& ink_;
     bool direct_;

@@ -78,6 +78,21 @@ RoundedRows::RoundedRows(int left, int top, int right, int bottom, int cw, int c
     y1_ = std::min(bottom, lim.bottom);
 }
 
+void RoundedRows::rows(std::vector<Span>& out) const {
+    out.resize(std::size_t(std::max(y1_ - y0_, 0)));
+    for (int y = y0_; y < y1_; ++y) {
+        // Row y and row top + bottom - 1 - y lie the same distance from the middle, a multiple
+        // of one half that both work out exactly, so they have the same pixels.
+        const int mirror = top_ + bottom_ - 1 - y;
+        Span& s = out[std::size_t(y - y0_)];
+        if (mirror < y && mirror >= y0_) {
+            s = out[std::size_t(mirror - y0_)];
+        } else if (!row(y, s)) {
+            s = {s.x0, s.x0};
+        }
+    }
+}
+
 void rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim,
                   Rows& out) {
     const RoundedRows shape(left, top, right, bottom, cw, ch, lim);

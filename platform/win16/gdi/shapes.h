@@ -77,6 +77,7 @@ struct ShapeRows {
     Rows frame;  // the part the pen paints
     Rows kept;   // a part cut down to an arc's sweep or a chord
     Rows line;   // a wide line
+    std::vector<Span> single;  // a shape of one span a row, row by row (empty spans for none)
     RowWork work;
     std::vector<std::vector<DPoint>> points;  // the polygons or the line in device coordinates
 };
@@ -120,6 +121,10 @@ class RoundedRows {
     int last() const { return y1_; }
     // The pixels of row y, one of those; false when it has none.
     bool row(int y, Span& s) const;
+    // The pixels of every row, row first() + i in out[i] (empty where it has none), as row()
+    // gives them. The shape is the same upside down, so each pair of rows the same distance
+    // from its middle is worked out once.
+    void rows(std::vector<Span>& out) const;
 
   private:
     int left_, top_, right_, bottom_;
