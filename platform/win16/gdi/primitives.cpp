@@ -671,9 +671,12 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
         device_points(*dc, p, counts[i], polys[std::size_t(i)]);
         p += counts[i];
     }
-    Rows& fill = dc->rows.fill;
-    win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc), dc->rows.work, fill);
-    fill_rows(*dc, fill);
+    Ink brush;
+    if (brush_ink(*dc, dc->s.brush, dc->s.rop2, brush)) {
+        Rows& fill = dc->rows.fill;
+        win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc), dc->rows.work, fill);
+        paint_rows(*dc, fill, brush);
+    }
     Pen pen = realise_pen(*dc);
     for (auto& poly : polys) {
         poly.push_back(poly.front());
