@@ -121,10 +121,16 @@ class SpanPainter {
         } else {
             painter_.fill_span(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
         }
-        box_.left = std::min(box_.left, x0);
-        box_.right = std::max(box_.right, x1);
-        box_.top = std::min(box_.top, y);
-        box_.bottom = std::max(box_.bottom, y + 1);
+        include(x0, y, x1, y + 1);
+    }
+    // Whether the shape is wholly drawable, so that pixels in it may be written directly (and
+    // their box given to include()).
+    bool direct() const { return direct_; }
+    void include(int left, int top, int right, int bottom) {
+        box_.left = std::min(box_.left, left);
+        box_.right = std::max(box_.right, right);
+        box_.top = std::min(box_.top, top);
+        box_.bottom = std::max(box_.bottom, bottom);
     }
     void finish() {
         if (direct_ && box_.left < box_.right) {
