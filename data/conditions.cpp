@@ -451,11 +451,6 @@ void ForEachFormulaSymbol(Visit visit) {
     }
 }
 
-const ConditionBlock* FormulaChain(const DrawingObject& symbol) {
-    const FormulaLock formula(&symbol);
-    return formula ? formula->conditions : nullptr;
-}
-
 void ApplyBasedOnAll(bool on) {
     if (!App) {
         return;
@@ -473,7 +468,7 @@ void ApplyBasedOnAll(bool on) {
         }
     }
     ForEachFormulaSymbol([on](DrawingObject& symbol) {
-        if (on && FormulaChain(symbol)) {
+        if (on && GetFormulaConditions(&symbol)) {
             ApplyObjectConditions(&symbol);
         } else {
             RestoreObjectLook(symbol, LOOK_OF_FORMULA);
@@ -506,7 +501,7 @@ void UpdateValueConditions(RECT& changed) {
     }
     // A formula symbol's look follows its value only where its first condition reads it.
     ForEachFormulaSymbol([&changed](DrawingObject& symbol) {
-        const ConditionBlock* chain = FormulaChain(symbol);
+        const ConditionBlock* chain = GetFormulaConditions(&symbol);
         std::string first = chain ? chain->text : std::string();
         std::transform(first.begin(), first.end(), first.begin(),
                        [](unsigned char ch) { return char(std::tolower(ch)); });
@@ -554,6 +549,22 @@ void SetBasedOn(bool looksShown) {
         FreeConditionChain(table->conditions);
         table->conditions = nullptr;
     }
+    // A formula symbol always owns its members (no table template stands behind it), so its
+    // look goes straight into them.
+    ForEachFormulaSymbol([](DrawingObject& symbol) {
+        ConditionBlock* chain = GetFormulaConditions(&symbol);
+        if (!chain) {
+            return;
+        }
+        ConditionLook look;
+        if (ReadLook(symbol.area.formula.look, look)) {
+            ApplyLookToObjectList(symbol.area.formula.members, look);
+            MemFree(symbol.area.formula.look);
+            symbol.area.formula.look = HGLOBAL{};
+        }
+        SetFormulaConditions(&symbol, nullptr);
+        FreeConditionChain(chain);
+    });
     if (!looksShown && Wnd && Wnd->canvasWindow) {
         InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
     }

@@ -66,8 +66,9 @@ void ApplyBasedOnAll(bool on);
 // After a recalculation: every table's conditions applied again; `changed` gets the old and new
 // bounds of the symbols that changed, which are repainted.
 void UpdateValueConditions(RECT& changed);
-// Set Based On: every look written into its symbol's members for good and the chains removed;
-// a symbol sharing its table's template members gets its own copy first.
+// Set Based On: every look of a record or formula symbol written into its members for good and
+// every chain (the tables' and the formula symbols' own) removed; a symbol sharing its table's
+// template members gets its own copy first.
 void SetBasedOn(bool looksShown);
 // Options > Set Based On: asks first; Yes runs SetBasedOn with the Draw Based On option.
 void SetBasedOnCommand(HWND owner);

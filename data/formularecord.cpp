@@ -16,7 +16,8 @@
 
 // A block too short for a record (as a damaged or foreign one could be) counts as none.
 FormulaLock::FormulaLock(const DrawingObject* symbol) {
-    if (!IsFormulaSymbol(symbol) || GlobalSize(symbol->area.formula.formula) < FORMULA_RECORD_SIZE) {
+    if (!IsFormulaSymbol(symbol) ||
+        GlobalSize(symbol->area.formula.formula) < FORMULA_RECORD_SIZE) {
         return;
     }
     block_ = symbol->area.formula.formula;
@@ -79,6 +80,20 @@ bool ReplaceTextBlock(HGLOBAL& block, std::string_view text) {
 BYTE ReadFormulaScope(const DrawingObject* symbol) {
     FormulaLock record(symbol);
     return record ? record->scope : 0;
+}
+
+ConditionBlock* GetFormulaConditions(const DrawingObject* symbol) {
+    FormulaLock record(symbol);
+    return record ? record->conditions : nullptr;
+}
+
+bool SetFormulaConditions(DrawingObject* symbol, ConditionBlock* chain) {
+    FormulaLock record(symbol);
+    if (!record) {
+        return false;
+    }
+    record->conditions = chain;
+    return true;
 }
 
 void InitFormulaDisplayDefaults(DrawingObject* symbol) {

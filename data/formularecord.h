@@ -45,6 +45,11 @@ std::string BlockText(HGLOBAL block);
 bool ReplaceTextBlock(HGLOBAL& block, std::string_view text);
 // The scope byte; 0 for a null symbol or record.
 BYTE ReadFormulaScope(const DrawingObject* symbol);
+// The record's own Based On chain (null without a record or a chain), and a new head for it:
+// the record takes the chain over, the caller frees the old one. False (nothing taken) without
+// a record.
+ConditionBlock* GetFormulaConditions(const DrawingObject* symbol);
+bool SetFormulaConditions(DrawingObject* symbol, ConditionBlock* chain);
 
 // The slots of a new symbol: only the value shows, at the centre, in black on white.
 void InitFormulaDisplayDefaults(DrawingObject* symbol);
