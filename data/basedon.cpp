@@ -13,6 +13,7 @@
 #include "app/adapter.h"
 #include "app/document.h"
 #include "app/fontdialog.h"
+#include "app/messages.h"
 #include "app/palettes.h"
 #include "app/shell.h"
 #include "app/view.h"
@@ -151,8 +152,9 @@ class BasedOnDialog : public GenericFormula {
     void EnableItem(int id, bool on) {
         EnableWindow(GetDlgItem(GetHandle(), id), on ? TRUE : FALSE);
     }
-    // The edit box's text into the edited condition when it compiles; false (the caret at the
-    // error) when it does not or is empty.
+    // The edit box's text into the edited condition when it compiles and a test evaluation
+    // (without a record) gives a truth value; false (the caret at the error, or message 509 for
+    // a value of another kind, which could never hold) when it does not or is empty.
     bool TakeText() {
         const std::string text = condition_.WholeText();
         if (text.empty() || text.size() > CONDITION_TEXT_LIMIT) {
@@ -161,6 +163,15 @@ class BasedOnDialog : public GenericFormula {
         std::unique_ptr<KcfFormula> compiled(
             new KcfFormula(owner_.c_str(), text.c_str(), CurrentDocument, nullptr));
         if (ShowFormulaError(compiled.get(), &condition_, GetHandle(), FORMULA_ERROR_FORMULA)) {
+            return false;
+        }
+        int status = 0;
+        ReadConditionTruth(compiled->evaluate(), status);
+        if (ShowFormulaError(compiled.get(), &condition_, GetHandle(), FORMULA_ERROR_FORMULA)) {
+            return false;
+        }
+        if (status != 0) {
+            ShowMessage(GetHandle(), status);
             return false;
         }
         edited_.text = text;

@@ -115,6 +115,12 @@ TEST_F(FormulaConditionTest, TheBasedOnDialogEditsAFormulaSymbolsOwnChain) {
         EXPECT_EQ(Text(dialog, IDC_KIT_FORMULAS), "Total");
         EXPECT_GE(IndexOf(dialog, IDC_KIT_ATTRIBUTES, "[VALUE]"), 0);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_BASED_DELETE))) << "no condition";
+        // A number is no truth value: refused, not stored.
+        SetDlgItemText(dialog, IDC_BASED_CONDITION, "[value] * 2");
+        messages.Answer();
+        Click(dialog, IDC_BASED_APPEND);
+        EXPECT_EQ(messages.Numbers(), std::vector<int>{509});
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_BASED_DELETE)));
         appendBoth(dialog);
         Click(dialog, IDC_FORMULA_CANCEL);
     });
