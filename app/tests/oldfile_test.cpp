@@ -10,6 +10,7 @@
 
 #include <kstore/dib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -709,9 +710,12 @@ TEST_F(OldFileTest, MemoryRunningOutAnywhereInTheReadIsRefusedAndKeepsTheDrawing
             } else {
                 EXPECT_TRUE(refused);
                 EXPECT_EQ(Snapshot(), before);
-                for (int number : messages.Numbers()) {
+                const std::vector<int> shown = messages.Numbers();
+                for (int number : shown) {
                     EXPECT_TRUE(number == MSG_NO_MEMORY || number == MSG_MEMORY_LOW) << number;
                 }
+                EXPECT_LE(std::count(shown.begin(), shown.end(), MSG_NO_MEMORY), 1)
+                    << "one failure, one message";
             }
             EXPECT_EQ(LiveNow(), live);
         });
