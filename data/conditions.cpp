@@ -87,18 +87,13 @@ void SetSize(DrawingObject& s, int width, int height) {
     s.rect = {std::int16_t(x), std::int16_t(y), std::int16_t(x + width), std::int16_t(y + height)};
 }
 
+// A formula symbol lays its lines out in the font of the look it carries (RelayoutFormulaText),
+// so the look must be written before.
 void Relayout(DrawingObject& symbol, const ConditionLook* look) {
     if (symbol.kind == KIND_FORMULA_SYMBOL) {
         RelayoutFormulaText(symbol);
-        return;
-    }
-    if (look && (look->parts & LOOK_PART_FONT) && !(look->textFlags & LOOK_NO_FONT) &&
-        look->fontWidth != 0 && look->fontHeight != 0) {
-        LayoutRecordValues(
-            symbol, ValueFontOverride{look->fontIndex, BYTE(look->textFlags & LOOK_TEXT_STYLE_MASK),
-                                      look->fontWidth, look->fontHeight});
     } else {
-        LayoutRecordValues(symbol);
+        LayoutRecordValues(symbol, LookFontOverride(look));
     }
 }
 
@@ -176,6 +171,15 @@ void ApplyLookToObjectList(ObjectList& list, const ConditionLook& look) {
     for (WORD i = 0; i < list.count && o; ++i, o = o->next) {
         ApplyLookToObject(*o, look);
     }
+}
+
+ValueFontOverride LookFontOverride(const ConditionLook* look) {
+    if (look && (look->parts & LOOK_PART_FONT) && !(look->textFlags & LOOK_NO_FONT) &&
+        look->fontWidth != 0 && look->fontHeight != 0) {
+        return {look->fontIndex, BYTE(look->textFlags & LOOK_TEXT_STYLE_MASK), look->fontWidth,
+                look->fontHeight};
+    }
+    return {};
 }
 
 ConditionLook HeadLook(const ConditionBlock& block) {
@@ -354,8 +358,8 @@ int ApplyCondition(DrawingObject& s, const ConditionBlock* condition, bool apply
     std::swap(c.savedStretchX, s.stretchX);
     std::swap(c.savedStretchY, s.stretchY);
     std::swap(c.savedArea, ValueArea(s));
-    Relayout(s, &c);
     WriteLookBlock(look, c);
+    Relayout(s, &c);
     UpdateGroup(s);
     return GeometryOf(s) != before || BlockBytes(look) != lookBefore ? 1 : 0;
 }

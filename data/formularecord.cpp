@@ -139,9 +139,12 @@ FormulaDisplay FormulaDisplayOf(const DrawingObject& symbol) {
 RECT RelayoutFormulaText(DrawingObject& symbol) {
     RECT before, after, area;
     GetObjectBounds(before, symbol);
+    ConditionLook look;
+    const bool looked = ReadLookBlock(symbol.area.formula.look, look);
     {
         const CanvasDC base(0);
-        LayoutFormulaText(symbol, FormulaDisplayOf(symbol), base, CanvasDrawSettings());
+        LayoutFormulaText(symbol, FormulaDisplayOf(symbol), base, CanvasDrawSettings(),
+                          LookFontOverride(looked ? &look : nullptr));
     }
     GetObjectBounds(after, symbol);
     UnionRectSkipEmpty(area, before, after);

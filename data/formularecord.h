@@ -55,8 +55,9 @@ bool SetFormulaConditions(DrawingObject* symbol, ConditionBlock* chain);
 void InitFormulaDisplayDefaults(DrawingObject* symbol);
 // What the symbol shows, read from its record.
 FormulaDisplay FormulaDisplayOf(const DrawingObject& symbol);
-// Lays the three lines out in the canvas's base view and stores the value area; the area the
-// symbol covered before and after, for repainting.
+// Lays the three lines out in the canvas's base view (in the font of the Based On look the symbol
+// carries, if that gives one) and stores the value area; the area the symbol covered before and
+// after, for repainting.
 RECT RelayoutFormulaText(DrawingObject& symbol);
 
 // Outlines the area of the symbol's record in `dc` (logical units), dotted and inverting, so that

@@ -201,6 +201,37 @@ TEST_F(FormulaConditionTest, SetBasedOnMakesFormulaSymbolLooksPermanent) {
     EXPECT_EQ(PaintedAt(total, total->rect.left + 3, total->rect.bottom - 3), kRed);
 }
 
+// A look with a font lays the symbol's lines out in that font, also when a recalculation lays
+// them out again, so that what is painted stays within the symbol's bounds; without the look
+// they take their own fonts back.
+TEST_F(FormulaConditionTest, AFontLookLaysTheLinesOutInItsFont) {
+    DrawingObject* bolt = PlaceRecord(parts, "", "bolt    8.0", 200)->symbol;
+    DrawingObject* total = At("Total", "SUM(Parts.Price)");
+    AddCondition(total, "[value] > 5", kRed);
+    ConditionBlock* condition = GetFormulaConditions(total);
+    ConditionLook look = HeadLook(*condition);
+    look.parts |= LOOK_PART_FONT;
+    look.textFlags = 0;
+    look.fontWidth = 60;
+    look.fontHeight = 200;
+    SetHeadLook(*condition, look);
+    const auto height = [total] {
+        const RECT& area = total->area.formula.valueArea;
+        return area.bottom - area.top;
+    };
+    const int own = height();
+    ASSERT_GT(own, 0);
+    preferenceFlags |= PREF_DRAW_BASED_ON;
+    ApplyObjectConditions(total);
+    const int tall = height();
+    EXPECT_GT(tall, own + 50);
+    SetPrice(bolt, "9.0");
+    RecalcFormulaSymbols(false);
+    EXPECT_EQ(height(), tall) << "laid out again after the new value";
+    RestoreObjectLook(*total, LOOK_OF_FORMULA);
+    EXPECT_EQ(height(), own);
+}
+
 // The sample: an ellipse in the look's pen and fill over the rectangle (shrunk by half a wide
 // pen), "AaIi" in the middle in its text colours; parts that are off or kept show black on white.
 TEST_F(FormulaConditionTest, TheSamplePaintsTheEditedLook) {
