@@ -565,6 +565,7 @@ void SetBasedOn(bool looksShown) {
             ApplyLookToObjectList(symbol.area.formula.members, look);
             MemFree(symbol.area.formula.look);
             symbol.area.formula.look = HGLOBAL{};
+            RelayoutFormulaText(symbol);  // in the lines' own fonts again
         }
         SetFormulaConditions(&symbol, nullptr);
         FreeConditionChain(chain);

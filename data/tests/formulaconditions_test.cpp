@@ -203,7 +203,7 @@ TEST_F(FormulaConditionTest, SetBasedOnMakesFormulaSymbolLooksPermanent) {
 
 // A look with a font lays the symbol's lines out in that font, also when a recalculation lays
 // them out again, so that what is painted stays within the symbol's bounds; without the look
-// they take their own fonts back.
+// they take their own fonts back, also when Set Based On has made the look permanent.
 TEST_F(FormulaConditionTest, AFontLookLaysTheLinesOutInItsFont) {
     DrawingObject* bolt = PlaceRecord(parts, "", "bolt    8.0", 200)->symbol;
     DrawingObject* total = At("Total", "SUM(Parts.Price)");
@@ -229,6 +229,10 @@ TEST_F(FormulaConditionTest, AFontLookLaysTheLinesOutInItsFont) {
     RecalcFormulaSymbols(false);
     EXPECT_EQ(height(), tall) << "laid out again after the new value";
     RestoreObjectLook(*total, LOOK_OF_FORMULA);
+    EXPECT_EQ(height(), own);
+    // Set Based On keeps no font look: the lines are the symbol's own.
+    ApplyObjectConditions(total);
+    SetBasedOn(true);
     EXPECT_EQ(height(), own);
 }
 
