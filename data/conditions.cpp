@@ -13,6 +13,7 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/formularecord.h"
@@ -167,10 +168,7 @@ void ForEachRecordSymbol(KceTable* table, F&& f) {
 }  // namespace
 
 void ApplyLookToObjectList(ObjectList& list, const ConditionLook& look) {
-    DrawingObject* o = list.first;
-    for (WORD i = 0; i < list.count && o; ++i, o = o->next) {
-        ApplyLookToObject(*o, look);
-    }
+    ForEachInList(list, [&look](DrawingObject& o) { ApplyLookToObject(o, look); });
 }
 
 ValueFontOverride LookFontOverride(const ConditionLook* look) {

@@ -8,6 +8,7 @@
 
 #include "app/canvas.h"
 #include "app/document.h"
+#include "app/objectwalk.h"
 #include "data/blocks.h"
 #include "data/conditions.h"
 #include "data/tables.h"
@@ -279,13 +280,9 @@ void RegisterFormulaTree(DrawingObject* object, bool older) {
         RegisterFormulaObject(object, true);
         return;
     }
-    if (object->kind == KIND_GROUP || object->kind == KIND_CLOSED_PATH ||
-        object->kind == KIND_OPEN_PATH) {
-        const ObjectList& members = *object->Members();
-        DrawingObject* m = members.first;
-        for (WORD i = 0; i < members.count && m; ++i, m = m->next) {
-            RegisterFormulaTree(m, older);
-        }
+    if (IsGroupOrPath(object->kind)) {
+        ForEachInList(*object->Members(),
+                      [older](DrawingObject& m) { RegisterFormulaTree(&m, older); });
     }
 }
 
