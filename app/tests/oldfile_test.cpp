@@ -428,7 +428,7 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     EXPECT_STREQ(p1->name, "P1");
     // Its link items are kept: the item of kind 1 named a conversation the file does not hold.
     EXPECT_EQ(RecordLinkItems(*p1),
-              (std::vector<DdeLinkItem>{{0, DDE_KIND_KORVA}, {0xFFFF, DDE_KIND_BIFF, 0, 3, {{0, 0}, {0, 0}}}}));
+              (std::vector<DdeLinkItem>{{0, DDE_KIND_KORVA, 0, 0, {}}, {0xFFFF, DDE_KIND_BIFF, 0, 3, {{0, 0}, {0, 0}}}}));
 
     const std::vector<DrawingObject*> o = Chain(Wnd->objects);
     ASSERT_EQ(o.size(), 12u);

@@ -332,7 +332,7 @@ TEST_F(FormulaConditionTest, FormulaSymbolsOfTheFirstObjectVersionOpenWithoutACh
     MapDriveD();
     DrawingObject* bolt = PlaceRecord(parts, "", "bolt    2.5", 200)->symbol;
     DrawingObject* picked = At("Picked", "SUM(Parts.Price)");
-    DrawingObject* total = At("Total", "AVG(Parts.Price)", 100);
+    ASSERT_TRUE(At("Total", "AVG(Parts.Price)", 100));
     {
         FormulaLock record(picked);
         record->scope = SCOPE_ATTACHED;
