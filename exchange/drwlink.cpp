@@ -11,6 +11,7 @@
 #include "app/files.h"
 #include "app/memory.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/replace.h"
 #include "app/shell.h"
 #include "data/tablebuild.h"
@@ -127,18 +128,17 @@ void UpdateObjects(HWND dialog, KceTable* table, TableAttribute* attribute) {
     if (ReadMicrografxDrawing(dialog, App->currentPath, read, false) != MGX_STATUS_OK) {
         return;
     }
-    DrawingObject* object = read.first;
-    for (WORD i = 0; i < read.count && object; ++i, object = object->next) {
-        const std::string id = IdOf(*object);
+    ForEachInList(read, [&](const DrawingObject& object) {
+        const std::string id = IdOf(object);
         if (id.empty()) {
-            continue;
+            return;
         }
         for (KceObject* record = table->firstRecord; record; record = record->next) {
             DrawingObject* symbol = record->GetSymbol();
             if (!symbol || !RecordMatchesId(*record, *attribute, id)) {
                 continue;
             }
-            if (DrawingObject* graphic = GraphicAtOrigin(*object)) {
+            if (DrawingObject* graphic = GraphicAtOrigin(object)) {
                 ReplaceSymbolGraphic(*symbol, *graphic);
                 *graphic->Members() = ObjectList{};  // the symbol took them over
                 FreeDrawingObject(graphic);
@@ -147,7 +147,7 @@ void UpdateObjects(HWND dialog, KceTable* table, TableAttribute* attribute) {
                 }
             }
         }
-    }
+    });
     FreeObjectList(read);
     InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
 }
