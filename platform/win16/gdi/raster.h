@@ -105,11 +105,32 @@ class SpanPainter {
             painter_.span(y, x0, x1, ink_);
             return;
         }
-        painter_.fill_span(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
-        box_.left = std::min(box_.left, x0);
-        box_.right = std::max(box_.right, x1);
-        box_.top = std::min(box_.top, y);
-        box_.bottom = std::max(box_.bottom, y + 1);
+        if (ink_.uniform && x1 - x0 <= kShort) {
+            // An outline's few pixels, without the call a long run is worth.
+            std::uint32_t* p = painter_.at(x0, y);
+            const int n = x1 - x0;
+            if (ink_.and_mask == 0) {
+                for (int i = 0; i < n; ++i) {
+                    p[i] = ink_.xor_mask;
+                }
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    p[i] = (p[i] & ink_.and_mask) ^ ink_.xor_mask;
+                }
+            }
+        } else {
+            painter_.fill_span(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
+        }
+        include(x0, y, x1, y + 1);
+    }
+    // Whether the shape is wholly drawable, so that pixels in it may be written directly (and
+    // their box given to include()).
+    bool direct() const { return direct_; }
+    void include(int left, int top, int right, int bottom) {
+        box_.left = std::min(box_.left, left);
+        box_.right = std::max(box_.right, right);
+        box_.top = std::min(box_.top, top);
+        box_.bottom = std::max(box_.bottom, bottom);
     }
     void finish() {
         if (direct_ && box_.left < box_.right) {
@@ -118,6 +139,7 @@ class SpanPainter {
     }
 
   private:
+    static constexpr int kShort = 8;
     Painter& painter_;
     const Ink& ink_;
     bool direct_;
