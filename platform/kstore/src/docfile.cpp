@@ -224,12 +224,16 @@ bool ReplaceFile(const std::string& hostPath,
     return win16::ReplaceHostFile(hostPath, write);
 }
 
-// About how many objects the document's file holds: each table with its template and attributes,
-// each record, each top-level drawing object (members of groups come on top).
+// About how many objects the document's file holds: each table with its template, the
+// template's members and the attributes, each record, each top-level drawing object (members of
+// groups come on top).
 DWORD ExpectedObjectCount(const KceDocument& document) {
     std::uint64_t objects = 0;
     for (const KceTable* t = document.GetFirstTable(); t; t = t->next) {
         objects += 2 + std::uint64_t{t->attributeCount} + t->recordCount;
+        if (t->prototype && t->prototype->kind == KIND_RECORD_SYMBOL) {
+            objects += t->prototype->area.record.members.count;
+        }
     }
     if (const ObjectList* drawing = document.GetDrawing()) {
         objects += drawing->count;
