@@ -258,7 +258,8 @@ void RecordIndex::Erase(std::size_t gap) const {
     for (std::size_t next = (gap + 1) & mask; slots_[next].count; next = (next + 1) & mask) {
         const std::size_t home = HashOf(slots_[next]) & mask;
         // Whether home lies cyclically in (gap, next]: then the name stays where it is.
-        const bool stays = gap <= next ? (gap < home && home <= next) : (gap < home || home <= next);
+        const bool stays =
+            gap <= next ? (gap < home && home <= next) : (gap < home || home <= next);
         if (!stays) {
             slots_[gap] = slots_[next];
             gap = next;
