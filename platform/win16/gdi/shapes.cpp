@@ -100,16 +100,17 @@ void rounded_rect(int left, int top, int right, int bottom, int cw, int ch, cons
                   Rows& out) {
     const RoundedRows shape(left, top, right, bottom, cw, ch, lim);
     out.reset(shape.first());
-    const std::size_t n = std::size_t(std::max(shape.last() - shape.first(), 0));
-    out.spans.reserve(n);
-    out.ends.reserve(n);
-    for (int y = shape.first(); y < shape.last(); ++y) {
-        Span s;
-        if (shape.row(y, s)) {
-            out.spans.push_back(s);
+    // Every row's span first, then the empty ones left out.
+    shape.rows(out.spans);
+    out.ends.resize(out.spans.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.spans.size(); ++i) {
+        if (out.spans[i].x0 < out.spans[i].x1) {
+            out.spans[kept++] = out.spans[i];
         }
-        out.end_row();
+        out.ends[i] = std::uint32_t(kept);
     }
+    out.spans.resize(kept);
 }
 
 namespace {
