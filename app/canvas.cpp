@@ -13,6 +13,7 @@
 #include "app/handles.h"
 #include "app/help.h"
 #include "app/messages.h"
+#include "app/objectwalk.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/status.h"
@@ -839,21 +840,16 @@ void OnCanvasPaint(HWND hwnd) {
     if (Wnd->objects.first) {
         DrawContext context;
         InitDrawContext(context, dc, CanvasDrawSettings());
-        DrawingObject* object = Wnd->objects.first;
-        for (WORD i = 0; i < Wnd->objects.count; ++i) {
+        ForEachInList(Wnd->objects, [&](DrawingObject& object) {
             RECT bounds;
-            GetObjectBounds(bounds, *object);
+            GetObjectBounds(bounds, object);
             NormalizeRect(bounds, bounds);
             InflateRect(&bounds, 1, 1);
             RECT meet;
             if (IntersectRect(&meet, &bounds, &update)) {
-                DrawObject(context, *object);
+                DrawObject(context, object);
             }
-            object = object->next;
-            if (object == Wnd->objects.first) {
-                break;
-            }
-        }
+        });
         ResetDrawTools(context);
     }
     RestoreDC(dc, -1);

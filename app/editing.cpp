@@ -7,6 +7,7 @@
 #include "app/adapter.h"
 #include "app/document.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
@@ -19,16 +20,7 @@ namespace {
 // Record symbols of the selection that still draw their table's template get graphics of
 // their own first, so that neither the attribute nor its undo reaches the template.
 void GiveSelectedSymbolsOwnGraphics(DrawingObject& object) {
-    MakeSymbolGraphicPrivate(object);
-    if (object.kind == KIND_RECORD_SYMBOL && SharesTableGraphic(object)) {
-        return;
-    }
-    if (ObjectList* members = HoldsAttributeMembers(object.kind) ? object.Members() : nullptr) {
-        DrawingObject* member = members->first;
-        for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-            GiveSelectedSymbolsOwnGraphics(*member);
-        }
-    }
+    ForEachInTree(object, EntersAttributeMembers, MakeSymbolGraphicPrivate);
 }
 
 }  // namespace

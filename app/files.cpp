@@ -328,12 +328,16 @@ struct DrawingRead {
 DrawingRead ReadDrawingAside(HWND window, const char* path) {
     DrawingRead read;
     auto ours = std::make_unique<EngineDrawing>();
+    const DWORD memoryMessages = NoMemoryMessagesShown();
     switch (ours->Read(path)) {
         case KCE_OPEN_OK:
             read.ours = std::move(ours);
             return read;
         case KCE_OPEN_NO_MEMORY:
-            ShowMessage(window, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
+            // Shown once: the program's own allocations report their failure themselves.
+            if (NoMemoryMessagesShown() == memoryMessages) {
+                ShowMessage(window, MSG_NO_MEMORY, CONTEXT_ALLOCATE);
+            }
             return read;
         case KCE_OPEN_NOT_OURS: {
             ours.reset();

@@ -18,6 +18,7 @@
 #include "app/help.h"
 #include "app/iconedit.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/palettes.h"
 #include "app/print.h"
 #include "app/settings.h"
@@ -887,29 +888,10 @@ void UpdateMenus(HWND hwnd) {
 }
 
 bool HoldsDataSymbols(const DrawingObject* object) {
-    if (!object) {
-        return false;
-    }
-    switch (object->kind) {
-        case KIND_RECORD_SYMBOL:
-        case KIND_LINK_SYMBOL:
-        case KIND_FORMULA_SYMBOL:
-            return true;
-        case KIND_GROUP:
-        case KIND_CLOSED_PATH:
-        case KIND_OPEN_PATH: {
-            const ObjectList* members = object->Members();
-            const DrawingObject* member = members->first;
-            for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-                if (HoldsDataSymbols(member)) {
-                    return true;
-                }
-            }
-            return false;
-        }
-        default:
-            return false;
-    }
+    return object && AnyInGroupTree(*object, [](const DrawingObject& o) {
+               return o.kind == KIND_RECORD_SYMBOL || o.kind == KIND_LINK_SYMBOL ||
+                      o.kind == KIND_FORMULA_SYMBOL;
+           });
 }
 
 void ToggleGrid(HWND) {

@@ -83,7 +83,18 @@ std::string MessageText(int number) {
     return text;
 }
 
+namespace {
+DWORD noMemoryShown = 0;
+}
+
+DWORD NoMemoryMessagesShown() {
+    return noMemoryShown;
+}
+
 int ShowMessage(HWND owner, int number, int context, int /*unused*/) {
+    if (number == MSG_NO_MEMORY) {
+        ++noMemoryShown;
+    }
     std::string text = MessageText(number);
     if (number == MSG_INTERNAL_ERROR) {
         char place[32];

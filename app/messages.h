@@ -44,3 +44,7 @@ std::string MessageText(int number);
 // Shows the message in the warning box owned by `owner`; message 1 is followed by
 // " : <digit 0-8>X00<context>F". Returns the box's answer.
 int ShowMessage(HWND owner, int number, int context = CONTEXT_NONE, int unused = 0);
+// How many times message 2 has been shown since the start: a reader that reports a memory
+// failure at its end compares the count, so that a failure already shown where it happened is
+// not shown twice.
+DWORD NoMemoryMessagesShown();

@@ -1123,6 +1123,7 @@ std::unique_ptr<OlderDrawing> ReadOlderDrawingFile(HWND window, const char* file
     settings.fonts = &Fonts;
     settings.screen = CurrentScreenFormat();
     OldFileFault fault;
+    const DWORD memoryMessages = NoMemoryMessagesShown();
     const bool read = ParseOlderDrawing(bytes, settings, *drawing, fault);
     if (read && drawing->skippedBitmaps > 0) {
         MessageBox(window, BITMAP_CONVERSION_TEXT, BITMAP_CONVERSION_CAPTION,
@@ -1131,7 +1132,10 @@ std::unique_ptr<OlderDrawing> ReadOlderDrawingFile(HWND window, const char* file
     if (!read) {
         drawing.reset();
         DocumentState = state;
-        ShowMessage(window, fault.message, fault.context);
+        // A memory failure the allocator has already shown is not shown a second time.
+        if (fault.message != MSG_NO_MEMORY || NoMemoryMessagesShown() == memoryMessages) {
+            ShowMessage(window, fault.message, fault.context);
+        }
         return nullptr;
     }
     DocumentState = state;

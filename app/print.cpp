@@ -13,6 +13,7 @@
 #include "app/files.h"
 #include "app/grid.h"
 #include "app/messages.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/view.h"
 #include "draw/geometry.h"
@@ -110,15 +111,11 @@ RECT WidenedBounds(const DrawingObject& object, int by) {
 }
 
 bool TileHasObjects(const RECT& tile) {
-    const DrawingObject* object = Wnd->objects.first;
-    for (WORD i = 0; i < Wnd->objects.count && object; ++i, object = object->next) {
-        const RECT bounds = WidenedBounds(*object, 2);
+    return AnyInList(Wnd->objects, [&tile](const DrawingObject& object) {
+        const RECT bounds = WidenedBounds(object, 2);
         RECT meet{};
-        if (IntersectRect(&meet, &bounds, &tile)) {
-            return true;
-        }
-    }
-    return false;
+        return IntersectRect(&meet, &bounds, &tile) != FALSE;
+    });
 }
 
 // The band's objects: all when the band starts at the page's corner, else those that reach
@@ -131,16 +128,15 @@ void DrawBand(HDC dc, const RECT& band) {
     }
     DrawContext context;
     InitDrawContext(context, dc, CanvasDrawSettings());
-    DrawingObject* object = Wnd->objects.first;
-    for (WORD i = 0; i < Wnd->objects.count && object; ++i, object = object->next) {
+    ForEachInList(Wnd->objects, [&](DrawingObject& object) {
         if (!whole) {
-            const RECT bounds = WidenedBounds(*object, 1);
+            const RECT bounds = WidenedBounds(object, 1);
             if (bounds.bottom < corner.y || bounds.right < corner.x) {
-                continue;
+                return;
             }
         }
-        DrawObject(context, *object);
-    }
+        DrawObject(context, object);
+    });
     ResetDrawTools(context);
 }
 

@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/document.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/tablebuild.h"
@@ -45,16 +46,13 @@ void ReplaceWithin(DrawingObject& object) {
         ReplaceWithCopy(object, false);
         return;
     }
-    if (object.kind != KIND_GROUP && object.kind != KIND_CLOSED_PATH &&
-        object.kind != KIND_OPEN_PATH) {
+    if (!IsGroupOrPath(object.kind)) {
         return;
     }
-    ObjectList* members = object.Members();
-    DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        ReplaceWithin(*member);
+    ForEachInList(*object.Members(), [&object](DrawingObject& member) {
+        ReplaceWithin(member);
         RecalcGroupBounds(object);
-    }
+    });
 }
 
 void ReplaceSelection() {

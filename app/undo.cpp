@@ -8,6 +8,7 @@
 #include "app/adapter.h"
 #include "app/document.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/symbols.h"
@@ -74,10 +75,6 @@ struct Snapshot {
 
 Snapshot current;
 
-bool IsGroupOrPath(BYTE kind) {
-    return kind == KIND_GROUP || kind == KIND_CLOSED_PATH || kind == KIND_OPEN_PATH;
-}
-
 bool IsText(BYTE kind) {
     return kind == KIND_TEXT || kind == KIND_TEXT_BLOCK;
 }
@@ -100,10 +97,7 @@ void FreeSnapshot() {
 
 std::vector<DrawingObject*> SnapshotList(const ObjectList& list) {
     std::vector<DrawingObject*> chain;
-    DrawingObject* object = list.first;
-    for (WORD i = 0; i < list.count && object; ++i, object = object->next) {
-        chain.push_back(object);
-    }
+    ForEachInList(list, [&chain](DrawingObject& object) { chain.push_back(&object); });
     return chain;
 }
 
@@ -111,16 +105,7 @@ std::vector<DrawingObject*> SnapshotList(const ObjectList& list) {
 // groups, paths and symbols at any depth (a group's rectangle follows its refitted texts; a
 // symbol still sharing its table's graphic is not this drawing's to change).
 void CollectAttributeTargets(DrawingObject& object, std::vector<DrawingObject*>& out) {
-    out.push_back(&object);
-    if (!HoldsAttributeMembers(object.kind)) {
-        return;
-    }
-    if (object.kind == KIND_RECORD_SYMBOL && SharesTableGraphic(object)) {
-        return;
-    }
-    for (DrawingObject* member : SnapshotList(*object.Members())) {
-        CollectAttributeTargets(*member, out);
-    }
+    ForEachInTree(object, EntersAttributeMembers, [&out](DrawingObject& o) { out.push_back(&o); });
 }
 
 ObjectState StateOf(const DrawingObject& o) {
@@ -188,41 +173,40 @@ void SwapStates() {
     }
 }
 
-void DetachInto(DrawingObject& object, std::vector<DetachedRecord>* records,
+void DetachInto(DrawingObject& root, std::vector<DetachedRecord>* records,
                 std::vector<DrawingObject*>* formulas) {
-    switch (object.kind) {
-        case KIND_RECORD_SYMBOL:
-            if (KceObject* record = object.area.record.record; record && record->table) {
-                KceTable* table = record->table;
-                KceObject* previous = nullptr;
-                for (KceObject* r = table->firstRecord; r && r != record; r = r->next) {
-                    previous = r;
+    // Record and link symbols' members are graphics only.
+    auto enter = [](const DrawingObject& o) {
+        return o.kind != KIND_RECORD_SYMBOL && o.kind != KIND_LINK_SYMBOL;
+    };
+    ForEachInTree(root, enter, [&](DrawingObject& object) {
+        switch (object.kind) {
+            case KIND_RECORD_SYMBOL:
+                if (KceObject* record = object.area.record.record; record && record->table) {
+                    KceTable* table = record->table;
+                    KceObject* previous = nullptr;
+                    for (KceObject* r = table->firstRecord; r && r != record; r = r->next) {
+                        previous = r;
+                    }
+                    if (table->RemoveObject(record) && records) {
+                        records->push_back({table, record, previous});
+                    }
                 }
-                if (table->RemoveObject(record) && records) {
-                    records->push_back({table, record, previous});
+                break;
+            case KIND_FORMULA_SYMBOL:
+                if (CurrentDocument) {
+                    KcgList_KcgObjectP& list = *CurrentDocument->GetFormulaList();
+                    const DWORD before = list.GetLength();
+                    list.Remove(&object);
+                    if (list.GetLength() != before && formulas) {
+                        formulas->push_back(&object);
+                    }
                 }
-            }
-            return;  // its members are graphics only
-        case KIND_LINK_SYMBOL:
-            return;
-        case KIND_FORMULA_SYMBOL:
-            if (CurrentDocument) {
-                KcgList_KcgObjectP& list = *CurrentDocument->GetFormulaList();
-                const DWORD before = list.GetLength();
-                list.Remove(&object);
-                if (list.GetLength() != before && formulas) {
-                    formulas->push_back(&object);
-                }
-            }
-            break;
-        default:
-            break;
-    }
-    if (ObjectList* members = object.Members()) {
-        for (DrawingObject* member : SnapshotList(*members)) {
-            DetachInto(*member, records, formulas);
+                break;
+            default:
+                break;
         }
-    }
+    });
 }
 
 // Puts back what DetachInto took, in the reverse order, each record after the one it

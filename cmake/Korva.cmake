@@ -1,12 +1,13 @@
 # Helpers shared by every module's CMakeLists.txt.
 
-# korva_add_tests(<name> <dir> LIBS <libs...>)
-# One GoogleTest program from every .cpp file in <dir>; each test case becomes a CTest test.
+# korva_add_tests(<name> <dir> LIBS <libs...> [PROPERTIES <property value>...])
+# One GoogleTest program from every .cpp file in <dir>; each test case becomes a CTest test,
+# with the given test properties besides its environment.
 function(korva_add_tests name dir)
     if(NOT KORVA_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;PROPERTIES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
     if(NOT sources)
         return()
@@ -14,7 +15,8 @@ function(korva_add_tests name dir)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "KORVA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                         PROPERTIES ENVIRONMENT "KORVA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                                    ${ARG_PROPERTIES})
 endfunction()
 
 # korva_add_fuzzer(<name> <source> LIBS <libs...>)

@@ -7,6 +7,7 @@
 #include "app/canvas.h"
 #include "app/datacmd.h"
 #include "app/document.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/blocks.h"
@@ -28,13 +29,9 @@ void Collect(DrawingObject* object, int kinds, std::vector<DrawingObject*>& out,
         out.push_back(object);
         return;
     }
-    if (object->kind == KIND_GROUP || object->kind == KIND_CLOSED_PATH ||
-        object->kind == KIND_OPEN_PATH) {
-        const ObjectList& members = *object->Members();
-        DrawingObject* m = members.first;
-        for (WORD i = 0; i < members.count && m; ++i, m = m->next) {
-            Collect(m, kinds, out, depth + 1);
-        }
+    if (IsGroupOrPath(object->kind)) {
+        ForEachInList(*object->Members(),
+                      [&](DrawingObject& m) { Collect(&m, kinds, out, depth + 1); });
     }
 }
 

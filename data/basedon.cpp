@@ -13,14 +13,20 @@
 #include "app/adapter.h"
 #include "app/document.h"
 #include "app/fontdialog.h"
+#include "app/messages.h"
 #include "app/palettes.h"
 #include "app/shell.h"
+#include "app/view.h"
 #include "data/basesize.h"
 #include "data/conditions.h"
 #include "data/formulakit.h"
+#include "data/formularecord.h"
 #include "data/formulas.h"
 #include "draw/attributes.h"
+#include "draw/fill.h"
+#include "draw/geometry.h"
 #include "draw/preferences.h"
+#include "draw/selection.h"
 #include "resources/korva_ids.h"
 
 namespace {
@@ -55,10 +61,14 @@ constexpr std::pair<int, BYTE> kPartBoxes[] = {
     {IDC_BASED_USE_SIZE, LOOK_PART_SIZE},
 };
 
+// The chain the dialog edits belongs to a table (its record symbols take the looks) or to one
+// formula symbol (evaluated without a record); exactly one of the two is set.
 class BasedOnDialog : public GenericFormula {
   public:
-    explicit BasedOnDialog(KceTable* table) : table_(table) {
-        for (const ConditionBlock* c = table->conditions; c; c = c->next) {
+    BasedOnDialog(KceTable* table, DrawingObject* symbol)
+        : table_(table), symbol_(symbol), owner_(table ? table->name : FormulaNameOf(symbol)) {
+        const ConditionBlock* chain = table ? table->conditions : GetFormulaConditions(symbol);
+        for (const ConditionBlock* c = chain; c; c = c->next) {
             Entry entry;
             std::memcpy(entry.head, c->head, CONDITION_HEAD_SIZE);
             entry.text = c->text;
@@ -73,9 +83,17 @@ class BasedOnDialog : public GenericFormula {
     MyEditBox* GetEditBox() override { return &condition_; }
     short DialogBoxStartUp() override {
         StartUp();
-        SetTitle((std::string("Based On - ") + table_->name).c_str());
-        tables.SelectString(table_->name);
+        SetTitle(("Based On - " + owner_).c_str());
+        // The owner's members or attributes in the list beside the kit.
+        if (symbol_) {
+            formulas.SelectString(owner_.c_str());
+            formulas.ListBoxHandler(1, IDC_KIT_FORMULAS);
+        } else {
+            tables.SelectString(owner_.c_str());
+            tables.ListBoxHandler(1, IDC_KIT_TABLES);
+        }
         condition_.AttachToDialogItem(this, IDC_BASED_CONDITION);
+        sample_.AttachToDialogItem(this, IDC_BASED_SAMPLE);
         MenuSelectionHandler(0);
         append_.AttachToDialogItem(this, IDC_BASED_APPEND);
         insert_.AttachToDialogItem(this, IDC_BASED_INSERT);
@@ -124,6 +142,7 @@ class BasedOnDialog : public GenericFormula {
     }
     void ShowParts() {
         const ConditionLook look = edited_.Look();
+        sample_.SetLook(look);
         for (std::size_t i = 0; i < parts_.size(); ++i) {
             CheckDlgButton(GetHandle(), kPartBoxes[i].first,
                            (look.parts & kPartBoxes[i].second) ? 1 : 0);
@@ -133,25 +152,35 @@ class BasedOnDialog : public GenericFormula {
     void EnableItem(int id, bool on) {
         EnableWindow(GetDlgItem(GetHandle(), id), on ? TRUE : FALSE);
     }
-    // The edit box's text into the edited condition when it compiles; false (the caret at the
-    // error) when it does not or is empty.
+    // The edit box's text into the edited condition when it compiles and a test evaluation
+    // (without a record) gives a truth value; false (the caret at the error, or message 509 for
+    // a value of another kind, which could never hold) when it does not or is empty.
     bool TakeText() {
         const std::string text = condition_.WholeText();
         if (text.empty() || text.size() > CONDITION_TEXT_LIMIT) {
             return false;
         }
         std::unique_ptr<KcfFormula> compiled(
-            new KcfFormula(table_->name, text.c_str(), CurrentDocument, nullptr));
+            new KcfFormula(owner_.c_str(), text.c_str(), CurrentDocument, nullptr));
         if (ShowFormulaError(compiled.get(), &condition_, GetHandle(), FORMULA_ERROR_FORMULA)) {
+            return false;
+        }
+        int status = 0;
+        ReadConditionTruth(compiled->evaluate(), status);
+        if (ShowFormulaError(compiled.get(), &condition_, GetHandle(), FORMULA_ERROR_FORMULA)) {
+            return false;
+        }
+        if (status != 0) {
+            ShowMessage(GetHandle(), status);
             return false;
         }
         edited_.text = text;
         return true;
     }
-    void Store() {
-        FreeConditionChain(table_->conditions);
-        table_->conditions = nullptr;
-        ConditionBlock** end = &table_->conditions;
+    // The working chain as condition blocks, in order; null for none.
+    ConditionBlock* WorkingChain() const {
+        ConditionBlock* head = nullptr;
+        ConditionBlock** end = &head;
         for (const Entry& entry : entries_) {
             auto* block = new ConditionBlock;
             std::memcpy(block->head, entry.head, CONDITION_HEAD_SIZE);
@@ -159,6 +188,19 @@ class BasedOnDialog : public GenericFormula {
             *end = block;
             end = &block->next;
         }
+        return head;
+    }
+    void Store() {
+        if (symbol_) {
+            StoreFormulaConditions();
+        } else {
+            StoreTableConditions();
+        }
+        SetModified();
+    }
+    void StoreTableConditions() {
+        FreeConditionChain(table_->conditions);
+        table_->conditions = WorkingChain();
         if (!table_->conditions || !(preferenceFlags & PREF_DRAW_BASED_ON)) {
             // No chain, or looks not shown: the symbols show their own look.
             ApplyBasedOnAll(false);
@@ -169,14 +211,41 @@ class BasedOnDialog : public GenericFormula {
             ApplyTableConditionsAll(table_);
             InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
         }
-        SetModified();
+    }
+    // The symbol's own chain replaced and applied; with Draw Based On off, or with no chain, the
+    // symbol shows its own look.
+    void StoreFormulaConditions() {
+        ConditionBlock* old = GetFormulaConditions(symbol_);
+        ConditionBlock* chain = WorkingChain();
+        if (!SetFormulaConditions(symbol_, chain)) {
+            FreeConditionChain(chain);
+            return;
+        }
+        FreeConditionChain(old);
+        RECT before;
+        GetObjectBounds(before, *symbol_);
+        if (chain) {
+            ApplyObjectConditions(symbol_);
+        }
+        if (!chain || !(preferenceFlags & PREF_DRAW_BASED_ON)) {
+            RestoreObjectLook(*symbol_, LOOK_OF_FORMULA);
+        }
+        RECT after;
+        GetObjectBounds(after, *symbol_);
+        UnionRectSkipEmpty(after, after, before);
+        InvalidateLogicalRect(Wnd->canvasWindow, after);
+        HideSelectionHandles();
+        ComputeSelectionRect();
     }
 
     KceTable* table_;
+    DrawingObject* symbol_;
+    std::string owner_;  // the table's or the formula's name
     std::vector<Entry> entries_;
     Entry edited_;
     std::size_t current_ = 0;  // from 1; 0 for a condition not in the chain
     MyEditBox condition_;
+    BasedIcon sample_;
     OwnerButton<BasedOnDialog> append_{this}, insert_{this}, previous_{this}, next_{this},
         delete_{this}, modify_{this}, font_{this}, color_{this}, pen_{this}, size_{this},
         hide_{this}, ok_{this}, cancel_{this};
@@ -348,18 +417,98 @@ void BasedOnDialog::SetFont(const TextStyle& style) {
 
 }  // namespace
 
+void BasedIcon::SetLook(const ConditionLook& look) {
+    look_ = look;
+    if (GetHandle()) {
+        InvalidateRect(GetHandle(), nullptr, TRUE);
+    }
+}
+
+bool BasedIcon::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message != WM_PAINT) {
+        return EditBox::Dispatch(message, wParam, lParam, result);
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(GetHandle(), &ps);
+    RECT client;
+    GetClientRect(GetHandle(), &client);
+    PaintPreview(dc, client, look_);
+    EndPaint(GetHandle(), &ps);
+    result = 0;
+    return true;
+}
+
+void BasedIcon::PaintPreview(HDC dc, RECT rect, const ConditionLook& look) {
+    constexpr COLORREF kWhite = 0x00FFFFFF;
+    const bool colors = (look.parts & LOOK_PART_COLORS) != 0;
+    const bool keepPattern = (look.fillFlags & LOOK_KEEP_PATTERN) != 0;
+    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    if (look.penWidth > 1) {
+        InflateRect(&rect, -look.penWidth / 2, -look.penWidth / 2);
+    }
+    const COLORREF background = keepPattern || (look.fillFlags & LOOK_KEEP_BACKGROUND) || !colors
+                                    ? kWhite
+                                    : look.backgroundColor;
+    const COLORREF oldBackground = SetBkColor(dc, background);
+    const int oldMode = SetBkMode(dc, (look.textFlags & LOOK_OPAQUE_TEXT) ? OPAQUE : TRANSPARENT);
+    const COLORREF oldText = GetTextColor(dc);
+    const HPEN pen = CreatePen(look.lineFlags & LOOK_PEN_STYLE_MASK, look.penWidth, look.lineColor);
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    HBRUSH brush{};
+    if (!keepPattern && (look.parts & LOOK_PART_PEN) && look.fillPattern != 0) {
+        const COLORREF fill =
+            (look.fillFlags & LOOK_KEEP_FILL_COLOR) || !colors ? COLORREF(0) : look.fillColor;
+        brush = CreateFillBrush(dc, look.fillPattern, fill, background);
+        if (brush) {
+            SelectObject(dc, brush);
+        }
+        // A pattern brush draws in the DC's text and background colours.
+        SetTextColor(dc, fill);
+        SetBkColor(dc, background);
+    }
+    Ellipse(dc, rect.left, rect.top, rect.right, rect.bottom);
+
+    SetTextColor(dc, colors && !(look.textFlags & LOOK_KEEP_TEXT_COLOR) ? look.textColor : 0);
+    SetBkColor(
+        dc, colors && !(look.textFlags & LOOK_KEEP_TEXT_BACKGROUND) ? look.textBackground : kWhite);
+    HFONT font{};
+    HGDIOBJ oldFont{};
+    if (!(look.textFlags & LOOK_NO_FONT)) {
+        const BYTE style = look.textFlags;
+        font = CreateFont(0, 0, 0, 0, (style & TEXT_BOLD) ? FW_BOLD : 0,
+                          (style & TEXT_ITALIC) ? 1 : 0, (style & TEXT_UNDERLINE) ? 1 : 0,
+                          (style & TEXT_STRIKEOUT) ? 1 : 0, 0, 0, 0, 0, 0, nullptr);
+        oldFont = SelectObject(dc, font);
+    }
+    DrawText(dc, "AaIi", -1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (font) {
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteFillBrush(brush);
+    DeleteObject(pen);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBackground);
+    SetBkMode(dc, oldMode);
+}
+
 void BasedOnCommand() {
     KceTable* table = nullptr;
+    DrawingObject* symbol = nullptr;
     const WORD kind = GetSelectionKind();
+    DrawingObject* first = GetFirstSelected();
     if (kind == SELECTION_RECORD) {
-        const DrawingObject* first = GetFirstSelected();
         const KceObject* record = first ? first->area.record.record : nullptr;
         table = record ? record->table : nullptr;
     } else if (kind == SELECTION_TABLE) {
         table = App->currentTable;
+    } else if (kind == SELECTION_FORMULA && FormulaLock(first)) {
+        symbol = first;  // only a symbol with a record can keep a chain
     }
-    if (table) {
-        BasedOnDialog dialog(table);
+    if (table || symbol) {
+        BasedOnDialog dialog(table, symbol);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/formularecord.h"
@@ -87,18 +88,13 @@ void SetSize(DrawingObject& s, int width, int height) {
     s.rect = {std::int16_t(x), std::int16_t(y), std::int16_t(x + width), std::int16_t(y + height)};
 }
 
+// A formula symbol lays its lines out in the font of the look it carries (RelayoutFormulaText),
+// so the look must be written before.
 void Relayout(DrawingObject& symbol, const ConditionLook* look) {
     if (symbol.kind == KIND_FORMULA_SYMBOL) {
         RelayoutFormulaText(symbol);
-        return;
-    }
-    if (look && (look->parts & LOOK_PART_FONT) && !(look->textFlags & LOOK_NO_FONT) &&
-        look->fontWidth != 0 && look->fontHeight != 0) {
-        LayoutRecordValues(
-            symbol, ValueFontOverride{look->fontIndex, BYTE(look->textFlags & LOOK_TEXT_STYLE_MASK),
-                                      look->fontWidth, look->fontHeight});
     } else {
-        LayoutRecordValues(symbol);
+        LayoutRecordValues(symbol, LookFontOverride(look));
     }
 }
 
@@ -172,10 +168,16 @@ void ForEachRecordSymbol(KceTable* table, F&& f) {
 }  // namespace
 
 void ApplyLookToObjectList(ObjectList& list, const ConditionLook& look) {
-    DrawingObject* o = list.first;
-    for (WORD i = 0; i < list.count && o; ++i, o = o->next) {
-        ApplyLookToObject(*o, look);
+    ForEachInList(list, [&look](DrawingObject& o) { ApplyLookToObject(o, look); });
+}
+
+ValueFontOverride LookFontOverride(const ConditionLook* look) {
+    if (look && (look->parts & LOOK_PART_FONT) && !(look->textFlags & LOOK_NO_FONT) &&
+        look->fontWidth != 0 && look->fontHeight != 0) {
+        return {look->fontIndex, BYTE(look->textFlags & LOOK_TEXT_STYLE_MASK), look->fontWidth,
+                look->fontHeight};
     }
+    return {};
 }
 
 ConditionLook HeadLook(const ConditionBlock& block) {
@@ -354,8 +356,8 @@ int ApplyCondition(DrawingObject& s, const ConditionBlock* condition, bool apply
     std::swap(c.savedStretchX, s.stretchX);
     std::swap(c.savedStretchY, s.stretchY);
     std::swap(c.savedArea, ValueArea(s));
-    Relayout(s, &c);
     WriteLookBlock(look, c);
+    Relayout(s, &c);
     UpdateGroup(s);
     return GeometryOf(s) != before || BlockBytes(look) != lookBefore ? 1 : 0;
 }
@@ -451,11 +453,6 @@ void ForEachFormulaSymbol(Visit visit) {
     }
 }
 
-const ConditionBlock* FormulaChain(const DrawingObject& symbol) {
-    const FormulaLock formula(&symbol);
-    return formula ? formula->conditions : nullptr;
-}
-
 void ApplyBasedOnAll(bool on) {
     if (!App) {
         return;
@@ -473,7 +470,7 @@ void ApplyBasedOnAll(bool on) {
         }
     }
     ForEachFormulaSymbol([on](DrawingObject& symbol) {
-        if (on && FormulaChain(symbol)) {
+        if (on && GetFormulaConditions(&symbol)) {
             ApplyObjectConditions(&symbol);
         } else {
             RestoreObjectLook(symbol, LOOK_OF_FORMULA);
@@ -506,7 +503,7 @@ void UpdateValueConditions(RECT& changed) {
     }
     // A formula symbol's look follows its value only where its first condition reads it.
     ForEachFormulaSymbol([&changed](DrawingObject& symbol) {
-        const ConditionBlock* chain = FormulaChain(symbol);
+        const ConditionBlock* chain = GetFormulaConditions(&symbol);
         std::string first = chain ? chain->text : std::string();
         std::transform(first.begin(), first.end(), first.begin(),
                        [](unsigned char ch) { return char(std::tolower(ch)); });
@@ -554,6 +551,23 @@ void SetBasedOn(bool looksShown) {
         FreeConditionChain(table->conditions);
         table->conditions = nullptr;
     }
+    // A formula symbol always owns its members (no table template stands behind it), so its
+    // look goes straight into them.
+    ForEachFormulaSymbol([](DrawingObject& symbol) {
+        ConditionBlock* chain = GetFormulaConditions(&symbol);
+        if (!chain) {
+            return;
+        }
+        ConditionLook look;
+        if (ReadLook(symbol.area.formula.look, look)) {
+            ApplyLookToObjectList(symbol.area.formula.members, look);
+            MemFree(symbol.area.formula.look);
+            symbol.area.formula.look = HGLOBAL{};
+            RelayoutFormulaText(symbol);  // in the lines' own fonts again
+        }
+        SetFormulaConditions(&symbol, nullptr);
+        FreeConditionChain(chain);
+    });
     if (!looksShown && Wnd && Wnd->canvasWindow) {
         InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
     }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "draw/looks.h"
+#include "draw/values.h"
 
 // Kinds that name a look: a record symbol's (table condition) and a formula symbol's.
 inline constexpr int LOOK_OF_RECORD = 7;
@@ -21,6 +22,9 @@ inline constexpr int LOOK_OF_FORMULA = 8;
 // The look in a condition's head, and written back.
 ConditionLook HeadLook(const ConditionBlock& block);
 void SetHeadLook(ConditionBlock& block, const ConditionLook& look);
+// The font a look lays a symbol's value lines out in (its font part on, a font width and
+// height, the no-font bit clear); the lines' own fonts (an empty override) else or for no look.
+ValueFontOverride LookFontOverride(const ConditionLook* look);
 // A new condition as the dialogs start one: black lines, fills and text on white, pen width 1,
 // every part group on, Fixed factor 1.0 on Width, the keep bits of pen, colour and font set.
 ConditionBlock* NewCondition();
@@ -66,8 +70,9 @@ void ApplyBasedOnAll(bool on);
 // After a recalculation: every table's conditions applied again; `changed` gets the old and new
 // bounds of the symbols that changed, which are repainted.
 void UpdateValueConditions(RECT& changed);
-// Set Based On: every look written into its symbol's members for good and the chains removed;
-// a symbol sharing its table's template members gets its own copy first.
+// Set Based On: every look of a record or formula symbol written into its members for good and
+// every chain (the tables' and the formula symbols' own) removed; a symbol sharing its table's
+// template members gets its own copy first.
 void SetBasedOn(bool looksShown);
 // Options > Set Based On: asks first; Yes runs SetBasedOn with the Draw Based On option.
 void SetBasedOnCommand(HWND owner);

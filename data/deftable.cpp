@@ -44,10 +44,6 @@ KceTable* Table() {
     return App->currentTable;
 }
 
-char LetterOf(int slot) {
-    return slot >= 0 && slot < DISPLAY_SLOTS ? POSITION_NAMES[slot][0] : ' ';
-}
-
 bool IsPosition(char letter) {
     return PositionIndex(letter) >= 0;
 }

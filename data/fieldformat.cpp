@@ -285,7 +285,7 @@ std::string FormatDate(double dayNumber, int width) {
     if (month > 12 || day < 1) {
         return blank;
     }
-    char years[8];
+    char years[24];
     std::snprintf(years, sizeof years, "%04ld", year);
     const std::string yearText = width == 10 ? std::string(years) : TwoDigits(year);
     return FitLeft(TwoDigits(month) + "/" + TwoDigits(day) + "/" + yearText, width);

@@ -11,6 +11,7 @@
 #include "app/document.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/view.h"
 #include "data/formulakit.h"
@@ -392,11 +393,7 @@ DrawingObject* BuildFormulaSymbol() {
     DrawingObject* symbol = MakeGroupObject(KIND_FORMULA_SYMBOL, list);
     if (!symbol) {
         // Nothing could be made: the objects go back where they were (on top).
-        for (DrawingObject* o = list.first; o;) {
-            DrawingObject* next = o->next;
-            ObjectListAppend(Wnd->objects, o);
-            o = next;
-        }
+        ForEachInList(list, [](DrawingObject& o) { ObjectListAppend(Wnd->objects, &o); });
         return nullptr;
     }
     ObjectListAppend(Wnd->objects, symbol);

@@ -8,6 +8,7 @@
 
 #include "app/canvas.h"
 #include "app/document.h"
+#include "app/objectwalk.h"
 #include "data/blocks.h"
 #include "data/conditions.h"
 #include "data/tables.h"
@@ -16,7 +17,8 @@
 
 // A block too short for a record (as a damaged or foreign one could be) counts as none.
 FormulaLock::FormulaLock(const DrawingObject* symbol) {
-    if (!IsFormulaSymbol(symbol) || GlobalSize(symbol->area.formula.formula) < FORMULA_RECORD_SIZE) {
+    if (!IsFormulaSymbol(symbol) ||
+        GlobalSize(symbol->area.formula.formula) < FORMULA_RECORD_SIZE) {
         return;
     }
     block_ = symbol->area.formula.formula;
@@ -81,6 +83,20 @@ BYTE ReadFormulaScope(const DrawingObject* symbol) {
     return record ? record->scope : 0;
 }
 
+ConditionBlock* GetFormulaConditions(const DrawingObject* symbol) {
+    FormulaLock record(symbol);
+    return record ? record->conditions : nullptr;
+}
+
+bool SetFormulaConditions(DrawingObject* symbol, ConditionBlock* chain) {
+    FormulaLock record(symbol);
+    if (!record) {
+        return false;
+    }
+    record->conditions = chain;
+    return true;
+}
+
 void InitFormulaDisplayDefaults(DrawingObject* symbol) {
     FormulaLock record(symbol);
     if (!record) {
@@ -124,9 +140,12 @@ FormulaDisplay FormulaDisplayOf(const DrawingObject& symbol) {
 RECT RelayoutFormulaText(DrawingObject& symbol) {
     RECT before, after, area;
     GetObjectBounds(before, symbol);
+    ConditionLook look;
+    const bool looked = ReadLookBlock(symbol.area.formula.look, look);
     {
         const CanvasDC base(0);
-        LayoutFormulaText(symbol, FormulaDisplayOf(symbol), base, CanvasDrawSettings());
+        LayoutFormulaText(symbol, FormulaDisplayOf(symbol), base, CanvasDrawSettings(),
+                          LookFontOverride(looked ? &look : nullptr));
     }
     GetObjectBounds(after, symbol);
     UnionRectSkipEmpty(area, before, after);
@@ -261,13 +280,9 @@ void RegisterFormulaTree(DrawingObject* object, bool older) {
         RegisterFormulaObject(object, true);
         return;
     }
-    if (object->kind == KIND_GROUP || object->kind == KIND_CLOSED_PATH ||
-        object->kind == KIND_OPEN_PATH) {
-        const ObjectList& members = *object->Members();
-        DrawingObject* m = members.first;
-        for (WORD i = 0; i < members.count && m; ++i, m = m->next) {
-            RegisterFormulaTree(m, older);
-        }
+    if (IsGroupOrPath(object->kind)) {
+        ForEachInList(*object->Members(),
+                      [older](DrawingObject& m) { RegisterFormulaTree(&m, older); });
     }
 }
 

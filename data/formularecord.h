@@ -45,13 +45,19 @@ std::string BlockText(HGLOBAL block);
 bool ReplaceTextBlock(HGLOBAL& block, std::string_view text);
 // The scope byte; 0 for a null symbol or record.
 BYTE ReadFormulaScope(const DrawingObject* symbol);
+// The record's own Based On chain (null without a record or a chain), and a new head for it:
+// the record takes the chain over, the caller frees the old one. False (nothing taken) without
+// a record.
+ConditionBlock* GetFormulaConditions(const DrawingObject* symbol);
+bool SetFormulaConditions(DrawingObject* symbol, ConditionBlock* chain);
 
 // The slots of a new symbol: only the value shows, at the centre, in black on white.
 void InitFormulaDisplayDefaults(DrawingObject* symbol);
 // What the symbol shows, read from its record.
 FormulaDisplay FormulaDisplayOf(const DrawingObject& symbol);
-// Lays the three lines out in the canvas's base view and stores the value area; the area the
-// symbol covered before and after, for repainting.
+// Lays the three lines out in the canvas's base view (in the font of the Based On look the symbol
+// carries, if that gives one) and stores the value area; the area the symbol covered before and
+// after, for repainting.
 RECT RelayoutFormulaText(DrawingObject& symbol);
 
 // Outlines the area of the symbol's record in `dc` (logical units), dotted and inverting, so that

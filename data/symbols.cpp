@@ -6,6 +6,7 @@
 #include "app/adapter.h"
 #include "app/frame.h"
 #include "app/memory.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/status.h"
 #include "draw/geometry.h"
@@ -14,22 +15,6 @@
 #include "draw/transform.h"
 
 namespace {
-
-bool IsGroupLike(BYTE kind) {
-    return kind == KIND_GROUP || kind == KIND_CLOSED_PATH || kind == KIND_OPEN_PATH;
-}
-
-template <class Visit>
-void ForEachMember(const DrawingObject& group, Visit&& visit) {
-    const ObjectList* members = GroupChildList(group);
-    if (!members) {
-        return;
-    }
-    DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        visit(*member);
-    }
-}
 
 // The name at the start of a formula symbol's formula record; empty when it has none.
 std::string FormulaName(const DrawingObject& symbol) {
@@ -66,33 +51,21 @@ bool SelectionHasSymbols() {
 }
 
 bool ContainsSymbolKind(const DrawingObject* object, bool tables, bool formulas, bool links) {
-    if (!object) {
-        return false;
-    }
-    if ((object->kind == KIND_RECORD_SYMBOL && tables) ||
-        (object->kind == KIND_FORMULA_SYMBOL && formulas) ||
-        (object->kind == KIND_LINK_SYMBOL && links)) {
-        return true;
-    }
-    if (!IsGroupLike(object->kind)) {
-        return false;
-    }
-    bool found = false;
-    ForEachMember(*object, [&](const DrawingObject& member) {
-        found = found || ContainsSymbolKind(&member, tables, formulas, links);
-    });
-    return found;
+    return object && AnyInGroupTree(*object, [&](const DrawingObject& o) {
+               return (o.kind == KIND_RECORD_SYMBOL && tables) ||
+                      (o.kind == KIND_FORMULA_SYMBOL && formulas) ||
+                      (o.kind == KIND_LINK_SYMBOL && links);
+           });
 }
 
 void CollectSymbolRects(const DrawingObject& object, std::vector<RECT>& rects) {
-    if (object.kind == KIND_RECORD_SYMBOL) {
-        RECT r;
-        RotatedObjectBounds(object, r);
-        rects.push_back(r);
-    } else if (IsGroupLike(object.kind)) {
-        ForEachMember(object,
-                      [&](const DrawingObject& member) { CollectSymbolRects(member, rects); });
-    }
+    ForEachInGroupTree(object, [&rects](const DrawingObject& o) {
+        if (o.kind == KIND_RECORD_SYMBOL) {
+            RECT r;
+            RotatedObjectBounds(o, r);
+            rects.push_back(r);
+        }
+    });
 }
 
 void SyncSymbolRecords(DrawingObject& object, int code, std::span<const RECT> rects,
@@ -101,32 +74,29 @@ void SyncSymbolRecords(DrawingObject& object, int code, std::span<const RECT> re
     if (!document) {
         return;
     }
-    if (IsGroupLike(object.kind)) {
-        ForEachMember(
-            object, [&](DrawingObject& member) { SyncSymbolRecords(member, code, rects, index); });
-        return;
-    }
-    if (object.kind == KIND_RECORD_SYMBOL) {
-        KceObject* record = object.area.record.record;
-        if (code == SYMBOL_MOVED || code == SYMBOL_COPIED) {
-            const RECT* before = index < rects.size() ? &rects[index] : nullptr;
-            ++index;
-            if (record) {
-                document->SymbolGeometryChanged(record->table, record, &object, before);
+    ForEachInGroupTree(object, [&](DrawingObject& o) {
+        if (o.kind == KIND_RECORD_SYMBOL) {
+            KceObject* record = o.area.record.record;
+            if (code == SYMBOL_MOVED || code == SYMBOL_COPIED) {
+                const RECT* before = index < rects.size() ? &rects[index] : nullptr;
+                ++index;
+                if (record) {
+                    document->SymbolGeometryChanged(record->table, record, &o, before);
+                }
+            } else if (record && code >= SYMBOL_RESTORED && code < SYMBOL_DELETED) {
+                document->ObjectRestored(record);
+            } else if (record && code == SYMBOL_DELETED) {
+                document->ObjectDeleted(record);
             }
-        } else if (record && code >= SYMBOL_RESTORED && code < SYMBOL_DELETED) {
-            document->ObjectRestored(record);
-        } else if (record && code == SYMBOL_DELETED) {
-            document->ObjectDeleted(record);
+        } else if (o.kind == KIND_FORMULA_SYMBOL) {
+            const std::string name = FormulaName(o);
+            if (code >= SYMBOL_RESTORED && code < SYMBOL_DELETED) {
+                document->FormulaSymbolChanged(name.c_str());
+            } else if (code == SYMBOL_DELETED) {
+                document->FormulaSymbolDeleted(name.c_str());
+            }
         }
-    } else if (object.kind == KIND_FORMULA_SYMBOL) {
-        const std::string name = FormulaName(object);
-        if (code >= SYMBOL_RESTORED && code < SYMBOL_DELETED) {
-            document->FormulaSymbolChanged(name.c_str());
-        } else if (code == SYMBOL_DELETED) {
-            document->FormulaSymbolDeleted(name.c_str());
-        }
-    }
+    });
 }
 
 int GetSymbolData(const DrawingObject& symbol, SymbolData& data) {

@@ -5,6 +5,7 @@
 #include "app/adapter.h"
 #include "app/canvas.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/textedit.h"
 #include "draw/duplicate.h"
@@ -77,16 +78,15 @@ bool ApplyAttributeToMembers(DrawingObject& group, RECT& changed, WORD code,
     }
     bool sized = false;
     RECT united{};
-    DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        RECT r = InflatedRect(*member);
+    ForEachInList(*members, [&](DrawingObject& member) {
+        RECT r = InflatedRect(member);
         RECT reported;
-        if (ApplyAttribute(member, reported, code, value)) {
+        if (ApplyAttribute(&member, reported, code, value)) {
             sized = true;
             r = reported;
         }
         UnionRectSkipEmpty(united, united, r);
-    }
+    });
     united.right = s16(united.right - group.stretchX);
     united.bottom = s16(united.bottom - group.stretchY);
     OffsetRect(&united, group.originX, group.originY);
@@ -171,22 +171,19 @@ bool HoldsAttributeMembers(BYTE kind) {
     }
 }
 
+bool EntersAttributeMembers(const DrawingObject& o) {
+    return HoldsAttributeMembers(o.kind) &&
+           !(o.kind == KIND_RECORD_SYMBOL && SharesTableGraphic(o));
+}
+
 bool HoldsText(const DrawingObject& o) {
-    if (IsText(o.kind)) {
-        return true;
-    }
-    const ObjectList* members = HoldsAttributeMembers(o.kind) ? o.Members() : nullptr;
-    return members && ListHoldsText(*members);
+    return AnyInTree(
+        o, [](const DrawingObject& x) { return HoldsAttributeMembers(x.kind); },
+        [](const DrawingObject& x) { return IsText(x.kind); });
 }
 
 bool ListHoldsText(const ObjectList& list) {
-    const DrawingObject* o = list.first;
-    for (WORD i = 0; i < list.count && o; ++i, o = o->next) {
-        if (HoldsText(*o)) {
-            return true;
-        }
-    }
-    return false;
+    return AnyInList(list, HoldsText);
 }
 
 void MakeSymbolGraphicPrivate(DrawingObject& symbol) {

@@ -53,6 +53,9 @@ int SetBackgroundAttributes(DrawingObject& object, int opaque, COLORREF color);
 bool IsFillableKind(BYTE kind);
 // Whether a group, path or symbol keeps its members in a list attributes reach.
 bool HoldsAttributeMembers(BYTE kind);
+// Whether an attribute goes on into the object's members: it holds them as above, and it is no
+// record symbol still sharing its table's template graphic (not this drawing's to change).
+bool EntersAttributeMembers(const DrawingObject& object);
 
 // A text object, or a group, path or symbol holding one at any depth.
 bool HoldsText(const DrawingObject& object);

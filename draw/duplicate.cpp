@@ -14,6 +14,7 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
@@ -22,6 +23,7 @@
 #include "data/symbols.h"
 #include "data/tables.h"
 #include "draw/geometry.h"
+#include "draw/groups.h"
 #include "draw/render.h"
 #include "draw/selection.h"
 #include "draw/tools.h"
@@ -75,10 +77,7 @@ namespace {
 void CopyMembers(ObjectList& to, const ObjectList& from, DrawingObject* parent) {
     to = ObjectList{};
     DuplicateObjectList(to, from);
-    DrawingObject* member = to.first;
-    for (WORD i = 0; i < to.count && member; ++i, member = member->next) {
-        member->parent = parent;
-    }
+    SetObjectListParent(to, parent);
 }
 
 void CopyKindArea(DrawingObject& copy, const DrawingObject& source, bool keepLooks) {
@@ -162,31 +161,21 @@ bool NewRecordForCopy(DrawingObject& copy) {
 // Gives the data links of a placed copy: record symbols their own records, through groups and
 // paths (members of symbols are not visited). False when a record could not be made.
 bool ReattachCopiedSymbols(DrawingObject& object) {
-    switch (object.kind) {
-        case KIND_RECORD_SYMBOL:
-            return NewRecordForCopy(object);
-        case KIND_FORMULA_SYMBOL:
-            // Its Based On conditions are applied here once they are built.
-            RegisterFormulaObject(&object, true);
-            if (CurrentDocument) {
-                CurrentDocument->FormulaSymbolChanged(FormulaNameOf(&object).c_str());
-            }
-            return true;
-        case KIND_GROUP:
-        case KIND_CLOSED_PATH:
-        case KIND_OPEN_PATH: {
-            const ObjectList& members = *object.Members();
-            DrawingObject* member = members.first;
-            for (WORD i = 0; i < members.count && member; ++i, member = member->next) {
-                if (!ReattachCopiedSymbols(*member)) {
-                    return false;
+    return AllInGroupTree(object, [](DrawingObject& o) {
+        switch (o.kind) {
+            case KIND_RECORD_SYMBOL:
+                return NewRecordForCopy(o);
+            case KIND_FORMULA_SYMBOL:
+                // Its Based On conditions are applied here once they are built.
+                RegisterFormulaObject(&o, true);
+                if (CurrentDocument) {
+                    CurrentDocument->FormulaSymbolChanged(FormulaNameOf(&o).c_str());
                 }
-            }
-            return true;
+                return true;
+            default:
+                return true;
         }
-        default:
-            return true;
-    }
+    });
 }
 
 HWND CanvasWindow() {
@@ -233,12 +222,11 @@ DrawingObject* DuplicateObject(const DrawingObject& source, bool keepLooks) {
 
 ObjectList& DuplicateObjectList(ObjectList& out, const ObjectList& source) {
     out = ObjectList{};
-    const DrawingObject* object = source.first;
-    for (WORD i = 0; i < source.count && object; ++i, object = object->next) {
-        if (DrawingObject* copy = DuplicateObject(*object, false)) {
+    ForEachInList(source, [&out](const DrawingObject& object) {
+        if (DrawingObject* copy = DuplicateObject(object, false)) {
             LinkObjectAtEnd(out, copy);
         }
-    }
+    });
     return out;
 }
 

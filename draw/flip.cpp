@@ -7,6 +7,7 @@
 
 #include "app/adapter.h"
 #include "app/document.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
@@ -38,10 +39,8 @@ void MirrorMembers(DrawingObject& group, bool horizontal) {
                s16(group.rect.right + group.stretchX - group.originX),
                s16(group.rect.bottom + group.stretchY - group.originY)};
     }
-    DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        FlipObjectInBox(*member, box, horizontal);
-    }
+    ForEachInList(*members,
+                  [&](DrawingObject& member) { FlipObjectInBox(member, box, horizontal); });
 }
 
 }  // namespace

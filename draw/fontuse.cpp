@@ -1,6 +1,7 @@
 #include "draw/fontuse.h"
 
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "data/conditions.h"
 #include "data/display.h"
 #include "data/formularecord.h"
@@ -31,24 +32,23 @@ void ForEachFormulaSlot(const DrawingObject& symbol, const FontVisit& visit) {
 // Each stored font of the list: text objects, the lines of formula symbols and, at any depth,
 // their groups' members.
 void ForEachFont(ObjectList& list, bool withTemplates, const FontVisit& visit) {
-    DrawingObject* object = list.first;
-    for (WORD i = 0; object && i < list.count; ++i, object = object->next) {
-        if (object->kind == KIND_TEXT || object->kind == KIND_TEXT_BLOCK) {
-            TextArea& t = object->area.text;
+    ForEachInList(list, [&](DrawingObject& object) {
+        if (object.kind == KIND_TEXT || object.kind == KIND_TEXT_BLOCK) {
+            TextArea& t = object.area.text;
             visit(t.fontIndex, SizeOf(t));
-            continue;
+            return;
         }
-        if (object->kind == KIND_RECORD_SYMBOL && !withTemplates && object->area.record.record &&
-            SharesTableGraphic(*object)) {
-            continue;  // its table's template symbol holds them
+        if (object.kind == KIND_RECORD_SYMBOL && !withTemplates && object.area.record.record &&
+            SharesTableGraphic(object)) {
+            return;  // its table's template symbol holds them
         }
-        if (object->kind == KIND_FORMULA_SYMBOL) {
-            ForEachFormulaSlot(*object, visit);
+        if (object.kind == KIND_FORMULA_SYMBOL) {
+            ForEachFormulaSlot(object, visit);
         }
-        if (ObjectList* members = object->Members()) {
+        if (ObjectList* members = object.Members()) {
             ForEachFont(*members, withTemplates, visit);
         }
-    }
+    });
 }
 
 FontSize SizeOf(const DisplaySlot& slot) {

@@ -1,4 +1,5 @@
 #include "draw/geometry.h"
+#include "app/objectwalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,12 +87,11 @@ void GetObjectRect(const DrawingObject& object, RECT& out) {
 
 void ListBoundingRect(const ObjectList& list, RECT& out) {
     RECT total{};
-    const DrawingObject* object = list.first;
-    for (WORD i = 0; i < list.count && object; ++i, object = object->next) {
+    ForEachInList(list, [&total](const DrawingObject& object) {
         RECT r;
-        GetObjectRect(*object, r);
+        GetObjectRect(object, r);
         UnionRectSkipEmpty(total, total, r);
-    }
+    });
     out = total;
 }
 

@@ -10,6 +10,7 @@
 #include "app/document.h"
 #include "app/memory.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/undo.h"
 #include "app/view.h"
@@ -29,26 +30,9 @@ HWND Canvas() {
     return Wnd ? Wnd->canvasWindow : HWND{};
 }
 
-bool IsGroupOrPath(BYTE kind) {
-    return kind == KIND_GROUP || kind == KIND_CLOSED_PATH || kind == KIND_OPEN_PATH;
-}
-
 void SetCenterToHalfSize(DrawingObject& object) {
     object.centerX = s16((object.rect.right - object.rect.left) / 2);
     object.centerY = s16((object.rect.bottom - object.rect.top) / 2);
-}
-
-// Every member of the list in order; the next member is taken before `visit` runs, so that
-// the visit may relink the member.
-template <typename Visit>
-void ForEachMember(ObjectList& list, Visit visit) {
-    DrawingObject* member = list.first;
-    const WORD count = list.count;
-    for (WORD i = 0; i < count && member; ++i) {
-        DrawingObject* next = member->next;
-        visit(*member);
-        member = next;
-    }
 }
 
 }  // namespace
@@ -61,11 +45,11 @@ int OffsetObject(DrawingObject& object, int dx, int dy) {
 }
 
 void OffsetObjectList(ObjectList& list, int dx, int dy) {
-    ForEachMember(list, [&](DrawingObject& o) { OffsetObject(o, dx, dy); });
+    ForEachInList(list, [&](DrawingObject& o) { OffsetObject(o, dx, dy); });
 }
 
 void SetObjectListParent(ObjectList& list, DrawingObject* parent) {
-    ForEachMember(list, [&](DrawingObject& o) { o.parent = parent; });
+    ForEachInList(list, [&](DrawingObject& o) { o.parent = parent; });
 }
 
 DrawingObject* MakeGroupObject(BYTE kind, ObjectList& list) {
@@ -123,7 +107,7 @@ void UngroupObject(ObjectList& drawing, DrawingObject* group, const RECT& repain
     group->originX = origin.x;
     group->originY = origin.y;
     ObjectList& members = *group->Members();
-    ForEachMember(members, [&](DrawingObject& member) {
+    ForEachInList(members, [&](DrawingObject& member) {
         PlaceInParentSpace(member, *group);
         member.parent = nullptr;
         ObjectListAppend(drawing, &member);
@@ -143,20 +127,17 @@ ObjectList& CollectSelection(ObjectList& out, bool move) {
     ObjectList& drawing = Wnd->objects;
     const std::vector<DrawingObject*> selected = SelectedObjects();
     const std::unordered_set<const DrawingObject*> chosen(selected.begin(), selected.end());
-    DrawingObject* object = drawing.first;
-    const WORD count = drawing.count;
-    for (WORD i = 0; i < count && object; ++i) {
-        DrawingObject* next = object->next;
-        if (chosen.count(object)) {
-            if (move) {
-                UnlinkObject(drawing, object);
-                LinkObjectAtEnd(out, object);
-            } else if (DrawingObject* copy = DuplicateObject(*object, false)) {
-                LinkObjectAtEnd(out, copy);
-            }
+    ForEachInList(drawing, [&](DrawingObject& object) {
+        if (!chosen.count(&object)) {
+            return;
         }
-        object = next;
-    }
+        if (move) {
+            UnlinkObject(drawing, &object);
+            LinkObjectAtEnd(out, &object);
+        } else if (DrawingObject* copy = DuplicateObject(object, false)) {
+            LinkObjectAtEnd(out, copy);
+        }
+    });
     SetModified();
     return out;
 }
@@ -198,7 +179,7 @@ void RecalcGroupBounds(DrawingObject& start) {
             return;
         }
         RECT u{};
-        ForEachMember(*members, [&](DrawingObject& m) { UnionRectSkipEmpty(u, u, m.rect); });
+        ForEachInList(*members, [&](DrawingObject& m) { UnionRectSkipEmpty(u, u, m.rect); });
         group->rect = u;
         if (u.left != 0 || u.top != 0) {
             OffsetObjectList(*members, -u.left, -u.top);
@@ -244,18 +225,17 @@ std::vector<ListPlace> PlacesInList(const ObjectList& drawing,
     const std::unordered_set<const DrawingObject*> listed(objects.begin(), objects.end());
     std::vector<ListPlace> places;
     std::vector<std::size_t> waiting;  // listed objects still looking for an unlisted successor
-    DrawingObject* object = drawing.first;
-    for (WORD i = 0; i < drawing.count && object; ++i, object = object->next) {
-        if (listed.count(object)) {
+    ForEachInList(drawing, [&](DrawingObject& object) {
+        if (listed.count(&object)) {
             waiting.push_back(places.size());
-            places.push_back({object, nullptr});
-            continue;
+            places.push_back({&object, nullptr});
+            return;
         }
         for (std::size_t w : waiting) {
-            places[w].next = object;
+            places[w].next = &object;
         }
         waiting.clear();
-    }
+    });
     return places;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/canvas.h"
 #include "app/memory.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "draw/geometry.h"
 #include "draw/render.h"
@@ -12,10 +13,7 @@
 namespace {
 
 void DrawList(DrawContext& context, const ObjectList& list) {
-    DrawingObject* object = list.first;
-    for (WORD i = 0; i < list.count && object; ++i, object = object->next) {
-        DrawObject(context, *object);
-    }
+    ForEachInList(list, [&context](DrawingObject& object) { DrawObject(context, object); });
 }
 
 }  // namespace

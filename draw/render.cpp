@@ -121,6 +121,36 @@ void RestoreMapping(HDC dc, const Mapping& m) {
     SetViewportOrg(dc, std::int16_t(LOWORD(m.viewportOrg)), std::int16_t(HIWORD(m.viewportOrg)));
 }
 
+// The colours and font a painted look gives a symbol's value lines; their own without a look.
+struct LookText {
+    LookDrawStyle style;
+    LOGFONT font{};
+    bool fontTaken = false;
+    int mode = VALUES_OWN;
+};
+
+LookText TextOfLook(const DrawContext& context, const DrawingObject& symbol,
+                    const ConditionLook* look) {
+    LookText text;
+    if (look) {
+        text.fontTaken =
+            GetLookLogFont(text.style, *look, symbol, context.settings.fonts, text.font);
+        const bool colors = GetLookTextColors(text.style, *look, true);
+        text.mode = (colors ? VALUES_COLORS : VALUES_OWN) | (text.fontTaken ? VALUES_FONT : 0);
+    }
+    return text;
+}
+
+// The symbol's members drawn with the look it shows, or their own.
+void DrawMembersWithLook(DrawContext& context, DrawingObject& symbol, const ConditionLook* look) {
+    const ConditionLook* outer = context.look;
+    if (look) {
+        context.look = look;
+    }
+    DrawGroupChildren(context, symbol);
+    context.look = outer;
+}
+
 void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     ConditionLook look;
     bool hidden = false;
@@ -131,12 +161,7 @@ void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     const HDC dc = OutputDC(context);
     const Mapping saved = SaveMapping(dc);
     const bool flipped = ApplyFlipToDC(dc, symbol.rect, context.flipFlags) != 0;
-    const ConditionLook* outer = context.look;
-    if (looked) {
-        context.look = &look;
-    }
-    DrawGroupChildren(context, symbol);
-    context.look = outer;
+    DrawMembersWithLook(context, symbol, looked ? &look : nullptr);
     if (flipped && GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE) {
         // A metafile keeps the mapping its player gives it: only the window was mirrored.
         SetWindowOrg(dc, std::int16_t(LOWORD(saved.windowOrg)),
@@ -148,27 +173,32 @@ void DrawRecordSymbol(DrawContext& context, DrawingObject& symbol) {
     }
     if (symbol.area.record.record && !(context.settings.preferences & PREF_TEXT_HIDE)) {
         ResetRopIfChanged(context);
-        LookDrawStyle text;
-        LOGFONT font{};
-        const bool fontTaken =
-            looked && GetLookLogFont(text, look, symbol, context.settings.fonts, font);
-        const bool colors = looked && GetLookTextColors(text, look, true);
-        const int mode = (colors ? VALUES_COLORS : VALUES_OWN) | (fontTaken ? VALUES_FONT : 0);
-        DrawRecordValues(dc, symbol, mode, text.textStyle, text.textColor, text.textBackground,
-                         fontTaken ? &font : nullptr, context.settings);
+        const LookText text = TextOfLook(context, symbol, looked ? &look : nullptr);
+        DrawRecordValues(dc, symbol, text.mode, text.style.textStyle, text.style.textColor,
+                         text.style.textBackground, text.fontTaken ? &text.font : nullptr,
+                         context.settings);
     }
 }
 
+// As a record symbol: the look it shows changes its members and its three lines, or hides it.
 void DrawFormulaSymbol(DrawContext& context, DrawingObject& symbol) {
-    DrawGroupChildren(context, symbol);
+    ConditionLook look;
+    bool hidden = false;
+    const bool looked = GetPaintedLook(symbol, context.settings.preferences, look, hidden);
+    if (hidden) {
+        return;
+    }
+    DrawMembersWithLook(context, symbol, looked ? &look : nullptr);
     if (!symbol.area.formula.formula) {
         return;
     }
     const HDC dc = OutputDC(context);
     if (!(context.settings.preferences & PREF_TEXT_HIDE)) {
         ResetRopIfChanged(context);
-        DrawFormulaText(dc, symbol, FormulaDisplayOf(symbol), VALUES_OWN, 0, 0, 0, nullptr,
-                        context.settings);
+        const LookText text = TextOfLook(context, symbol, looked ? &look : nullptr);
+        DrawFormulaText(dc, symbol, FormulaDisplayOf(symbol), text.mode, text.style.textStyle,
+                        text.style.textColor, text.style.textBackground,
+                        text.fontTaken ? &text.font : nullptr, context.settings);
     }
     if (symbol.area.formula.showArea && !context.alternateDC) {
         DrawFormulaAreaOutline(symbol, dc);

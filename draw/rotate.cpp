@@ -8,6 +8,7 @@
 #include "app/adapter.h"
 #include "app/document.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/undo.h"
@@ -72,16 +73,15 @@ void BakeMembers(DrawingObject& group, int angle) {
     if (!members) {
         return;
     }
-    DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        OffsetObject(*member, group.originX, group.originY);
-        ApplyParentStretch(*member, group);
+    ForEachInList(*members, [&](DrawingObject& member) {
+        OffsetObject(member, group.originX, group.originY);
+        ApplyParentStretch(member, group);
         // A text keeps its stretch as deltas; the turn exchanges them (SwapTextStretchInTree).
-        if (!IsText(member->kind)) {
-            BakeStretch(*member, angle);
+        if (!IsText(member.kind)) {
+            BakeStretch(member, angle);
         }
-        OffsetObject(*member, -group.originX, -group.originY);
-    }
+        OffsetObject(member, -group.originX, -group.originY);
+    });
 }
 
 void BakeText(DrawingObject& o, const Scale& s) {
@@ -134,25 +134,12 @@ void SwapTextStretch(DrawingObject& text, int angle) {
 }
 
 void SwapTextStretchInTree(DrawingObject& o, int angle) {
-    SwapTextStretch(o, angle);
-    switch (o.kind) {
-        case KIND_GROUP:
-        case KIND_CLOSED_PATH:
-        case KIND_OPEN_PATH:
-        case KIND_RECORD_SYMBOL:
-        case KIND_FORMULA_SYMBOL:
-            break;
-        default:
-            return;
-    }
-    if (o.kind == KIND_RECORD_SYMBOL && SharesTableGraphic(o)) {
-        return;  // the table's template graphic is not this symbol's to change
-    }
-    ObjectList& members = *o.Members();
-    DrawingObject* member = members.first;
-    for (WORD i = 0; i < members.count && member; ++i, member = member->next) {
-        SwapTextStretchInTree(*member, angle);
-    }
+    // A link symbol's members are left as they are, and the table's template graphic is not a
+    // record symbol's to change.
+    auto enter = [](const DrawingObject& x) {
+        return x.kind != KIND_LINK_SYMBOL && EntersAttributeMembers(x);
+    };
+    ForEachInTree(o, enter, [angle](DrawingObject& x) { SwapTextStretch(x, angle); });
 }
 
 void ResetCenterOffsets(DrawingObject& o) {

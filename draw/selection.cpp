@@ -1,5 +1,6 @@
 #include "draw/selection.h"
 
+#include "app/objectwalk.h"
 #include "draw/geometry.h"
 
 #include <utility>
@@ -23,10 +24,6 @@ bool IsSymbol(BYTE kind) {
     return kind == KIND_RECORD_SYMBOL || kind == KIND_LINK_SYMBOL || kind == KIND_FORMULA_SYMBOL;
 }
 
-bool IsGroupLike(BYTE kind) {
-    return kind == KIND_GROUP || kind == KIND_CLOSED_PATH || kind == KIND_OPEN_PATH;
-}
-
 // The value area of a record or formula symbol in drawing coordinates; all zero for other kinds.
 RECT ValueArea(const DrawingObject& symbol) {
     RECT area{};
@@ -45,39 +42,16 @@ RECT ValueArea(const DrawingObject& symbol) {
     return Offset(area, r.left, r.top);
 }
 
-// What the members of a group-like object add to its bounds: value areas of symbols, at any
-// depth of nested groups.
-void AddMemberContributions(RECT& out, const DrawingObject& group) {
-    const ObjectList* members = GroupChildList(group);
-    if (!members) {
-        return;
-    }
-    const DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        if (IsGroupLike(member->kind)) {
-            AddMemberContributions(out, *member);
-        } else {
-            UnionRectSkipEmpty(out, out, ValueArea(*member));
-        }
-    }
+// What symbols add to the object's bounds: their value areas, the object's own or those of
+// its members at any depth of nested groups and paths.
+void AddValueAreas(RECT& out, const DrawingObject& object) {
+    ForEachInGroupTree(
+        object, [&out](const DrawingObject& o) { UnionRectSkipEmpty(out, out, ValueArea(o)); });
 }
 
 // True when the object is a symbol or holds one at any depth.
 bool HoldsSymbol(const DrawingObject& object) {
-    if (IsSymbol(object.kind)) {
-        return true;
-    }
-    const ObjectList* members = GroupChildList(object);
-    if (!members) {
-        return false;
-    }
-    const DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        if (HoldsSymbol(*member)) {
-            return true;
-        }
-    }
-    return false;
+    return AnyInGroupTree(object, [](const DrawingObject& o) { return IsSymbol(o.kind); });
 }
 
 RECT ToDevice(HDC dc, const RECT& logical) {
@@ -119,11 +93,7 @@ void Deselect(SelectionList& selection, DrawingObject* object) {
 RECT& GetObjectBounds(RECT& out, const DrawingObject& object) {
     RECT r;
     GetObjectRect(object, r);
-    if (IsGroupLike(object.kind)) {
-        AddMemberContributions(r, object);
-    } else {
-        UnionRectSkipEmpty(r, r, ValueArea(object));
-    }
+    AddValueAreas(r, object);
     out = r;
     return out;
 }
@@ -203,15 +173,14 @@ int SelectInRect(HDC viewDC, const RECT& device, const ObjectList& list, Selecti
                  bool all) {
     selection.Clear();
     const RECT band = all ? RECT{} : ToLogical(viewDC, device);
-    DrawingObject* object = list.first;
-    for (WORD i = 0; i < list.count && object; ++i, object = object->next) {
+    ForEachInList(list, [&](DrawingObject& object) {
         RECT r;
-        GetObjectRect(*object, r);
+        GetObjectRect(object, r);
         if (all ||
             (PtInRect(&band, POINT{r.left, r.top}) && PtInRect(&band, POINT{r.right, r.bottom}))) {
-            selection.Add(object);
+            selection.Add(&object);
         }
-    }
+    });
     selection.ComputeRect();
     return int(selection.GetLength());
 }
@@ -284,7 +253,7 @@ int SelectionBounds(const SelectionList& selection, RECT& out, RECT& symbolRect)
         RECT r;
         GetObjectRect(*object, r);
         UnionRectSkipEmpty(out, out, r);
-        if (IsSymbol(object->kind) || IsGroupLike(object->kind)) {
+        if (IsSymbol(object->kind) || IsGroupOrPath(object->kind)) {
             RECT bounds;
             UnionRectSkipEmpty(symbolRect, symbolRect, GetObjectBounds(bounds, *object));
         }

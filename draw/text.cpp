@@ -1,6 +1,7 @@
 #include "draw/text.h"
 
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "draw/attributes.h"
 #include "draw/geometry.h"
 
@@ -371,14 +372,13 @@ bool ApplyTextStyle(DrawingObject& object, RECT& rect, const TextStyle& style, H
     // Members lie relative to the group's origin: their union is moved back to the drawing.
     RECT changed{};
     bool refitted = false;
-    DrawingObject* member = members->first;
-    for (WORD i = 0; member && i < members->count; ++i, member = member->next) {
+    ForEachInList(*members, [&](DrawingObject& member) {
         RECT r{};
-        refitted = ApplyTextStyle(*member, r, style, dc, settings) || refitted;
+        refitted = ApplyTextStyle(member, r, style, dc, settings) || refitted;
         RECT memberRect;
-        GetObjectRect(*member, memberRect);
+        GetObjectRect(member, memberRect);
         UnionRectSkipEmpty(changed, changed, memberRect);
-    }
+    });
     if (!refitted) {
         return false;
     }

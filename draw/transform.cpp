@@ -1,4 +1,5 @@
 #include "draw/transform.h"
+#include "app/objectwalk.h"
 
 #include <cmath>
 
@@ -294,9 +295,8 @@ void ForEachPlacedMember(DrawingObject& parent, const std::function<void(Drawing
         return;
     }
     const ParentAtDrawingOrigin placed(parent);
-    DrawingObject* member = members->first;
-    for (WORD i = 0; i < members->count && member; ++i, member = member->next) {
-        const PlacedMember placedMember(*member, parent);
-        visit(*member);
-    }
+    ForEachInList(*members, [&](DrawingObject& member) {
+        const PlacedMember placedMember(member, parent);
+        visit(member);
+    });
 }

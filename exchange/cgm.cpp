@@ -173,7 +173,7 @@ void LoadCgmFile(HWND window, const char* fileName) {
     }
     static CgmFileRecord file;
     static BYTE picture[12];
-    std::memset(&file, 0, sizeof file);
+    file = CgmFileRecord{};
     std::memset(picture, 0, sizeof picture);
     std::copy(name.begin(), name.end(), file.fileName);
     HGLOBAL preferences = MemAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 5 * sizeof(WORD));

@@ -12,6 +12,7 @@
 #include "app/files.h"
 #include "app/memory.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/messages.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -47,10 +48,6 @@ constexpr BoxBit kBoxes[] = {
     {IDC_PASTE_BITMAP, CLIP_PASTE_BITMAP},     {IDC_COPY_BITMAP, CLIP_COPY_BITMAP},
     {IDC_PASTE_TEXT, CLIP_PASTE_TEXT},         {IDC_COPY_PICTURE, CLIP_COPY_PICTURE},
 };
-
-bool IsGroupOrPath(BYTE kind) {
-    return kind == KIND_GROUP || kind == KIND_CLOSED_PATH || kind == KIND_OPEN_PATH;
-}
 
 void PutWord(BYTE* p, unsigned v) {
     p[0] = BYTE(v & 0xFF);
@@ -131,20 +128,9 @@ bool CopySymbolRecord(DrawingObject& symbol) {
 }
 
 bool CopySymbolRecords(DrawingObject& object) {
-    if (object.kind == KIND_RECORD_SYMBOL) {
-        return CopySymbolRecord(object);
-    }
-    if (!IsGroupOrPath(object.kind)) {
-        return true;
-    }
-    const ObjectList& members = *object.Members();
-    DrawingObject* member = members.first;
-    for (WORD i = 0; i < members.count && member; ++i, member = member->next) {
-        if (!CopySymbolRecords(*member)) {
-            return false;
-        }
-    }
-    return true;
+    return AllInGroupTree(object, [](DrawingObject& o) {
+        return o.kind != KIND_RECORD_SYMBOL || CopySymbolRecord(o);
+    });
 }
 
 // A duplicate whose record symbols failed half-way: the ones not yet given a record of their
@@ -153,23 +139,21 @@ void MakePrivateObjectCopy() {
     const RECT selection = GetSelectionRect();
     const std::vector<DrawingObject*> chosen = SelectedObjects();
     const std::unordered_set<const DrawingObject*> selected(chosen.begin(), chosen.end());
-    const ObjectList& drawing = Wnd->objects;
-    DrawingObject* object = drawing.first;
-    for (WORD i = 0; i < drawing.count && object; ++i, object = object->next) {
-        if (!selected.contains(object)) {
-            continue;
+    ForEachInList(Wnd->objects, [&](DrawingObject& object) {
+        if (!selected.contains(&object)) {
+            return;
         }
-        DrawingObject* copy = DuplicateObject(*object, false);
+        DrawingObject* copy = DuplicateObject(object, false);
         if (!copy) {
-            continue;
+            return;
         }
         if (!CopySymbolRecords(*copy)) {
             FreeDrawingObject(copy);
-            continue;
+            return;
         }
         MoveObjectBy(*copy, -selection.left, -selection.top);
         LinkObjectAtEnd(privateCopy.objects, copy);
-    }
+    });
 }
 
 void StartPrivateCopy() {
@@ -182,16 +166,15 @@ void StartPrivateCopy() {
 // The union of the objects' full bounds; all zero for none.
 RECT CopyBounds(const ObjectList& list) {
     RECT area{};
-    const DrawingObject* object = list.first;
-    for (WORD i = 0; i < list.count && object; ++i, object = object->next) {
+    ForEachInList(list, [&area](const DrawingObject& object) {
         RECT bounds;
-        GetObjectBounds(bounds, *object);
+        GetObjectBounds(bounds, object);
         if (IsRectEmpty(&area)) {
             area = bounds;
         } else if (!IsRectEmpty(&bounds)) {
             UnionRect(&area, &area, &bounds);
         }
-    }
+    });
     return area;
 }
 
@@ -236,18 +219,16 @@ void RenderBitmap() {
     SetWindowExt(memory, logical.right - logical.left, logical.bottom - logical.top);
     SetViewportOrg(memory, 0, 0);
     SetViewportExt(memory, width, height);
-    DrawingObject* object = privateCopy.objects.first;
     const DrawSettings settings = CanvasDrawSettings();
-    for (WORD i = 0; i < privateCopy.objects.count && object; ++i, object = object->next) {
-        DrawObjectAt(*object, memory, settings);
-    }
+    ForEachInList(privateCopy.objects,
+                  [&](DrawingObject& object) { DrawObjectAt(object, memory, settings); });
     SelectObject(memory, old);
     DeleteDC(memory);
     SetClipboardData(CF_BITMAP, HANDLE(bitmap));
 }
 
-// The "ZEZ_UDOR" block: a font record for each font the copy uses, the list record naming the record copy by the private copy's serial
-// and its count, then the end record.
+// The "ZEZ_UDOR" block: a font record for each font the copy uses, the list record naming the
+// record copy by the private copy's serial and its count, then the end record.
 void RenderZezUdor(UINT format) {
     privateCopy.heap = NewObjectHeap(GMEM_MOVEABLE, 20);
     if (!privateCopy.heap) {
@@ -285,15 +266,11 @@ bool HoldsRecordSymbol(const DrawingObject& object) {
 }
 
 void CollectRecordSymbols(DrawingObject& object, std::vector<DrawingObject*>& out) {
-    if (object.kind == KIND_RECORD_SYMBOL) {
-        out.push_back(&object);
-    } else if (IsGroupOrPath(object.kind)) {
-        const ObjectList& members = *object.Members();
-        DrawingObject* member = members.first;
-        for (WORD i = 0; i < members.count && member; ++i, member = member->next) {
-            CollectRecordSymbols(*member, out);
+    ForEachInGroupTree(object, [&out](DrawingObject& o) {
+        if (o.kind == KIND_RECORD_SYMBOL) {
+            out.push_back(&o);
         }
-    }
+    });
 }
 
 // A table of the copy for the BIFF data: the definition of `table` with copies of the chosen

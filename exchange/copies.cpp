@@ -9,6 +9,7 @@
 #include "app/canvas.h"
 #include "app/memory.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/objrecord.h"
 #include "app/shell.h"
 #include "data/conditions.h"
@@ -321,10 +322,7 @@ bool CopyObjectToHeap(ObjectHeap& heap, const DrawingObject& object, MgxRecordLi
 }
 
 void CopyObjectListToHeap(ObjectHeap& heap, const ObjectList& list, MgxRecordList& out) {
-    const DrawingObject* object = list.first;
-    for (WORD i = 0; i < list.count && object; ++i, object = object->next) {
-        CopyObjectToHeap(heap, *object, out);
-    }
+    ForEachInList(list, [&](const DrawingObject& object) { CopyObjectToHeap(heap, object, out); });
 }
 
 // Conversion back -----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/objrecord.h"
 #include "app/oldfile.h"
 #include "app/shell.h"
@@ -549,13 +550,9 @@ void PutWord(std::vector<BYTE>& out, int value) {
 }
 
 bool HasTopLevelBezier(const ObjectList& list) {
-    const DrawingObject* object = list.first;
-    for (WORD i = 0; i < list.count && object; ++i, object = object->next) {
-        if (object->kind == KIND_BEZIER || object->kind == KIND_CLOSED_BEZIER) {
-            return true;
-        }
-    }
-    return false;
+    return AnyInList(list, [](const DrawingObject& object) {
+        return object.kind == KIND_BEZIER || object.kind == KIND_CLOSED_BEZIER;
+    });
 }
 
 }  // namespace
@@ -637,15 +634,11 @@ BOOL KRV_MGXVERSION_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                     App->linkChoice = 2;
                     CheckRadioButton(dialog, kVersion1, kVersion2, kVersion2);
                     return TRUE;
-                case IDCANCEL:
-                    App->linkChoice = 0;
-                    EndDialog(dialog, 0);
-                    return TRUE;
-                case IDOK:
-                    EndDialog(dialog, 1);
-                    return TRUE;
+                default:
+                    return EndOkOrForget(
+                        dialog, LOWORD(wParam), IDOK, [](HWND) { return true; },
+                        [] { App->linkChoice = 0; });
             }
-            return FALSE;
     }
     return FALSE;
 }

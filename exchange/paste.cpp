@@ -15,6 +15,7 @@
 #include "app/memory.h"
 #include "app/messages.h"
 #include "app/objects.h"
+#include "app/objectwalk.h"
 #include "app/shell.h"
 #include "app/textedit.h"
 #include "app/undo.h"
@@ -46,10 +47,6 @@ struct MergedTable {
 std::vector<MergedTable> mergeList;
 
 enum class Source { None, Korva, ZezUdor, Bitmap, Text };
-
-bool IsGroupOrPath(BYTE kind) {
-    return kind == KIND_GROUP || kind == KIND_CLOSED_PATH || kind == KIND_OPEN_PATH;
-}
 
 // The first format on offer that the setting allows; the clipboard is open. "KORVA" and
 // "ZEZ_UDOR" data that are not this program's own copy are passed over; malformed "ZEZ_UDOR"
@@ -191,23 +188,13 @@ void RegisterPastedFormula(DrawingObject& symbol) {
 }
 
 void LinkPastedObject(const ClipboardCopy& copy, DrawingObject& object) {
-    switch (object.kind) {
-        case KIND_RECORD_SYMBOL:
-            LinkRecordSymbol(copy, object);
-            return;
-        case KIND_FORMULA_SYMBOL:
-            RegisterPastedFormula(object);
-            return;
-        default:
-            break;
-    }
-    if (IsGroupOrPath(object.kind)) {
-        const ObjectList& members = *object.Members();
-        DrawingObject* member = members.first;
-        for (WORD i = 0; i < members.count && member; ++i, member = member->next) {
-            LinkPastedObject(copy, *member);
+    ForEachInGroupTree(object, [&copy](DrawingObject& o) {
+        if (o.kind == KIND_RECORD_SYMBOL) {
+            LinkRecordSymbol(copy, o);
+        } else if (o.kind == KIND_FORMULA_SYMBOL) {
+            RegisterPastedFormula(o);
         }
-    }
+    });
 }
 
 POINT ToLogical(POINT device) {
@@ -293,16 +280,15 @@ RECT PasteSource(HWND window, Source source, const ClipboardCopy* copy, bool mea
             if (measure) {
                 break;
             }
-            const DrawingObject* object = copy->objects.first;
-            for (WORD i = 0; i < copy->objects.count && object; ++i, object = object->next) {
-                DrawingObject* pasted = DuplicateObject(*object, false);
+            ForEachInList(copy->objects, [&](const DrawingObject& object) {
+                DrawingObject* pasted = DuplicateObject(object, false);
                 if (!pasted) {
-                    continue;
+                    return;
                 }
                 MoveObjectBy(*pasted, at.x, at.y);
                 LinkPastedObject(*copy, *pasted);
                 LinkObjectAtEnd(out, pasted);
-            }
+            });
             break;
         }
         case Source::ZezUdor: {

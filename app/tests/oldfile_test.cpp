@@ -10,6 +10,7 @@
 
 #include <kstore/dib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -427,7 +428,7 @@ TEST_F(OldFileTest, AVersion4FileGivesEveryKindTheTablesAndTheirRecords) {
     EXPECT_STREQ(p1->name, "P1");
     // Its link items are kept: the item of kind 1 named a conversation the file does not hold.
     EXPECT_EQ(RecordLinkItems(*p1),
-              (std::vector<DdeLinkItem>{{0, DDE_KIND_KORVA}, {0xFFFF, DDE_KIND_BIFF, 0, 3, {{0, 0}, {0, 0}}}}));
+              (std::vector<DdeLinkItem>{{0, DDE_KIND_KORVA, 0, 0, {}}, {0xFFFF, DDE_KIND_BIFF, 0, 3, {{0, 0}, {0, 0}}}}));
 
     const std::vector<DrawingObject*> o = Chain(Wnd->objects);
     ASSERT_EQ(o.size(), 12u);
@@ -709,9 +710,12 @@ TEST_F(OldFileTest, MemoryRunningOutAnywhereInTheReadIsRefusedAndKeepsTheDrawing
             } else {
                 EXPECT_TRUE(refused);
                 EXPECT_EQ(Snapshot(), before);
-                for (int number : messages.Numbers()) {
+                const std::vector<int> shown = messages.Numbers();
+                for (int number : shown) {
                     EXPECT_TRUE(number == MSG_NO_MEMORY || number == MSG_MEMORY_LOW) << number;
                 }
+                EXPECT_LE(std::count(shown.begin(), shown.end(), MSG_NO_MEMORY), 1)
+                    << "one failure, one message";
             }
             EXPECT_EQ(LiveNow(), live);
         });

@@ -70,26 +70,6 @@ class ConditionTest : public ProgramTest {
         *end = block;
         return block;
     }
-    // The symbols painted on a white 320 x 200 bitmap with the preferences; `inspect` reads it.
-    template <class Inspect>
-    static void Paint(std::initializer_list<DrawingObject*> symbols, BYTE preferences,
-                      Inspect inspect) {
-        HDC screen = GetDC(HWND{});
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 200);
-        ReleaseDC(HWND{}, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, 320, 200, WHITENESS);
-        DrawSettings settings;
-        settings.preferences = BYTE(PREF_DRAW_PATTERNS | preferences);
-        for (DrawingObject* symbol : symbols) {
-            DrawObjectAt(*symbol, dc, settings);
-        }
-        inspect(dc);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
     static COLORREF AppliedFill(const DrawingObject* symbol) {
         ConditionLook look;
         return ReadLookBlock(symbol->area.record.look, look) ? look.fillColor : COLORREF(1);
@@ -204,7 +184,7 @@ TEST_F(ConditionTest, LooksArePaintedWithTheOption) {
 
     const auto paint = [&](BYTE preferences) {
         std::vector<COLORREF> pixels;
-        Paint({red, hidden}, preferences, [&](HDC dc) {
+        PaintObjects({red, hidden}, preferences, [&](HDC dc) {
             pixels = {GetPixel(dc, 90, 85), GetPixel(dc, 250, 85), GetPixel(dc, 200, 60)};
         });
         return pixels;
@@ -471,7 +451,7 @@ TEST_F(ConditionTest, AFontLookDrawsTheValuesInItsFont) {
         SetHeadLook(*condition, look);
         ApplyTableConditionsAll(table);
         int count = 0;  // rows above the symbol with ink
-        Paint({pump}, PREF_DRAW_BASED_ON, [&](HDC dc) {
+        PaintObjects({pump}, PREF_DRAW_BASED_ON, [&](HDC dc) {
             for (int y = 0; y < 59; ++y) {
                 bool ink = false;
                 for (int x = 0; x < 320 && !ink; ++x) {

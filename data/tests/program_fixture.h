@@ -13,9 +13,11 @@
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/tests/shell_fixture.h"
-#include "data/tests/fixture.h"
 #include "data/tables.h"
+#include "data/tests/fixture.h"
 #include "draw/groups.h"
+#include "draw/preferences.h"
+#include "draw/render.h"
 #include "draw/tools.h"
 #include "resources/korva_ids.h"
 
@@ -110,6 +112,27 @@ class ProgramTest : public app_test::ShellTest {
         return text;
     }
     static std::string Fields(const KceObject* record) { return RecordFields(record); }
+    // The objects painted on a white 320 x 200 bitmap with the preferences (patterns drawn);
+    // `inspect` reads it.
+    template <class Inspect>
+    static void PaintObjects(std::initializer_list<DrawingObject*> symbols, BYTE preferences,
+                             Inspect inspect) {
+        HDC screen = GetDC(HWND{});
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 200);
+        ReleaseDC(HWND{}, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 320, 200, WHITENESS);
+        DrawSettings settings;
+        settings.preferences = BYTE(PREF_DRAW_PATTERNS | preferences);
+        for (DrawingObject* symbol : symbols) {
+            DrawObjectAt(*symbol, dc, settings);
+        }
+        inspect(dc);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
 };
 
 }  // namespace data_test

@@ -47,12 +47,12 @@ TEST(DdeItems, NamesSpanTheMappedCells) {
     // Long names are whole: a range far down the sheet still has its full name.
     DdeLinkItem far{0, DDE_KIND_BIFF, 0, 65000, {{100, 0}, {200, 1}}};
     EXPECT_EQ(ItemName(far), "r65001c101:r65001c201");
-    EXPECT_EQ(ItemName(DdeLinkItem{0, DDE_KIND_TEXT}), "");
+    EXPECT_EQ(ItemName(DdeLinkItem{0, DDE_KIND_TEXT, 0, 0, {}}), "");
 }
 
 TEST(DdeItems, ByteFormRoundTripsAndRefusesMalformed) {
     std::vector<DdeLinkItem> items{{1, DDE_KIND_BIFF, 0, 3, {{0, 0}, {1, 2}, {4, 1}}},
-                                   {0, DDE_KIND_TEXT}};
+                                   {0, DDE_KIND_TEXT, 0, 0, {}}};
     std::vector<BYTE> bytes = EncodeLinkItems(items);
     EXPECT_EQ(bytes.size(), 2u + 6 + 8 + 15 + 6);
     EXPECT_EQ(DecodeLinkItems(bytes), items);
@@ -90,7 +90,8 @@ std::vector<BYTE> Double(double v) {
 }
 std::vector<BYTE> Label(const std::string& text) {
     std::vector<BYTE> out{BYTE(text.size())};
-    out.insert(out.end(), text.begin(), text.end());
+    for (char c : text)
+        out.push_back(BYTE(c));
     return out;
 }
 

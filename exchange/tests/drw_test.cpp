@@ -214,7 +214,9 @@ TEST_F(DrwTest, FilesBuiltFromTheRecordLayoutReadAsTheyShould) {
         std::vector<BYTE> kinds;  // top level
         std::vector<WORD> members;
     };
-    const auto rect = [](int x) { return ObjectBody(KIND_RECTANGLE, {x, 0, x + 10, 10}); };
+    const auto rect = [](std::int16_t x) {
+        return ObjectBody(KIND_RECTANGLE, {x, 0, std::int16_t(x + 10), 10});
+    };
     const std::vector<Case> cases{
         {"header and end only", DrwBytes().End(), {}, {}},
         {"a group of two, then a third rectangle",

@@ -75,13 +75,33 @@ Boolean Menu::AppendItem(short menuId, UINT flags, short item, const char* text)
     return AppendMenu(menu, flags, newItem, text) ? 1 : 0;
 }
 
+// A window that gets its first menu bar grows by the bar's height, so that a dialog laid out
+// for its template keeps every control in view below the bar.
+void Menu::KeepClientHeight(HWND window, const RECT& before) {
+    RECT after{};
+    GetClientRect(window, &after);
+    const int lost = (before.bottom - before.top) - (after.bottom - after.top);
+    if (lost <= 0 || IsZoomed(window) || (GetWindowLong(window, GWL_STYLE) & WS_CHILD))
+        return;
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    SetWindowPos(window, HWND(), 0, 0, frame.right - frame.left, frame.bottom - frame.top + lost,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 Boolean Menu::Activate(short menuId) {
     HMENU menu = GetMenuHandle(menuId);
     View* owner = GetOwner();
     if (!menu || !owner || !owner->GetHandle())
         return 0;
-    if (!SetMenu(owner->GetHandle(), menu))
+    HWND window = owner->GetHandle();
+    const bool hadMenu = GetMenu(window) != HMENU();
+    RECT before{};
+    GetClientRect(window, &before);
+    if (!SetMenu(window, menu))
         return 0;
+    if (!hadMenu)
+        KeepClientHeight(window, before);
     active_ = menu;
     activeWindow_ = owner->GetHandle();
     return 1;

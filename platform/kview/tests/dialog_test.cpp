@@ -237,11 +237,22 @@ TEST_F(KviewDialogTest, MenuFromResourcesTellsItsOwnerOfChoices) {
         }
     } frame;
     ASSERT_TRUE(frame.Create("KvFrame", WS_OVERLAPPEDWINDOW, "Data Editor"));
+    RECT client{};
+    GetClientRect(frame.GetHandle(), &client);
     Menu menu;
     menu.Attach(&frame);
     ASSERT_TRUE(menu.Load(10, "TESTMENU"));
     EXPECT_FALSE(menu.Load(11, "NO_SUCH_MENU"));
     ASSERT_TRUE(menu.Activate(10));
+    // The first menu bar does not take its height from the client area (a dialog's controls
+    // stay in view); a second Activate changes nothing of the size.
+    RECT withMenu{};
+    GetClientRect(frame.GetHandle(), &withMenu);
+    EXPECT_EQ(withMenu.bottom, client.bottom);
+    EXPECT_EQ(withMenu.right, client.right);
+    ASSERT_TRUE(menu.Activate(10));
+    GetClientRect(frame.GetHandle(), &withMenu);
+    EXPECT_EQ(withMenu.bottom, client.bottom);
     EXPECT_TRUE(menu.DisableItem(10, 104));
     EXPECT_TRUE(menu.SetItemText(10, 108, 0, "&Show Status Bar"));
     HMENU edit = GetSubMenu(GetMenu(frame.GetHandle()), 0);

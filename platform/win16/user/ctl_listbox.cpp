@@ -25,6 +25,9 @@ struct ListBox : ControlBase {
     int itemHeight = 16;
     bool focus = false;
     bool tracking = false;
+    // Made with WS_VSCROLL: the bar comes and goes with the need for it, as the style bit
+    // itself is cleared while the bar is hidden.
+    bool scrollBar = false;
 };
 
 ControlStore<ListBox>& Lists() {
@@ -57,7 +60,7 @@ int Visible(HWND h, const ListBox& l) {
 void UpdateScroll(HWND h, ListBox& l) {
     int maxTop = std::max(0, Count(l) - Visible(h, l));
     l.top = std::clamp(l.top, 0, maxTop);
-    if (StyleOf(h) & WS_VSCROLL) {
+    if (l.scrollBar) {
         SetScrollRange(h, SB_VERT, 0, maxTop, FALSE);
         SetScrollPos(h, SB_VERT, l.top, TRUE);
     }
@@ -327,8 +330,11 @@ void OnVScroll(HWND h, ListBox& l, WPARAM code, int pos) {
 }  // namespace
 
 LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE)
+    if (message == WM_NCCREATE) {
         Lists().Make(h);
+        if (ListBox* made = Lists().Get(h))
+            made->scrollBar = (StyleOf(h) & WS_VSCROLL) != 0;
+    }
     ListBox* l = Lists().Get(h);
     if (!l)
         return DefWindowProc(h, message, wParam, lParam);

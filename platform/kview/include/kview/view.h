@@ -198,7 +198,8 @@ class Menu : public View {
     // Appends an item to menu `menuId`; with MF_POPUP in flags, `item` is the number of another
     // menu of this object, which becomes the item's pop-up.
     Boolean AppendItem(short menuId, UINT flags, short item, const char* text);
-    // Makes menu `menuId` the menu bar of the owner's window.
+    // Makes menu `menuId` the menu bar of the owner's window; a window that had no menu bar
+    // grows by the bar's height, keeping its client area.
     Boolean Activate(short menuId);
     Boolean EnableItem(short menuId, short item);
     Boolean DisableItem(short menuId, short item);
@@ -208,6 +209,7 @@ class Menu : public View {
 
   private:
     void Forget(short menuId);
+    static void KeepClientHeight(HWND window, const RECT& before);
     std::map<short, HMENU> menus_;
     std::set<short> held_;  // pop-ups that another menu holds
     HMENU active_;

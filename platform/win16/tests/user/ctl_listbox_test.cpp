@@ -67,6 +67,26 @@ TEST_F(ListControls, StringMessages) {
     EXPECT_TRUE(Codes().empty());  // a program's changes are not notified
 }
 
+// A list made with WS_VSCROLL shows its bar when its items overflow, hides it when they fit
+// again, and shows it once more: an empty list at creation does not lose the bar for good.
+TEST_F(ListControls, TheScrollBarComesAndGoesWithTheItems) {
+    HWND l = Make(LBS_NOTIFY | WS_VSCROLL, "ListBox", 60);
+    auto shown = [&] { return (GetWindowLong(l, GWL_STYLE) & WS_VSCROLL) != 0; };
+    EXPECT_FALSE(shown());
+    for (int i = 0; i < 20; ++i)
+        Add(l, "item");
+    EXPECT_TRUE(shown());
+    SendMessage(l, LB_RESETCONTENT, 0, 0);
+    EXPECT_FALSE(shown());
+    for (int i = 0; i < 20; ++i)
+        Add(l, "item");
+    EXPECT_TRUE(shown());
+    HWND plain = Make(LBS_NOTIFY, "ListBox", 60);
+    for (int i = 0; i < 20; ++i)
+        Add(plain, "item");
+    EXPECT_FALSE(GetWindowLong(plain, GWL_STYLE) & WS_VSCROLL);
+}
+
 TEST_F(ListControls, MouseAndKeysSelectAndNotify) {
     HWND l = Make(LBS_NOTIFY | WS_VSCROLL, "ListBox", 60);
     for (const char* s : {"one", "two", "three", "four", "five", "six", "seven", "eight"})
