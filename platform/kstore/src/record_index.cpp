@@ -19,34 +19,20 @@ RecordIndex::Slot RecordIndex::KeyOf(const char* name) {
     return key;
 }
 
-// Names are mostly a stem and a number (the names the engine makes, an import's numbered rows),
-// and are mostly made and looked for in the numbers' order. Names of one stem whose numbers
-// differ only in the last three bits take neighbouring places, so that such a run of names is
-// read and written in order rather than all over the table; the runs themselves, and names
-// without a number, are spread by FNV-1a over the stem, mixed.
+// FNV-1a over the name's characters, its bits mixed so that the low ones, which choose the
+// place, depend on every character. (Keeping numbered names of one stem in neighbouring places
+// would help making them in order, but lengthens the runs that a look-up in any other order
+// reads.)
 std::uint32_t RecordIndex::HashOf(const Slot& key) {
-    constexpr std::size_t maxDigits = 9;  // a number that fits 32 bits
     const std::size_t length = std::min<std::size_t>(key.length, sizeof key.text);
-    std::size_t stem = length;
-    while (stem > 0 && length - stem < maxDigits && key.text[stem - 1] >= '0' &&
-           key.text[stem - 1] <= '9') {
-        --stem;
-    }
-    std::uint32_t number = 0;
-    for (std::size_t i = stem; i < length; ++i) {
-        number = number * 10 + std::uint32_t(key.text[i] - '0');
-    }
-    constexpr std::uint64_t prime = 0x100000001B3u;
     std::uint64_t hash = 0xCBF29CE484222325u;
-    for (std::size_t i = 0; i < stem; ++i) {
-        hash = (hash ^ std::uint8_t(key.text[i])) * prime;
+    for (std::size_t i = 0; i < length; ++i) {
+        hash = (hash ^ std::uint8_t(key.text[i])) * 0x100000001B3u;
     }
-    hash = (hash ^ (key.length - stem)) * prime;  // "A01" and "A1" are runs of their own
-    hash ^= std::uint64_t(number >> 3) * 0x9E3779B97F4A7C15u;
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDu;
     hash ^= hash >> 33;
-    return std::uint32_t(hash) + (number & 7);
+    return std::uint32_t(hash);
 }
 
 // Every index bears a stamp of its own, so that a record stamped by an index since dropped is
