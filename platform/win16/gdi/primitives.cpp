@@ -119,10 +119,11 @@ void thin_line(Painter& painter, SpanPainter& path, Pen& pen, DPoint a, DPoint b
         auto walk = [&](auto&& put) {
             for (int n = std::max(dx, -dy); n > 0; --n) {
                 put(p);
+                // All ones or none, so that the compiler keeps to masks, not jumps.
                 const int e2 = 2 * err;
-                const bool across = e2 >= dy, along = e2 <= dx;
-                err += (across ? dy : 0) + (along ? dx : 0);
-                p += (across ? sx : 0) + (along ? down : 0);
+                const int across = -int(e2 >= dy), along = -int(e2 <= dx);
+                err += (dy & across) + (dx & along);
+                p += (sx & across) + (down & std::ptrdiff_t(along));
             }
         };
         // A pen that replaces the pixel need not read it first.

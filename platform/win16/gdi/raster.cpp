@@ -266,7 +266,7 @@ Painter::Painter(DC& dc)
     : surface_(*dc.surface), clip_(dc.effective_clip()), ox_(dc.origin.x), oy_(dc.origin.y) {}
 
 void Painter::raw_span(int y, int x0, int x1, const Ink& ink) {
-    fill_span(y, x0, x1, ink);
+    put_run(y, x0, x1, ink);
     surface_.touch(x0, y, x1, y + 1);
 }
 
@@ -403,7 +403,7 @@ void Painter::rows(const Rows& rows, const Ink& ink) {
         const int y = top + i + oy_;
         for (; k < ends[i]; ++k) {
             if (spans[k].x0 < spans[k].x1) {
-                fill_span(y, spans[k].x0 + ox_, spans[k].x1 + ox_, ink);
+                put_run(y, spans[k].x0 + ox_, spans[k].x1 + ox_, ink);
             }
         }
     }

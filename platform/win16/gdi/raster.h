@@ -84,6 +84,26 @@ class Painter {
     void raw_span(int y, int x0, int x1, const Ink& ink);
     // Paints surface pixels [x0, x1) of row y, unclipped and unrecorded.
     void fill_span(int y, int x0, int x1, const Ink& ink);
+    // The same, with a run of a few pixels (an outline's side) painted in place, without the
+    // call a long run is worth.
+    void put_run(int y, int x0, int x1, const Ink& ink) {
+        const int n = x1 - x0;
+        if (!ink.uniform || n > kShort) {
+            fill_span(y, x0, x1, ink);
+            return;
+        }
+        std::uint32_t* p = surface_.row(y) + x0;
+        if (ink.and_mask == 0) {
+            for (int i = 0; i < n; ++i) {
+                p[i] = ink.xor_mask;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                p[i] = (p[i] & ink.and_mask) ^ ink.xor_mask;
+            }
+        }
+    }
+    static constexpr int kShort = 8;
     Surface& surface_;
     const Region& clip_;
     int ox_;
@@ -105,22 +125,7 @@ class SpanPainter {
             painter_.span(y, x0, x1, ink_);
             return;
         }
-        if (ink_.uniform && x1 - x0 <= kShort) {
-            // An outline's few pixels, without the call a long run is worth.
-            std::uint32_t* p = painter_.at(x0, y);
-            const int n = x1 - x0;
-            if (ink_.and_mask == 0) {
-                for (int i = 0; i < n; ++i) {
-                    p[i] = ink_.xor_mask;
-                }
-            } else {
-                for (int i = 0; i < n; ++i) {
-                    p[i] = (p[i] & ink_.and_mask) ^ ink_.xor_mask;
-                }
-            }
-        } else {
-            painter_.fill_span(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
-        }
+        painter_.put_run(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
         include(x0, y, x1, y + 1);
     }
     // Whether the shape is wholly drawable, so that pixels in it may be written directly (and
@@ -139,7 +144,6 @@ class SpanPainter {
     }
 
   private:
-    static constexpr int kShort = 8;
     Painter& painter_;
     const Ink& ink_;
     bool direct_;

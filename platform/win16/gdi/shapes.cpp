@@ -100,16 +100,17 @@ void rounded_rect(int left, int top, int right, int bottom, int cw, int ch, cons
                   Rows& out) {
     const RoundedRows shape(left, top, right, bottom, cw, ch, lim);
     out.reset(shape.first());
-    const std::size_t n = std::size_t(std::max(shape.last() - shape.first(), 0));
-    out.spans.reserve(n);
-    out.ends.reserve(n);
-    for (int y = shape.first(); y < shape.last(); ++y) {
-        Span s;
-        if (shape.row(y, s)) {
-            out.spans.push_back(s);
+    // Every row's span first, then the empty ones left out.
+    shape.rows(out.spans);
+    out.ends.resize(out.spans.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.spans.size(); ++i) {
+        if (out.spans[i].x0 < out.spans[i].x1) {
+            out.spans[kept++] = out.spans[i];
         }
-        out.end_row();
+        out.ends[i] = std::uint32_t(kept);
     }
+    out.spans.resize(kept);
 }
 
 namespace {
@@ -592,18 +593,32 @@ void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, RowWo
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         segment(path[i], path[i + 1]);
     }
-    // Each row's runs by x, merged where they meet.
-    std::sort(apart.begin(), apart.end(), [](const RowSpan& u, const RowSpan& v) {
-        return u.y != v.y ? u.y < v.y : u.x0 < v.x0;
-    });
+    // The runs apart grouped by row (counted, then placed), in any order within a row: the
+    // row's runs are sorted by x below.
+    std::vector<std::uint32_t>& ends = work.apart_ends;
+    std::vector<Span>& grouped = work.apart_by_row;
+    ends.assign(joined.size() + 1, 0);
+    for (const RowSpan& r : apart) {
+        ++ends[std::size_t(r.y - t) + 1];
+    }
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        ends[i] += ends[i - 1];
+    }
+    grouped.resize(apart.size());
+    for (const RowSpan& r : apart) {
+        grouped[ends[std::size_t(r.y - t)]++] = {r.x0, r.x1};
+    }
+    // Now ends[i] is where the runs of row t + i end. Each row's runs by x, merged where they
+    // meet.
     out.top = t;
     out.spans.reserve(joined.size() + apart.size());
     out.ends.reserve(joined.size());
     std::vector<Span>& row = work.runs;
-    std::size_t k = 0;
+    std::uint32_t k = 0;
     for (int y = t; y < b; ++y) {
         const Span j = joined[std::size_t(y - t)];
-        if (k == apart.size() || apart[k].y != y) {
+        const std::uint32_t row_end = ends[std::size_t(y - t)];
+        if (k == row_end) {
             if (j.x0 <= j.x1) {
                 out.spans.push_back(j);
             }
@@ -611,8 +626,8 @@ void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, RowWo
             continue;
         }
         row.assign(1, j);
-        for (; k < apart.size() && apart[k].y == y; ++k) {
-            row.push_back({apart[k].x0, apart[k].x1});
+        for (; k < row_end; ++k) {
+            row.push_back(grouped[k]);
         }
         // Runs that start together merge to the same run in either order.
         sort_few(row, [](const Span& u, const Span& v) { return u.x0 < v.x0; });

@@ -75,6 +75,8 @@ struct RowWork {
     std::vector<EdgeWalk> active;                   // the edges that cross the row
     std::vector<Span> joined;                       // a wide line's one run a row
     std::vector<RowSpan> apart;                     // its runs apart from those
+    std::vector<Span> apart_by_row;                 // those grouped by row
+    std::vector<std::uint32_t> apart_ends;          // where each row's group ends
     std::vector<Span> runs;                         // one row's runs being merged
 };
 
