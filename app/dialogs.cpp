@@ -304,3 +304,20 @@ bool EndWithResult(HWND dialog, int id, int okId, int (*accept)(HWND dialog), in
     }
     return false;
 }
+
+bool EndOkOrForget(HWND dialog, int id, int okId, bool (*accept)(HWND dialog), void (*forget)()) {
+    if (id == okId) {
+        if (accept(dialog)) {
+            EndDialog(dialog, 1);
+        }
+        return true;
+    }
+    if (id == IDCANCEL) {
+        if (forget) {
+            forget();
+        }
+        EndDialog(dialog, 0);
+        return true;
+    }
+    return false;
+}

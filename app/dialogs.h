@@ -55,3 +55,7 @@ void ClosePalette(WORD flag, HWND& window);
 // OK (`okId`) ends the dialog with what `accept` gives, unless that is negative (the dialog
 // stays open); Cancel ends it with `cancelResult`. True when `id` was either.
 bool EndWithResult(HWND dialog, int id, int okId, int (*accept)(HWND dialog), int cancelResult);
+// OK (`okId`) ends the dialog with 1 when `accept` takes the dialog's values (a refusal keeps it
+// open); Cancel has `forget` (null: nothing) drop what the dialog chose and ends it with 0. True
+// when `id` was either.
+bool EndOkOrForget(HWND dialog, int id, int okId, bool (*accept)(HWND dialog), void (*forget)());

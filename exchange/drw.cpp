@@ -634,15 +634,11 @@ BOOL KRV_MGXVERSION_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                     App->linkChoice = 2;
                     CheckRadioButton(dialog, kVersion1, kVersion2, kVersion2);
                     return TRUE;
-                case IDCANCEL:
-                    App->linkChoice = 0;
-                    EndDialog(dialog, 0);
-                    return TRUE;
-                case IDOK:
-                    EndDialog(dialog, 1);
-                    return TRUE;
+                default:
+                    return EndOkOrForget(
+                        dialog, LOWORD(wParam), IDOK, [](HWND) { return true; },
+                        [] { App->linkChoice = 0; });
             }
-            return FALSE;
     }
     return FALSE;
 }

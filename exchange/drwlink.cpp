@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/adapter.h"
+#include "app/dialogs.h"
 #include "app/document.h"
 #include "app/files.h"
 #include "app/memory.h"
@@ -14,6 +15,7 @@
 #include "app/objectwalk.h"
 #include "app/replace.h"
 #include "app/shell.h"
+#include "data/dlgtools.h"
 #include "data/tablebuild.h"
 #include "data/tables.h"
 #include "draw/duplicate.h"
@@ -39,10 +41,6 @@ BYTE flags = 0;
 
 bool HasTables() {
     return App && App->firstTable;
-}
-
-void Enable(HWND dialog, int id, bool on) {
-    EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
 }
 
 void EmptyLists(HWND dialog) {
@@ -234,6 +232,14 @@ bool Run(HWND dialog) {
     return true;
 }
 
+// Ok with the wait cursor while the drawing is read.
+bool RunWaiting(HWND dialog) {
+    const HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
+    const bool done = Run(dialog);
+    SetCursor(previous);
+    return done;
+}
+
 }  // namespace
 
 void TrimTrailingBlanks(std::string& text) {
@@ -275,7 +281,7 @@ BOOL KRV_MGXLNK_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             CheckRadioButton(dialog, IDC_MGX_UPDATE_OBJECTS, IDC_MGX_GRAPHICS_ONLY,
                              IDC_MGX_GRAPHICS_ONLY);
             for (int id : {IDC_MGX_UPDATE_OBJECTS, IDC_MGX_CREATE_OBJECTS, IDC_MGX_STACK_OBJECTS}) {
-                Enable(dialog, id, false);
+                EnableItem(dialog, id, false);
             }
             return TRUE;
         case kFillTables:
@@ -289,8 +295,8 @@ BOOL KRV_MGXLNK_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                 case IDC_MGX_ADD_TO_DRAWING:
                     if (!(flags & kAdd)) {
                         if (HasTables()) {
-                            Enable(dialog, IDC_MGX_UPDATE_OBJECTS, true);
-                            Enable(dialog, IDC_MGX_CREATE_OBJECTS, true);
+                            EnableItem(dialog, IDC_MGX_UPDATE_OBJECTS, true);
+                            EnableItem(dialog, IDC_MGX_CREATE_OBJECTS, true);
                         }
                         CheckRadioButton(dialog, IDC_MGX_ADD_TO_DRAWING, IDC_MGX_NEW_DRAWING,
                                          IDC_MGX_ADD_TO_DRAWING);
@@ -301,7 +307,7 @@ BOOL KRV_MGXLNK_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                     if (flags & kAdd) {
                         for (int id : {IDC_MGX_UPDATE_OBJECTS, IDC_MGX_CREATE_OBJECTS,
                                        IDC_MGX_STACK_OBJECTS}) {
-                            Enable(dialog, id, false);
+                            EnableItem(dialog, id, false);
                         }
                         CheckRadioButton(dialog, IDC_MGX_ADD_TO_DRAWING, IDC_MGX_NEW_DRAWING,
                                          IDC_MGX_NEW_DRAWING);
@@ -323,7 +329,7 @@ BOOL KRV_MGXLNK_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                     CheckRadioButton(dialog, IDC_MGX_UPDATE_OBJECTS, IDC_MGX_GRAPHICS_ONLY,
                                      IDC_MGX_CREATE_OBJECTS);
                     if (!(flags & kStackDisabled)) {
-                        Enable(dialog, IDC_MGX_STACK_OBJECTS, true);
+                        EnableItem(dialog, IDC_MGX_STACK_OBJECTS, true);
                         CheckDlgButton(dialog, IDC_MGX_STACK_OBJECTS, (flags & kStack) ? 1 : 0);
                     }
                     flags = BYTE((flags | kCreate) & ~kUpdate);
@@ -343,20 +349,9 @@ BOOL KRV_MGXLNK_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                         SendMessage(dialog, kFillAttributes, 0, 0);
                     }
                     return TRUE;
-                case IDCANCEL:
-                    EndDialog(dialog, 0);
-                    return TRUE;
-                case IDOK: {
-                    HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
-                    const bool done = Run(dialog);
-                    SetCursor(previous);
-                    if (done) {
-                        EndDialog(dialog, 1);
-                    }
-                    return TRUE;
-                }
+                default:
+                    return EndOkOrForget(dialog, LOWORD(wParam), IDOK, RunWaiting, nullptr);
             }
-            return FALSE;
     }
     return FALSE;
 }

@@ -241,6 +241,61 @@ void CheckFormatButton(HWND dialog, WORD format, int last) {
     CheckRadioButton(dialog, IDC_FORMAT_DRW, last, 1000 + format);
 }
 
+// What sets the Import and Export dialogs apart where they handle the same controls.
+struct FileDialog {
+    int lastFormat;  // the last format button: Export's Metafile, Import's CGM
+    bool withFiles;  // Import lists the files of the pattern beside the directories
+    // What a format button does besides being checked and giving the dialog its pattern.
+    void (*formatChosen)(HWND dialog, WORD format);
+    // OK: true when the dialog may end.
+    bool (*accept)(HWND dialog);
+};
+
+// The name field's limit, the current format's button checked, and the table formats disabled
+// unless `tables` offers them.
+void StartFileDialog(HWND dialog, const FileDialog& kind, bool tables) {
+    SendDlgItemMessage(dialog, IDC_NAME_EDIT, EM_LIMITTEXT, 80, 0);
+    CheckFormatButton(dialog, App->formatCode, kind.lastFormat);
+    if (!tables) {
+        for (int id : {IDC_FORMAT_DBF, IDC_FORMAT_WK1, IDC_FORMAT_XLS}) {
+            EnableWindow(GetDlgItem(dialog, id), FALSE);
+        }
+    }
+}
+
+void ForgetPath() {
+    App->currentPath[0] = '\0';
+}
+
+// The controls both dialogs handle alike: the format buttons, the directory list, OK, and
+// Cancel, which empties the dialog path. False for any other control.
+bool FileDialogCommand(HWND dialog, const FileDialog& kind, int id, WORD code) {
+    if ((id >= IDC_FORMAT_DRW && id <= IDC_FORMAT_XLS) || id == kind.lastFormat) {
+        const WORD format = static_cast<WORD>(id - 1000);
+        CheckFormatButton(dialog, format, kind.lastFormat);
+        SetPatterns(format);
+        kind.formatChosen(dialog, format);
+        return true;
+    }
+    switch (id) {
+        case IDC_DIRECTORY_LIST:
+            if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
+                DirectoryChosen(dialog, code == LBN_DBLCLK, kind.withFiles);
+            }
+            return true;
+        default:
+            return EndOkOrForget(dialog, id, IDOK, kind.accept, ForgetPath);
+    }
+}
+
+// Export: the name takes the format's extension, and the table list is made for the format.
+void ExportFormatChosen(HWND dialog, WORD format) {
+    SwapExtension(dialog, format);
+    RemakeTableList(dialog, format);
+}
+
+constexpr FileDialog kExportDialog{IDC_FORMAT_WMF, false, ExportFormatChosen, RunExport};
+
 // The Import dialog's Import: a directory or a pattern lists its files and keeps the dialog; a
 // file that exists becomes the dialog path. True when the dialog may end.
 bool AcceptImportName(HWND dialog) {
@@ -275,6 +330,25 @@ bool AcceptImportName(HWND dialog) {
                                                           : name.c_str());
 }
 
+// Import: the files of the format are listed; with a table format OK waits for a name.
+void ImportFormatChosen(HWND dialog, WORD format) {
+    if (!ListFiles(dialog, true)) {
+        ShowMessage(dialog, 10);
+    }
+    EnableWindow(GetDlgItem(dialog, IDOK), !IsTableFormat(format));
+}
+
+constexpr FileDialog kImportDialog{IDC_FORMAT_CGM, true, ImportFormatChosen, AcceptImportName};
+
+// The Import or Export dialog, opened on the drawing format with no path; true when it ended
+// with the path of a file to read or write.
+bool RunFileDialog(HWND window, DLGPROC procedure, LPCSTR templateName) {
+    SetPatterns(FORMAT_CODE_DRW);
+    App->currentPath[0] = '\0';
+    return RunModalDialog(window, App->instance, procedure, templateName) == 1 &&
+           App->currentPath[0];
+}
+
 }  // namespace
 
 const char* FormatExtension(WORD format) {
@@ -300,13 +374,7 @@ BOOL KRV_EXPORTFILE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
         case WM_INITDIALOG: {
             const WORD format = App->formatCode;
-            if (!HasTables()) {
-                for (int id : {IDC_FORMAT_DBF, IDC_FORMAT_WK1, IDC_FORMAT_XLS}) {
-                    EnableWindow(GetDlgItem(dialog, id), FALSE);
-                }
-            }
-            CheckFormatButton(dialog, format, IDC_FORMAT_WMF);
-            SendDlgItemMessage(dialog, IDC_NAME_EDIT, EM_LIMITTEXT, 80, 0);
+            StartFileDialog(dialog, kExportDialog, HasTables());
             std::string base = GetFileName();
             const std::size_t slash = base.find_last_of("\\:");
             if (slash != std::string::npos) {
@@ -318,40 +386,8 @@ BOOL KRV_EXPORTFILE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             RemakeTableList(dialog, format);
             return TRUE;
         }
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            const WORD code = HIWORD(lParam);
-            switch (id) {
-                case IDC_FORMAT_DRW:
-                case IDC_FORMAT_DBF:
-                case IDC_FORMAT_WK1:
-                case IDC_FORMAT_XLS:
-                case IDC_FORMAT_WMF: {
-                    const WORD format = static_cast<WORD>(id - 1000);
-                    CheckFormatButton(dialog, format, IDC_FORMAT_WMF);
-                    SetPatterns(format);
-                    SwapExtension(dialog, format);
-                    RemakeTableList(dialog, format);
-                    return TRUE;
-                }
-                case IDC_DIRECTORY_LIST:
-                    if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
-                        DirectoryChosen(dialog, code == LBN_DBLCLK, false);
-                    }
-                    return TRUE;
-                case IDOK:
-                    if (RunExport(dialog)) {
-                        EndDialog(dialog, 1);
-                    }
-                    return TRUE;
-                case IDCANCEL:
-                    App->currentPath[0] = '\0';
-                    EndDialog(dialog, 0);
-                    return TRUE;
-                default:
-                    return FALSE;
-            }
-        }
+        case WM_COMMAND:
+            return FileDialogCommand(dialog, kExportDialog, LOWORD(wParam), HIWORD(lParam));
         default:
             return FALSE;
     }
@@ -366,14 +402,9 @@ BOOL KRV_IMPORTFILE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                 win16::SetDosCurrentDirectory("C:\\");
                 ListFiles(dialog, true);
             }
-            SendDlgItemMessage(dialog, IDC_NAME_EDIT, EM_LIMITTEXT, 80, 0);
-            CheckFormatButton(dialog, App->formatCode, IDC_FORMAT_CGM);
             const WORD kind = GetSelectionKind();
-            if (!HasTables() && (kind == 0 || SelectionHasSymbols())) {
-                for (int id : {IDC_FORMAT_DBF, IDC_FORMAT_WK1, IDC_FORMAT_XLS}) {
-                    EnableWindow(GetDlgItem(dialog, id), FALSE);
-                }
-            }
+            StartFileDialog(dialog, kImportDialog,
+                            HasTables() || (kind != 0 && !SelectionHasSymbols()));
             EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
             return TRUE;
         }
@@ -381,20 +412,6 @@ BOOL KRV_IMPORTFILE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             const int id = LOWORD(wParam);
             const WORD code = HIWORD(lParam);
             switch (id) {
-                case IDC_FORMAT_DRW:
-                case IDC_FORMAT_DBF:
-                case IDC_FORMAT_WK1:
-                case IDC_FORMAT_XLS:
-                case IDC_FORMAT_CGM: {
-                    const WORD format = static_cast<WORD>(id - 1000);
-                    CheckFormatButton(dialog, format, IDC_FORMAT_CGM);
-                    SetPatterns(format);
-                    if (!ListFiles(dialog, true)) {
-                        ShowMessage(dialog, 10);
-                    }
-                    EnableWindow(GetDlgItem(dialog, IDOK), !IsTableFormat(format));
-                    return TRUE;
-                }
                 case IDC_NAME_EDIT:
                     if (code == EN_CHANGE) {
                         EnableWindow(GetDlgItem(dialog, IDOK),
@@ -411,22 +428,8 @@ BOOL KRV_IMPORTFILE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                         }
                     }
                     return TRUE;
-                case IDC_DIRECTORY_LIST:
-                    if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
-                        DirectoryChosen(dialog, code == LBN_DBLCLK, true);
-                    }
-                    return TRUE;
-                case IDOK:
-                    if (AcceptImportName(dialog)) {
-                        EndDialog(dialog, 1);
-                    }
-                    return TRUE;
-                case IDCANCEL:
-                    App->currentPath[0] = '\0';
-                    EndDialog(dialog, 0);
-                    return TRUE;
                 default:
-                    return FALSE;
+                    return FileDialogCommand(dialog, kImportDialog, id, code);
             }
         }
         default:
@@ -435,10 +438,7 @@ BOOL KRV_IMPORTFILE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void ImportCommand(HWND window) {
-    SetPatterns(FORMAT_CODE_DRW);
-    App->currentPath[0] = '\0';
-    if (RunModalDialog(window, App->instance, KRV_IMPORTFILE_DLGPROC, "IMPORTFILE") != 1 ||
-        !App->currentPath[0]) {
+    if (!RunFileDialog(window, KRV_IMPORTFILE_DLGPROC, "IMPORTFILE")) {
         return;
     }
     switch (App->formatCode) {
@@ -465,10 +465,7 @@ void ImportCommand(HWND window) {
 }
 
 void ExportCommand(HWND window) {
-    SetPatterns(FORMAT_CODE_DRW);
-    App->currentPath[0] = '\0';
-    if (RunModalDialog(window, App->instance, KRV_EXPORTFILE_DLGPROC, "EXPORTFILE") != 1 ||
-        !App->currentPath[0]) {
+    if (!RunFileDialog(window, KRV_EXPORTFILE_DLGPROC, "EXPORTFILE")) {
         return;
     }
     switch (App->formatCode) {

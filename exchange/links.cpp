@@ -60,10 +60,6 @@ std::vector<std::string> SelectedLines(HWND dialog, int id) {
     return lines;
 }
 
-void Enable(HWND dialog, int id, bool on) {
-    EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
-}
-
 // "Import File: " and the source's name without its directory, which the line has no room for.
 void ShowFileName(HWND dialog) {
     std::string name = Source->Name();
@@ -129,8 +125,8 @@ void ShowKey(HWND dialog, const std::string& text) {
 }
 
 void UpdateLinkButton(HWND dialog) {
-    Enable(dialog, IDC_LINK_OK,
-           SendDlgItemMessage(dialog, IDC_LINK_CROSS_REFERENCES, LB_GETCOUNT, 0, 0) > 0);
+    EnableItem(dialog, IDC_LINK_OK,
+               SendDlgItemMessage(dialog, IDC_LINK_CROSS_REFERENCES, LB_GETCOUNT, 0, 0) > 0);
 }
 
 void AddCrossReference(HWND dialog) {
@@ -330,6 +326,45 @@ LinkSourceScope::~LinkSourceScope() {
     Preview = {};
 }
 
+void ForgetLinkChoice() {
+    App->linkChoice = 0;
+}
+
+// Link Options' OK: the chosen table becomes the current one; without one only a selection of
+// objects may go on (message 12, and the choice is dropped).
+bool AcceptLinkOptions(HWND dialog) {
+    App->currentTable = FindTableByName(GetCurrentDocument(), SelectedText(dialog, IDC_TABLE_LIST));
+    const WORD kind = GetSelectionKind();
+    if (App->currentTable || kind == 1 || kind == 2) {
+        return true;
+    }
+    ShowMessage(dialog, 12);
+    App->linkChoice = 0;
+    return false;
+}
+
+// The Link Update and Build New Table dialogs start alike: the file named, no cross-reference
+// chosen, and their lists filled once they show (LINK_FILL_LISTS).
+void StartLinkRun(HWND dialog) {
+    ShowFileName(dialog);
+    App->linkIndex = -1;
+    PostMessage(dialog, WM_COMMAND, LINK_FILL_LISTS, 0);
+}
+
+// Their Link button runs `run`, which ends the dialog when it has linked; Cancel ends it with 0.
+// False for any other control.
+bool LinkRunCommand(HWND dialog, int id, void (*run)(HWND dialog)) {
+    if (id == IDC_LINK_OK) {
+        run(dialog);
+        return true;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return true;
+    }
+    return false;
+}
+
 BOOL KRV_LINKOPTIONS_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!Source) {
         return FALSE;
@@ -337,19 +372,19 @@ BOOL KRV_LINKOPTIONS_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
         case WM_INITDIALOG: {
             if (Source->FromDde()) {
-                Enable(dialog, IDC_LINK_UPDATE_TABLE, false);
-                Enable(dialog, IDC_LINK_CREATE_TABLE, false);
+                EnableItem(dialog, IDC_LINK_UPDATE_TABLE, false);
+                EnableItem(dialog, IDC_LINK_CREATE_TABLE, false);
                 CheckDlgButton(dialog, IDC_LINK_CREATE_OBJECTS, 1);
-                Enable(dialog, IDC_LINK_OK, false);
+                EnableItem(dialog, IDC_LINK_OK, false);
             } else if (App->firstTable) {
                 const WORD kind = GetSelectionKind();
                 if (SelectionHasSymbols() || kind == 0 || kind == 5 || kind == 6) {
-                    Enable(dialog, IDC_LINK_CREATE_TABLE, false);
+                    EnableItem(dialog, IDC_LINK_CREATE_TABLE, false);
                 }
-                Enable(dialog, IDC_LINK_OK, false);
+                EnableItem(dialog, IDC_LINK_OK, false);
             } else {
-                Enable(dialog, IDC_LINK_UPDATE_TABLE, false);
-                Enable(dialog, IDC_LINK_CREATE_OBJECTS, false);
+                EnableItem(dialog, IDC_LINK_UPDATE_TABLE, false);
+                EnableItem(dialog, IDC_LINK_CREATE_OBJECTS, false);
             }
             ShowFileName(dialog);
             PostMessage(dialog, WM_COMMAND, LINK_FILL_LISTS, 0);
@@ -371,23 +406,23 @@ BOOL KRV_LINKOPTIONS_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
                             if (tables[at] == App->currentTable->name) {
                                 SendDlgItemMessage(dialog, IDC_TABLE_LIST, LB_SETCURSEL, WPARAM(at),
                                                    0);
-                                Enable(dialog, IDC_LINK_OK, true);
+                                EnableItem(dialog, IDC_LINK_OK, true);
                             }
                         }
                     } else {
                         App->linkChoice = LINK_CREATE_TABLE;
                         CheckRadioButton(dialog, IDC_LINK_UPDATE_TABLE, IDC_LINK_CREATE_TABLE,
                                          IDC_LINK_CREATE_TABLE);
-                        Enable(dialog, IDC_LINK_OK,
-                               IsWindowEnabled(GetDlgItem(dialog, IDC_LINK_CREATE_TABLE)) != 0);
+                        EnableItem(dialog, IDC_LINK_OK,
+                                   IsWindowEnabled(GetDlgItem(dialog, IDC_LINK_CREATE_TABLE)) != 0);
                     }
                     return TRUE;
                 case IDC_TABLE_LIST:
                     if (HIWORD(lParam) == LBN_SELCHANGE || HIWORD(lParam) == LBN_DBLCLK) {
                         if (App->linkChoice == LINK_UPDATE_TABLE ||
                             App->linkChoice == LINK_CREATE_OBJECTS) {
-                            Enable(dialog, IDC_LINK_OK,
-                                   !SelectedText(dialog, IDC_TABLE_LIST).empty());
+                            EnableItem(dialog, IDC_LINK_OK,
+                                       !SelectedText(dialog, IDC_TABLE_LIST).empty());
                         }
                     }
                     return TRUE;
@@ -396,28 +431,13 @@ BOOL KRV_LINKOPTIONS_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
                 case IDC_LINK_CREATE_TABLE:
                     CheckRadioButton(dialog, IDC_LINK_UPDATE_TABLE, IDC_LINK_CREATE_TABLE, id);
                     App->linkChoice = static_cast<WORD>(id - IDC_LINK_UPDATE_TABLE + 1);
-                    Enable(dialog, IDC_LINK_OK,
-                           App->linkChoice == LINK_CREATE_TABLE ||
-                               !SelectedText(dialog, IDC_TABLE_LIST).empty());
-                    return TRUE;
-                case IDC_LINK_OK: {
-                    App->currentTable =
-                        FindTableByName(GetCurrentDocument(), SelectedText(dialog, IDC_TABLE_LIST));
-                    const WORD kind = GetSelectionKind();
-                    if (App->currentTable || kind == 1 || kind == 2) {
-                        EndDialog(dialog, 1);
-                    } else {
-                        ShowMessage(dialog, 12);
-                        App->linkChoice = 0;
-                    }
-                    return TRUE;
-                }
-                case IDCANCEL:
-                    App->linkChoice = 0;
-                    EndDialog(dialog, 0);
+                    EnableItem(dialog, IDC_LINK_OK,
+                               App->linkChoice == LINK_CREATE_TABLE ||
+                                   !SelectedText(dialog, IDC_TABLE_LIST).empty());
                     return TRUE;
                 default:
-                    return FALSE;
+                    return EndOkOrForget(dialog, id, IDC_LINK_OK, AcceptLinkOptions,
+                                         ForgetLinkChoice);
             }
         }
         default:
@@ -429,19 +449,8 @@ BOOL KRV_LINKEXTENTS_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message != WM_COMMAND) {
         return message == WM_INITDIALOG;
     }
-    switch (LOWORD(wParam)) {
-        case IDOK:
-            if (AcceptExtents(dialog)) {
-                EndDialog(dialog, 1);
-            }
-            return TRUE;
-        case IDCANCEL:
-            App->extentsText[0] = '\0';
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
-    }
+    return EndOkOrForget(dialog, LOWORD(wParam), IDOK, AcceptExtents,
+                         [] { App->extentsText[0] = '\0'; });
 }
 
 BOOL KRV_LINKUPDATE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -451,7 +460,7 @@ BOOL KRV_LINKUPDATE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
         case WM_INITDIALOG:
             UseFixedFont(dialog, IDC_LINK_CROSS_REFERENCES);
-            ShowFileName(dialog);
+            StartLinkRun(dialog);
             SetDlgItemText(
                 dialog, IDC_LINK_TABLE,
                 (std::string("Table: ") + (App->currentTable ? App->currentTable->name : ""))
@@ -459,9 +468,7 @@ BOOL KRV_LINKUPDATE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             if (App->linkChoice == LINK_CREATE_OBJECTS) {
                 ShowKey(dialog, "No Link Necessary");
             }
-            App->linkIndex = -1;
-            Enable(dialog, IDC_LINK_OK, false);
-            PostMessage(dialog, WM_COMMAND, LINK_FILL_LISTS, 0);
+            EnableItem(dialog, IDC_LINK_OK, false);
             return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
@@ -494,14 +501,8 @@ BOOL KRV_LINKUPDATE_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                                             : ListText(dialog, IDC_LINK_CROSS_REFERENCES, index));
                     }
                     return TRUE;
-                case IDC_LINK_OK:
-                    RunLink(dialog);
-                    return TRUE;
-                case IDCANCEL:
-                    EndDialog(dialog, 0);
-                    return TRUE;
                 default:
-                    return FALSE;
+                    return LinkRunCommand(dialog, id, RunLink);
             }
         }
         default:
@@ -515,10 +516,8 @@ BOOL KRV_LINKBLDNEW_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
     switch (message) {
         case WM_INITDIALOG:
-            ShowFileName(dialog);
-            App->linkIndex = -1;
-            Enable(dialog, IDC_LINK_NAMES_ROW, IsSheet());
-            PostMessage(dialog, WM_COMMAND, LINK_FILL_LISTS, 0);
+            StartLinkRun(dialog);
+            EnableItem(dialog, IDC_LINK_NAMES_ROW, IsSheet());
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
@@ -530,14 +529,8 @@ BOOL KRV_LINKBLDNEW_DLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                         EndDialog(dialog, 1);
                     }
                     return TRUE;
-                case IDC_LINK_OK:
-                    RunCreateTable(dialog);
-                    return TRUE;
-                case IDCANCEL:
-                    EndDialog(dialog, 0);
-                    return TRUE;
                 default:
-                    return FALSE;
+                    return LinkRunCommand(dialog, LOWORD(wParam), RunCreateTable);
             }
         default:
             return FALSE;

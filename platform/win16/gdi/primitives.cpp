@@ -90,18 +90,19 @@ Bounds outline_bounds(DC& dc) {
     return {b.left - 1, b.top - 1, b.right + 1, b.bottom + 1};
 }
 
-// A one-pixel line from a to b, b left out (Bresenham, the same pixels every time).
-// `visible` says the line is known to be wholly inside the clip.
-void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
+// A one-pixel line from a to b, b left out (Bresenham, the same pixels every time), one of
+// the lines of a path that `path` paints with the pen's ink; `visible` says the path is known
+// to be wholly inside the clip (and the pen solid), so that its changed area is marked once.
+void thin_line(Painter& painter, SpanPainter& path, Pen& pen, DPoint a, DPoint b, bool visible) {
     int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
     int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
     int x = a.x, y = a.y;
     if (pen.runs.empty() && dy == 0) {
         if (sx > 0) {
-            painter.span(y, a.x, b.x, pen.ink);
+            path.span(y, a.x, b.x);
         } else {
-            painter.span(y, b.x + 1, a.x + 1, pen.ink);
+            path.span(y, b.x + 1, a.x + 1);
         }
         return;
     }
@@ -118,10 +119,11 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
         auto walk = [&](auto&& put) {
             for (int n = std::max(dx, -dy); n > 0; --n) {
                 put(p);
+                // All ones or none, so that the compiler keeps to masks, not jumps.
                 const int e2 = 2 * err;
-                const bool across = e2 >= dy, along = e2 <= dx;
-                err += (across ? dy : 0) + (along ? dx : 0);
-                p += (across ? sx : 0) + (along ? down : 0);
+                const int across = -int(e2 >= dy), along = -int(e2 <= dx);
+                err += (dy & across) + (dx & along);
+                p += (sx & across) + (down & std::ptrdiff_t(along));
             }
         };
         // A pen that replaces the pixel need not read it first.
@@ -130,8 +132,13 @@ void thin_line(Painter& painter, Pen& pen, DPoint a, DPoint b, bool visible) {
         } else {
             walk([am, xm](std::uint32_t* q) { *q = (*q & am) ^ xm; });
         }
-        painter.mark(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
-                     std::max(a.y, b.y) + 1);
+        const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+        const int right = std::max(a.x, b.x) + 1, bottom = std::max(a.y, b.y) + 1;
+        if (visible) {
+            path.include(left, top, right, bottom);
+        } else {
+            painter.mark(left, top, right, bottom);
+        }
         return;
     }
     while (x != b.x || y != b.y) {
@@ -159,13 +166,15 @@ void draw_path(DC& dc, Pen& pen, std::span<const DPoint> path) {
     }
     Painter painter(dc);
     if (pen.width == 1) {
-        // One clip test for a path wholly inside the clip instead of one a segment.
+        // One clip test for a path wholly inside the clip instead of one a segment, and one
+        // changed area.
         const Bounds box = path_box(path);
-        const bool visible =
-            pen.runs.empty() && painter.unclipped(box.left, box.top, box.right + 1, box.bottom + 1);
+        SpanPainter lines(painter, pen.ink, box.left, box.top, box.right + 1, box.bottom + 1);
+        const bool visible = pen.runs.empty() && lines.direct();
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            thin_line(painter, pen, path[i], path[i + 1], visible);
+            thin_line(painter, lines, pen, path[i], path[i + 1], visible);
         }
+        lines.finish();
         return;
     }
     Rows& rows = dc.rows.line;
@@ -336,11 +345,13 @@ void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch, bool fil
         }
         const Bounds lim = device_bounds(dc);
         const RoundedRows shape(r.left, r.top, r.right - 1, r.bottom - 1, cw, ch, lim);
+        std::vector<Span>& spans = dc.rows.single;
+        shape.rows(spans);
         SpanPainter fill(painter, brush, std::max<int>(r.left, lim.left), shape.first(),
                          std::min<int>(r.right - 1, lim.right), shape.last());
         for (int y = shape.first(); y < shape.last(); ++y) {
-            Span s;
-            if (shape.row(y, s)) {
+            const Span s = spans[std::size_t(y - shape.first())];
+            if (s.x0 < s.x1) {
                 cut(y, s, [&](int a, int b) { fill.span(y, a, b); });
             }
         }
@@ -349,12 +360,18 @@ void draw_rounded_shape(DC& dc, const Pen& pen, RECT r, int cw, int ch, bool fil
     }
     const Bounds lim = outline_bounds(dc);
     const RoundedRows shape(r.left, r.top, r.right, r.bottom, cw, ch, lim);
+    std::vector<Span>& spans = dc.rows.single;
+    shape.rows(spans);
     const int left = std::max<int>(r.left, lim.left), right = std::min<int>(r.right, lim.right);
     const int top = shape.first();
     SpanPainter fill(painter, brush, left, top, right, shape.last());
     SpanPainter frame(painter, pen.ink, left, top, right, shape.last());
     split_single_spans(
-        shape.last() - top, [&](int i, Span& s) { return shape.row(top + i, s); },
+        shape.last() - top,
+        [&](int i, Span& s) {
+            s = spans[std::size_t(i)];
+            return s.x0 < s.x1;
+        },
         [&](int i, Span s) {
             if (fills) {
                 const int y = top + i;
@@ -663,9 +680,12 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
         device_points(*dc, p, counts[i], polys[std::size_t(i)]);
         p += counts[i];
     }
-    Rows& fill = dc->rows.fill;
-    win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc), dc->rows.work, fill);
-    fill_rows(*dc, fill);
+    Ink brush;
+    if (brush_ink(*dc, dc->s.brush, dc->s.rop2, brush)) {
+        Rows& fill = dc->rows.fill;
+        win16::gdi::polygons(polys, dc->s.poly_fill, device_bounds(*dc), dc->rows.work, fill);
+        paint_rows(*dc, fill, brush);
+    }
     Pen pen = realise_pen(*dc);
     for (auto& poly : polys) {
         poly.push_back(poly.front());

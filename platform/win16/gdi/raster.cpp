@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace win16::gdi {
 
@@ -11,7 +12,25 @@ namespace {
 // when the library loads), since filling is bound by how wide the stores are.
 __attribute__((target_clones("avx2", "default"))) void fill_pixels(std::uint32_t* p, std::size_t n,
                                                                    std::uint32_t v) {
-    std::fill(p, p + n, v);
+    // Up to a 32-byte boundary one by one, so that no store of the body straddles two cache
+    // lines, then four vectors (two whole lines) a step.
+    for (; n > 0 && (reinterpret_cast<std::uintptr_t>(p) & 31) != 0; --n) {
+        *p++ = v;
+    }
+    using Vector = std::uint32_t __attribute__((vector_size(32)));
+    const Vector w = {v, v, v, v, v, v, v, v};
+    for (; n >= 32; n -= 32, p += 32) {
+        std::memcpy(p, &w, sizeof w);
+        std::memcpy(p + 8, &w, sizeof w);
+        std::memcpy(p + 16, &w, sizeof w);
+        std::memcpy(p + 24, &w, sizeof w);
+    }
+    for (; n >= 8; n -= 8, p += 8) {
+        std::memcpy(p, &w, sizeof w);
+    }
+    for (; n > 0; --n) {
+        *p++ = v;
+    }
 }
 
 __attribute__((target_clones("avx2", "default"))) void mask_pixels(std::uint32_t* p, std::size_t n,
@@ -146,11 +165,26 @@ void make_cells(const DC& dc, const BrushObject& b, int rop2, InkCells& cells) {
         c.fill_xor = draws ? c.xor_mask : 0u;
         return c;
     };
-    auto put = [&](std::size_t i, const Cell& c) {
-        cells.xor_mask[i] = c.xor_mask;
-        const std::size_t row = i / 8, column = i % 8;
-        cells.fill_and[row][column] = cells.fill_and[row][column + 8] = c.fill_and;
-        cells.fill_xor[row][column] = cells.fill_xor[row][column + 8] = c.fill_xor;
+    // Each pattern row is put together in locals, the cells chosen side by side, and stored
+    // whole (twice over for the fill masks).
+    auto put_row = [&](std::size_t row, auto&& cell_of) {
+        std::uint32_t x[8], fa[8], fx[8];
+        for (std::size_t column = 0; column < 8; ++column) {
+            const Cell& c = cell_of(row * 8 + column);
+            x[column] = c.xor_mask;
+            fa[column] = c.fill_and;
+            fx[column] = c.fill_xor;
+        }
+        std::copy(x, x + 8, cells.xor_mask.begin() + std::ptrdiff_t(row * 8));
+        std::copy(fa, fa + 8, cells.fill_and[row].begin());
+        std::copy(fa, fa + 8, cells.fill_and[row].begin() + 8);
+        std::copy(fx, fx + 8, cells.fill_xor[row].begin());
+        std::copy(fx, fx + 8, cells.fill_xor[row].begin() + 8);
+        std::uint32_t any = 0;
+        for (std::uint32_t m : fa) {
+            any |= m;
+        }
+        cells.copies[row] = any == 0;
     };
     if (hatched || b.mono) {
         // Two colours: each cell takes one of two cells made once. A hatch's gaps draw only in
@@ -163,28 +197,23 @@ void make_cells(const DC& dc, const BrushObject& b, int rop2, InkCells& cells) {
             on_color = dc.s.bk_color;
             off_color = dc.s.text_color;
         }
-        const Cell on = cell(on_color, true);
-        const Cell off = cell(off_color, !hatched || dc.s.bk_mode == OPAQUE);
-        for (std::size_t i = 0; i < 64; ++i) {
-            put(i, bits[i] ? on : off);
+        const Cell two[2] = {cell(off_color, !hatched || dc.s.bk_mode == OPAQUE),
+                             cell(on_color, true)};
+        for (std::size_t row = 0; row < 8; ++row) {
+            put_row(row, [&](std::size_t i) -> const Cell& { return two[bits[i] ? 1 : 0]; });
         }
     } else {
         COLORREF last_color = 0;
         Cell last{};
-        for (std::size_t i = 0; i < 64; ++i) {
-            if (i == 0 || b.colors[i] != last_color) {
-                last = cell(b.colors[i], true);
-                last_color = b.colors[i];
-            }
-            put(i, last);
+        for (std::size_t row = 0; row < 8; ++row) {
+            put_row(row, [&](std::size_t i) -> const Cell& {
+                if (i == 0 || b.colors[i] != last_color) {
+                    last = cell(b.colors[i], true);
+                    last_color = b.colors[i];
+                }
+                return last;
+            });
         }
-    }
-    for (std::size_t row = 0; row < 8; ++row) {
-        std::uint32_t any = 0;
-        for (std::size_t column = 0; column < 8; ++column) {
-            any |= cells.fill_and[row][column];
-        }
-        cells.copies[row] = any == 0;
     }
 }
 
@@ -237,7 +266,7 @@ Painter::Painter(DC& dc)
     : surface_(*dc.surface), clip_(dc.effective_clip()), ox_(dc.origin.x), oy_(dc.origin.y) {}
 
 void Painter::raw_span(int y, int x0, int x1, const Ink& ink) {
-    fill_span(y, x0, x1, ink);
+    put_run(y, x0, x1, ink);
     surface_.touch(x0, y, x1, y + 1);
 }
 
@@ -374,7 +403,7 @@ void Painter::rows(const Rows& rows, const Ink& ink) {
         const int y = top + i + oy_;
         for (; k < ends[i]; ++k) {
             if (spans[k].x0 < spans[k].x1) {
-                fill_span(y, spans[k].x0 + ox_, spans[k].x1 + ox_, ink);
+                put_run(y, spans[k].x0 + ox_, spans[k].x1 + ox_, ink);
             }
         }
     }

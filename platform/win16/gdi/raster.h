@@ -84,6 +84,26 @@ class Painter {
     void raw_span(int y, int x0, int x1, const Ink& ink);
     // Paints surface pixels [x0, x1) of row y, unclipped and unrecorded.
     void fill_span(int y, int x0, int x1, const Ink& ink);
+    // The same, with a run of a few pixels (an outline's side) painted in place, without the
+    // call a long run is worth.
+    void put_run(int y, int x0, int x1, const Ink& ink) {
+        const int n = x1 - x0;
+        if (!ink.uniform || n > kShort) {
+            fill_span(y, x0, x1, ink);
+            return;
+        }
+        std::uint32_t* p = surface_.row(y) + x0;
+        if (ink.and_mask == 0) {
+            for (int i = 0; i < n; ++i) {
+                p[i] = ink.xor_mask;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                p[i] = (p[i] & ink.and_mask) ^ ink.xor_mask;
+            }
+        }
+    }
+    static constexpr int kShort = 8;
     Surface& surface_;
     const Region& clip_;
     int ox_;
@@ -105,11 +125,17 @@ class SpanPainter {
             painter_.span(y, x0, x1, ink_);
             return;
         }
-        painter_.fill_span(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
-        box_.left = std::min(box_.left, x0);
-        box_.right = std::max(box_.right, x1);
-        box_.top = std::min(box_.top, y);
-        box_.bottom = std::max(box_.bottom, y + 1);
+        painter_.put_run(y + painter_.oy_, x0 + painter_.ox_, x1 + painter_.ox_, ink_);
+        include(x0, y, x1, y + 1);
+    }
+    // Whether the shape is wholly drawable, so that pixels in it may be written directly (and
+    // their box given to include()).
+    bool direct() const { return direct_; }
+    void include(int left, int top, int right, int bottom) {
+        box_.left = std::min(box_.left, left);
+        box_.right = std::max(box_.right, right);
+        box_.top = std::min(box_.top, top);
+        box_.bottom = std::max(box_.bottom, bottom);
     }
     void finish() {
         if (direct_ && box_.left < box_.right) {

@@ -42,6 +42,9 @@ void sort_few(std::vector<T>& v, Less less) {
         return;
     }
     for (std::size_t i = 1; i < v.size(); ++i) {
+        if (!less(v[i], v[i - 1])) {
+            continue;  // in place already, as most are from row to row
+        }
         const T item = v[i];
         std::size_t j = i;
         for (; j > 0 && less(item, v[j - 1]); --j) {
@@ -78,20 +81,36 @@ RoundedRows::RoundedRows(int left, int top, int right, int bottom, int cw, int c
     y1_ = std::min(bottom, lim.bottom);
 }
 
+void RoundedRows::rows(std::vector<Span>& out) const {
+    out.resize(std::size_t(std::max(y1_ - y0_, 0)));
+    for (int y = y0_; y < y1_; ++y) {
+        // Row y and row top + bottom - 1 - y lie the same distance from the middle, a multiple
+        // of one half that both work out exactly, so they have the same pixels.
+        const int mirror = top_ + bottom_ - 1 - y;
+        Span& s = out[std::size_t(y - y0_)];
+        if (mirror < y && mirror >= y0_) {
+            s = out[std::size_t(mirror - y0_)];
+        } else if (!row(y, s)) {
+            s = {s.x0, s.x0};
+        }
+    }
+}
+
 void rounded_rect(int left, int top, int right, int bottom, int cw, int ch, const Bounds& lim,
                   Rows& out) {
     const RoundedRows shape(left, top, right, bottom, cw, ch, lim);
     out.reset(shape.first());
-    const std::size_t n = std::size_t(std::max(shape.last() - shape.first(), 0));
-    out.spans.reserve(n);
-    out.ends.reserve(n);
-    for (int y = shape.first(); y < shape.last(); ++y) {
-        Span s;
-        if (shape.row(y, s)) {
-            out.spans.push_back(s);
+    // Every row's span first, then the empty ones left out.
+    shape.rows(out.spans);
+    out.ends.resize(out.spans.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.spans.size(); ++i) {
+        if (out.spans[i].x0 < out.spans[i].x1) {
+            out.spans[kept++] = out.spans[i];
         }
-        out.end_row();
+        out.ends[i] = std::uint32_t(kept);
     }
+    out.spans.resize(kept);
 }
 
 namespace {
@@ -219,19 +238,19 @@ void erode_and_outline(const Rows& shape, Rows& inner, Rows& edge) {
     edge.spans.resize(ne);
 }
 
-void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim,
-              RowWork& work, Rows& out) {
-    std::vector<PolygonEdge>& edges = work.edges;
-    std::vector<std::pair<double, int>>& xs = work.crossings;
-    edges.clear();
-    out.reset(0);
+namespace {
+
+// The edges of polygons that are not level, upper end first, into `edges`, and the rows of
+// their corners, from ymin to ymax.
+void polygon_edges(const std::vector<std::vector<DPoint>>& polys, std::vector<PolygonEdge>& edges,
+                   int& ymin, int& ymax) {
     std::size_t corners = 0;
     for (const auto& poly : polys) {
         corners += poly.size();
     }
     edges.reserve(corners);
-    int ymin = INT32_MAX;
-    int ymax = INT32_MIN;
+    ymin = INT32_MAX;
+    ymax = INT32_MIN;
     for (const auto& poly : polys) {
         for (std::size_t i = 0; i < poly.size(); ++i) {
             DPoint a = poly[i];
@@ -248,6 +267,143 @@ void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
             edges.push_back({double(a.x), double(a.y), double(b.x), double(b.y), dir});
         }
     }
+}
+
+// Ends a row of `out` with the spans between a row's crossings 0 to count - 1, given in order by
+// the first pixel at or right of each, pixel(i), and the way the outline runs there, dir(i):
+// the spans inside by the fill mode, within the limits.
+template <class Pixel, class Dir>
+void row_from_crossings(std::size_t count, Pixel&& pixel, Dir&& dir, int fill_mode,
+                        const Bounds& lim, Rows& out) {
+    const std::size_t start = out.spans.size();
+    int wind = 0;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        wind += fill_mode == WINDING ? dir(i) : 1;
+        bool inside = fill_mode == WINDING ? wind != 0 : (wind & 1) != 0;
+        if (!inside) {
+            continue;
+        }
+        int a = std::max(pixel(i), lim.left);
+        int b = std::min(pixel(i + 1), lim.right);
+        if (a >= b) {
+            continue;
+        }
+        if (out.spans.size() > start && out.spans.back().x1 >= a) {
+            out.spans.back().x1 = std::max(out.spans.back().x1, b);
+        } else {
+            out.spans.push_back({a, b});
+        }
+    }
+    out.end_row();
+}
+
+// floor(a / b) for b > 0.
+__int128 floor_div(__int128 a, __int128 b) {
+    const __int128 q = a / b;
+    return q - (a % b < 0 ? 1 : 0);
+}
+
+// The walk of an edge from its upper end (x0, y0) to its lower end (x1, y1) from row y on.
+// The crossing of row y's centre line is x0 + (y + 0.5 - y0) dx / dy, and the first pixel
+// at or right of it ceil(crossing - 0.5) = ceil(N / q) with q = 2 dy and
+// N = (2 x0 - 1) dy + (2 (y - y0) + 1) dx; each row adds 2 dx to N.
+EdgeWalk walk_edge(const PolygonEdge& e, int y) {
+    const std::int64_t x0 = std::int64_t(e.x0), y0 = std::int64_t(e.y0);
+    const std::int64_t dx = std::int64_t(e.x1) - x0, dy = std::int64_t(e.y1) - y0;
+    EdgeWalk w;
+    w.q = 2 * dy;
+    const __int128 big_n = __int128(2 * x0 - 1) * dy + __int128(2 * (y - y0) + 1) * dx;
+    const __int128 n = -floor_div(-big_n, w.q);
+    w.n = std::int64_t(n);
+    w.r = std::int64_t(n * w.q - big_n);
+    w.step = std::int64_t(floor_div(2 * dx, w.q));
+    w.rem = 2 * dx - w.step * w.q;
+    w.y1 = int(e.y1);
+    w.dir = e.dir;
+    return w;
+}
+
+// The pixel a crossing places, held within the limits first_pixel keeps to.
+int walked_pixel(std::int64_t n) {
+    return int(std::clamp<std::int64_t>(n, -1073741824, 1073741824));
+}
+
+// Vertices this far out are left to the crossings worked out by division, which are exact (in
+// the pixels they place) only while the coordinates are small.
+constexpr int kWalkLimit = 1 << 24;
+
+}  // namespace
+
+void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim,
+              RowWork& work, Rows& out) {
+    bool near = true;
+    for (const auto& poly : polys) {
+        for (DPoint p : poly) {
+            near = near && std::abs(p.x) < kWalkLimit && std::abs(p.y) < kWalkLimit;
+        }
+    }
+    if (!near) {
+        polygons_by_division(polys, fill_mode, lim, work, out);
+        return;
+    }
+    std::vector<PolygonEdge>& edges = work.edges;
+    std::vector<EdgeWalk>& active = work.active;
+    edges.clear();
+    active.clear();
+    out.reset(0);
+    int ymin = 0, ymax = 0;
+    polygon_edges(polys, edges, ymin, ymax);
+    if (edges.empty()) {
+        return;
+    }
+    // An edge crosses the centre lines of rows y0 <= y < y1 of its ends.
+    sort_few(edges, [](const PolygonEdge& u, const PolygonEdge& v) { return u.y0 < v.y0; });
+    const int y0 = std::max(ymin, lim.top);
+    const int y1 = std::min(ymax, lim.bottom);
+    out.top = y0;
+    out.ends.reserve(std::size_t(std::max(y1 - y0, 0)));
+    out.spans.reserve(std::size_t(std::max(y1 - y0, 0)));
+    std::size_t next = 0;
+    int first_end = INT32_MAX;  // the first row past one of the active edges
+    for (int y = y0; y < y1; ++y) {
+        if (first_end <= y) {
+            std::erase_if(active, [y](const EdgeWalk& w) { return w.y1 <= y; });
+            first_end = INT32_MAX;
+            for (const EdgeWalk& w : active) {
+                first_end = std::min(first_end, w.y1);
+            }
+        }
+        for (; next < edges.size() && int(edges[next].y0) <= y; ++next) {
+            if (int(edges[next].y1) > y) {
+                active.push_back(walk_edge(edges[next], y));
+                first_end = std::min(first_end, active.back().y1);
+            }
+        }
+        // By the pixel each crossing places: crossings that place the same pixel bound no pixel
+        // between them, so their order does not matter.
+        sort_few(active, [](const EdgeWalk& u, const EdgeWalk& v) { return u.n < v.n; });
+        row_from_crossings(
+            active.size(), [&](std::size_t i) { return walked_pixel(active[i].n); },
+            [&](std::size_t i) { return active[i].dir; }, fill_mode, lim, out);
+        for (EdgeWalk& w : active) {
+            w.n += w.step;
+            w.r -= w.rem;
+            if (w.r < 0) {
+                w.r += w.q;
+                ++w.n;
+            }
+        }
+    }
+}
+
+void polygons_by_division(const std::vector<std::vector<DPoint>>& polys, int fill_mode,
+                          const Bounds& lim, RowWork& work, Rows& out) {
+    std::vector<PolygonEdge>& edges = work.edges;
+    std::vector<std::pair<double, int>>& xs = work.crossings;
+    edges.clear();
+    out.reset(0);
+    int ymin = 0, ymax = 0;
+    polygon_edges(polys, edges, ymin, ymax);
     if (edges.empty()) {
         return;
     }
@@ -267,26 +423,9 @@ void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, cons
             xs.push_back({e.x0 + (py - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
         }
         sort_few(xs, std::less<>());
-        const std::size_t start = out.spans.size();
-        int wind = 0;
-        for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-            wind += fill_mode == WINDING ? xs[i].second : 1;
-            bool inside = fill_mode == WINDING ? wind != 0 : (wind & 1) != 0;
-            if (!inside) {
-                continue;
-            }
-            int a = std::max(first_pixel(xs[i].first), lim.left);
-            int b = std::min(first_pixel(xs[i + 1].first), lim.right);
-            if (a >= b) {
-                continue;
-            }
-            if (out.spans.size() > start && out.spans.back().x1 >= a) {
-                out.spans.back().x1 = std::max(out.spans.back().x1, b);
-            } else {
-                out.spans.push_back({a, b});
-            }
-        }
-        out.end_row();
+        row_from_crossings(
+            xs.size(), [&](std::size_t i) { return first_pixel(xs[i].first); },
+            [&](std::size_t i) { return xs[i].second; }, fill_mode, lim, out);
     }
 }
 
@@ -454,18 +593,32 @@ void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, RowWo
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         segment(path[i], path[i + 1]);
     }
-    // Each row's runs by x, merged where they meet.
-    std::sort(apart.begin(), apart.end(), [](const RowSpan& u, const RowSpan& v) {
-        return u.y != v.y ? u.y < v.y : u.x0 < v.x0;
-    });
+    // The runs apart grouped by row (counted, then placed), in any order within a row: the
+    // row's runs are sorted by x below.
+    std::vector<std::uint32_t>& ends = work.apart_ends;
+    std::vector<Span>& grouped = work.apart_by_row;
+    ends.assign(joined.size() + 1, 0);
+    for (const RowSpan& r : apart) {
+        ++ends[std::size_t(r.y - t) + 1];
+    }
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        ends[i] += ends[i - 1];
+    }
+    grouped.resize(apart.size());
+    for (const RowSpan& r : apart) {
+        grouped[ends[std::size_t(r.y - t)]++] = {r.x0, r.x1};
+    }
+    // Now ends[i] is where the runs of row t + i end. Each row's runs by x, merged where they
+    // meet.
     out.top = t;
     out.spans.reserve(joined.size() + apart.size());
     out.ends.reserve(joined.size());
     std::vector<Span>& row = work.runs;
-    std::size_t k = 0;
+    std::uint32_t k = 0;
     for (int y = t; y < b; ++y) {
         const Span j = joined[std::size_t(y - t)];
-        if (k == apart.size() || apart[k].y != y) {
+        const std::uint32_t row_end = ends[std::size_t(y - t)];
+        if (k == row_end) {
             if (j.x0 <= j.x1) {
                 out.spans.push_back(j);
             }
@@ -473,8 +626,8 @@ void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, RowWo
             continue;
         }
         row.assign(1, j);
-        for (; k < apart.size() && apart[k].y == y; ++k) {
-            row.push_back({apart[k].x0, apart[k].x1});
+        for (; k < row_end; ++k) {
+            row.push_back(grouped[k]);
         }
         // Runs that start together merge to the same run in either order.
         sort_few(row, [](const Span& u, const Span& v) { return u.x0 < v.x0; });

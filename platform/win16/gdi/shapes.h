@@ -54,6 +54,15 @@ struct PolygonEdge {
     int dir;
 };
 
+// A polygon's edge being walked down the rows in whole numbers: `n` is the first pixel whose
+// centre is at or right of where the edge crosses the row's centre line, `r` how far (in
+// 1 / q) that centre lies past the crossing, and each row moves n by `step` and r by `rem`.
+struct EdgeWalk {
+    std::int64_t n, r, q, step, rem;
+    int y1;  // the first row past the edge
+    int dir;
+};
+
 // A run [x0, x1) of row y.
 struct RowSpan {
     int y, x0, x1;
@@ -63,8 +72,11 @@ struct RowSpan {
 struct RowWork {
     std::vector<PolygonEdge> edges;
     std::vector<std::pair<double, int>> crossings;  // a row's edge crossings and directions
+    std::vector<EdgeWalk> active;                   // the edges that cross the row
     std::vector<Span> joined;                       // a wide line's one run a row
     std::vector<RowSpan> apart;                     // its runs apart from those
+    std::vector<Span> apart_by_row;                 // those grouped by row
+    std::vector<std::uint32_t> apart_ends;          // where each row's group ends
     std::vector<Span> runs;                         // one row's runs being merged
 };
 
@@ -77,6 +89,7 @@ struct ShapeRows {
     Rows frame;  // the part the pen paints
     Rows kept;   // a part cut down to an arc's sweep or a chord
     Rows line;   // a wide line
+    std::vector<Span> single;  // a shape of one span a row, row by row (empty spans for none)
     RowWork work;
     std::vector<std::vector<DPoint>> points;  // the polygons or the line in device coordinates
 };
@@ -120,6 +133,10 @@ class RoundedRows {
     int last() const { return y1_; }
     // The pixels of row y, one of those; false when it has none.
     bool row(int y, Span& s) const;
+    // The pixels of every row, row first() + i in out[i] (empty where it has none), as row()
+    // gives them. The shape is the same upside down, so each pair of rows the same distance
+    // from its middle is worked out once.
+    void rows(std::vector<Span>& out) const;
 
   private:
     int left_, top_, right_, bottom_;
@@ -197,6 +214,10 @@ void split_single_spans(int n, SpanOf&& span_of, Inner&& inner, Edge&& edge, Row
 // Polygons filled by pixel centres with ALTERNATE or WINDING.
 void polygons(const std::vector<std::vector<DPoint>>& polys, int fill_mode, const Bounds& lim,
               RowWork& work, Rows& out);
+// The same pixels, each row's crossings worked out anew by division (polygons walks the edges
+// down the rows in whole numbers, and hands vertices far out to this).
+void polygons_by_division(const std::vector<std::vector<DPoint>>& polys, int fill_mode,
+                          const Bounds& lim, RowWork& work, Rows& out);
 // Pixels whose centre is within width / 2 of a segment of the path (round ends and joins).
 void wide_path(std::span<const DPoint> path, int width, const Bounds& lim, RowWork& work,
                Rows& out);
