@@ -1,10 +1,15 @@
 // Building a table record by record: appends through KceTable::AddObject, records named by the
-// engine (new KceObject(table, name) with no name, then AddObject), and giving new records
-// their symbols on the drawing (KceDocument::PlaceObjects); each step announced to the
-// document's listeners. Each should take time in proportion to the number of records.
+// engine (new KceObject(table, name) with no name, then AddObject), giving new records their
+// symbols on the drawing (KceDocument::PlaceObjects) and finding records by name
+// (KceTable::FindRecord); each step announced to the document's listeners. Each should take
+// time in proportion to the number of records.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../platform/kstore/tests/fixture.h"
 #include "figures.h"
@@ -34,7 +39,21 @@ void Measure(benchmark::State& state, Prepare prepare, Work work) {
 
 void NothingToPrepare(kstore_test::Drawing&, KceTable*, int) {}
 
-// Runs prepare and work on a new drawing as Measure does, timing only the work.
+// Writes over more memory than the processor's caches hold, so that the timed work finds none of
+// what was made before it in a cache: a small table just made would otherwise be read from the
+// cache while a large one comes from memory, and the per-record figures would compare the
+// caches rather than the work.
+void EvictCaches() {
+    static const std::vector<std::uint64_t> sweep((64u << 20) / sizeof(std::uint64_t), 1);
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < sweep.size(); i += 8) {  // one read a line: nothing to write back
+        sum += sweep[i];
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// Runs prepare and work on a new drawing as Measure does, timing only the work, which starts
+// with nothing in the caches.
 template <class Prepare, class Work>
 void TimedOnce(korva_bench::Stopwatch& watch, int count, Prepare& prepare, Work& work) {
     watch.Pause();
@@ -42,6 +61,7 @@ void TimedOnce(korva_bench::Stopwatch& watch, int count, Prepare& prepare, Work&
     KceTable* table = drawing->AddTable("Parts");
     drawing->AddAttribute(table, "Price", 'N', 8, "1.00", 2);
     prepare(*drawing, table, count);
+    EvictCaches();
     watch.Resume();
     work(*drawing, table, count);
     watch.Pause();
@@ -103,10 +123,12 @@ void BM_NewNamedRecordsLinearity(benchmark::State& state) {
 BENCHMARK(BM_NewNamedRecordsLinearity)->Unit(benchmark::kMillisecond);
 
 // Symbols for records already in their table (an import's new records): each record is looked
-// for in its table before it gets its symbol.
-// Records already in their table, and the list of them handed to PlaceObjects (which takes it).
+// for in its table before it gets its symbol. The drawing holds at most 65,535 objects, so the
+// list holds the first `placed` of every thousand records of the table: at every size each
+// record of the list gets its symbol.
 struct Placing {
     KcgList_KcgObjectP* records = nullptr;
+    int placed = 1000;
 
     void Prepare(kstore_test::Drawing& drawing, KceTable* table, int count) {
         auto* prototype = new DrawingObject;
@@ -117,7 +139,10 @@ struct Placing {
         for (int i = 0; i < count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "Parts%d", i);
-            records->Append(drawing.AddRecord(table, name, "    1.00"));
+            KceObject* record = drawing.AddRecord(table, name, "    1.00");
+            if (i % 1000 < placed) {
+                records->Append(record);
+            }
         }
     }
     void Work(kstore_test::Drawing& drawing, KceTable* table) {
@@ -139,6 +164,7 @@ BENCHMARK(BM_PlaceObjects)->Arg(5'000)->Arg(50'000)->Arg(100'000)->Unit(benchmar
 
 void BM_PlaceObjectsLinearity(benchmark::State& state) {
     Placing placing;
+    placing.placed = 650;  // 65,000 of 100,000 records: as many as the drawing holds
     Linearity(
         state,
         [&](kstore_test::Drawing& drawing, KceTable* table, int count) {
@@ -147,5 +173,56 @@ void BM_PlaceObjectsLinearity(benchmark::State& state) {
         [&](kstore_test::Drawing& drawing, KceTable* table, int) { placing.Work(drawing, table); });
 }
 BENCHMARK(BM_PlaceObjectsLinearity)->Unit(benchmark::kMillisecond);
+
+// Records found by name (a formula's or an import's look-ups): the names of every record of the
+// table, asked for in an order unrelated to the chain's.
+struct Finding {
+    std::vector<std::string> names;
+
+    void Prepare(kstore_test::Drawing& drawing, KceTable* table, int count) {
+        names.clear();
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Parts%d", i);
+            drawing.AddRecord(table, name, "    1.00");
+            names.push_back(name);
+        }
+        std::uint32_t seed = 1;
+        for (std::size_t i = names.size(); i > 1; --i) {
+            seed = seed * 1103515245u + 12345u;
+            std::swap(names[i - 1], names[(seed >> 8) % i]);
+        }
+        benchmark::DoNotOptimize(table->FindRecord(""));  // the index is made before the timing
+    }
+    void Work(KceTable* table) {
+        int found = 0;
+        for (const std::string& name : names) {
+            found += table->FindRecord(name.c_str()) != nullptr;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+};
+
+void BM_FindRecords(benchmark::State& state) {
+    Finding finding;
+    Measure(
+        state,
+        [&](kstore_test::Drawing& drawing, KceTable* table, int count) {
+            finding.Prepare(drawing, table, count);
+        },
+        [&](kstore_test::Drawing&, KceTable* table, int) { finding.Work(table); });
+}
+BENCHMARK(BM_FindRecords)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_FindRecordsLinearity(benchmark::State& state) {
+    Finding finding;
+    Linearity(
+        state,
+        [&](kstore_test::Drawing& drawing, KceTable* table, int count) {
+            finding.Prepare(drawing, table, count);
+        },
+        [&](kstore_test::Drawing&, KceTable* table, int) { finding.Work(table); });
+}
+BENCHMARK(BM_FindRecordsLinearity)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
-void* KfgAlloc(DWORD size) noexcept {
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size == 0 ? 1 : size);
+namespace {
+
+void* FixedBlock(UINT flags, DWORD size) {
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED | flags, size == 0 ? 1 : size);
     if (!block) {
         return nullptr;
     }
@@ -12,6 +14,16 @@ void* KfgAlloc(DWORD size) noexcept {
         GlobalFree(block);
     }
     return pointer;
+}
+
+}  // namespace
+
+void* KfgAlloc(DWORD size) noexcept {
+    return FixedBlock(GMEM_ZEROINIT, size);
+}
+
+void* KfgAllocUnfilled(DWORD size) noexcept {
+    return FixedBlock(0, size);
 }
 
 void KfgFree(void* block) noexcept {

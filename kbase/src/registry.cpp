@@ -62,36 +62,52 @@ Boolean kcgObjectRegistry::Grow() {
 }
 
 // The object's place in the index, or the empty place where it would go. Objects made one after
-// another lie side by side in memory and are mostly written in that order: the hash keeps their
-// places side by side too (so a write walks the index as it walks memory), while folding in the
-// higher address bits spreads objects that lie a page or more apart.
-kcgObjectRegistry::Entry* kcgObjectRegistry::PlaceOf(const KcgPersistent* object) const {
-    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(object) >> 4;
+// another lie side by side in memory and are mostly written in that order: within each 64 KB of
+// addresses the places keep the objects' order (so a write walks the index forward as it walks
+// memory, and the processor can fetch ahead), and neighbouring spans get places of their own, so
+// that even objects packed in an array never pile up; the span number's higher bits are folded
+// in, which spreads spans that lie a multiple of the index's reach apart.
+inline kcgObjectRegistry::Entry* kcgObjectRegistry::PlaceOf(const KcgPersistent* object) const {
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(object) >> 4;
+    const std::uint64_t span = key >> 12;
+    const std::uint64_t folded = span ^ (span >> 6) ^ (span >> 12);
     const DWORD mask = indexCapacity_ - 1;
-    DWORD place = static_cast<DWORD>(key ^ (key >> 9) ^ (key >> 18)) & mask;
+    DWORD place = static_cast<DWORD>((folded << 12) | (key & 0xFFF)) & mask;
     while (index_[place].object != nullptr && index_[place].object != object) {
         place = (place + 1) & mask;
     }
     return &index_[place];
 }
 
+bool kcgObjectRegistry::RebuildIndex(DWORD capacity) {
+    auto* grown = static_cast<Entry*>(KfgAlloc(capacity * sizeof(Entry)));  // every place empty
+    if (grown == nullptr) {
+        return false;
+    }
+    Entry* old = index_;
+    const DWORD oldCapacity = indexCapacity_;
+    index_ = grown;
+    indexCapacity_ = capacity;
+    for (DWORD i = 0; i < oldCapacity; ++i) {
+        if (old[i].object != nullptr) {
+            *PlaceOf(old[i].object) = old[i];
+        }
+    }
+    KfgFree(old);
+    return true;
+}
+
+bool kcgObjectRegistry::IndexRoomForOne() {
+    if (std::uint64_t{indexUsed_ + 1} * 2 <= indexCapacity_) {
+        return true;
+    }
+    const DWORD capacity = Doubled(indexCapacity_, kFirstCapacity, sizeof(Entry));
+    return capacity != 0 && RebuildIndex(capacity);
+}
+
 bool kcgObjectRegistry::AddToIndex(const KcgPersistent* object, DWORD id) {
-    if (std::uint64_t{indexUsed_ + 1} * 2 > indexCapacity_) {
-        const DWORD capacity = Doubled(indexCapacity_, kFirstCapacity, sizeof(Entry));
-        auto* grown = capacity == 0 ? nullptr : static_cast<Entry*>(KfgAlloc(capacity * sizeof(Entry)));
-        if (grown == nullptr) {
-            return false;
-        }
-        Entry* old = index_;
-        const DWORD oldCapacity = indexCapacity_;
-        index_ = grown;
-        indexCapacity_ = capacity;
-        for (DWORD i = 0; i < oldCapacity; ++i) {
-            if (old[i].object != nullptr) {
-                *PlaceOf(old[i].object) = old[i];
-            }
-        }
-        KfgFree(old);
+    if (!IndexRoomForOne()) {
+        return false;
     }
     Entry* place = PlaceOf(object);
     if (place->object == nullptr) {
@@ -142,6 +158,66 @@ DWORD kcgObjectRegistry::LookupID(const KcgPersistent* object) {
         }
     }
     return kNoId;
+}
+
+DWORD kcgObjectRegistry::Enter(const KcgPersistent* object, bool& added) {
+    added = false;
+    if (index_ == nullptr) {
+        // No index yet (or none to be had): as LookupID and Register do it apart.
+        const DWORD id = LookupID(object);
+        if (index_ == nullptr) {
+            if (id != kNoId) {
+                return id;
+            }
+            if (!Register(const_cast<KcgPersistent*>(object))) {
+                return kNoId;
+            }
+            added = true;
+            return count_ - 1;
+        }
+    }
+    Entry* place = PlaceOf(object);
+    if (place->object != nullptr && place->id != kNoId) {
+        return place->id;
+    }
+    if (count_ == capacity_ && !Grow()) {
+        return kNoId;
+    }
+    if (place->object == nullptr) {
+        if (std::uint64_t{indexUsed_ + 1} * 2 > indexCapacity_) {
+            if (!IndexRoomForOne()) {
+                return kNoId;
+            }
+            place = PlaceOf(object);  // in the grown index
+        }
+        ++indexUsed_;
+    }
+    *place = {object, count_};
+    objects_[count_] = const_cast<KcgPersistent*>(object);
+    added = true;
+    return count_++;
+}
+
+Boolean kcgObjectRegistry::Reserve(DWORD count) {
+    if (count > capacity_) {
+        KcgPersistent** objects = Reallocated(objects_, count_, count);
+        if (objects == nullptr) {
+            return 0;
+        }
+        objects_ = objects;
+        capacity_ = count;
+    }
+    if (indexFailed_ || (index_ == nullptr && count_ != 0 && !BuildIndex())) {
+        return 1;  // lookups scan the array
+    }
+    std::uint64_t capacity = indexCapacity_ == 0 ? kFirstCapacity : indexCapacity_;
+    while (capacity < std::uint64_t{count} * 2) {
+        capacity *= 2;
+    }
+    if (capacity * sizeof(Entry) > 0xFFFFFFFFu) {
+        return 0;
+    }
+    return capacity == indexCapacity_ || RebuildIndex(static_cast<DWORD>(capacity)) ? 1 : 0;
 }
 
 void kcgObjectRegistry::Forget(DWORD id) {

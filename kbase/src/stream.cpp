@@ -53,6 +53,16 @@ KcgStream::KcgStream(std::span<const BYTE> bytes) : kind_(Kind::MemoryRead), ope
 
 KcgStream::KcgStream() : kind_(Kind::MemoryWrite), writeMode_(true), open_(true) {}
 
+KcgStream::KcgStream(win16::HostFileWriter& file)
+    : kind_(Kind::HostFile), writeMode_(true), hostFile_(&file) {
+    // Every byte is written before it is handed on: the buffer need not be zero-filled first.
+    start_ = static_cast<BYTE*>(KfgAllocUnfilled(kHostBufferSize));
+    ownsBuffer_ = start_ != nullptr;
+    open_ = start_ != nullptr;
+    current_ = start_;
+    end_ = start_ != nullptr ? start_ + kHostBufferSize : nullptr;
+}
+
 KcgStream::~KcgStream() {
     Close();
     if (ownsBuffer_) {
@@ -64,17 +74,16 @@ Boolean KcgStream::Close() {
     if (!open_) {
         return 1;
     }
-    if (kind_ != Kind::File) {
-        open_ = false;
-        return 1;
-    }
     Boolean written = 1;
-    if (writeMode_ && start_ != nullptr && current_ != start_) {
+    if ((kind_ == Kind::File || kind_ == Kind::HostFile) && writeMode_ && start_ != nullptr &&
+        current_ != start_) {
         written = Flush();
     }
     open_ = false;
-    _lclose(file_);
-    file_ = HFILE_ERROR;
+    if (kind_ == Kind::File) {
+        _lclose(file_);
+        file_ = HFILE_ERROR;
+    }
     return written;
 }
 
@@ -111,11 +120,16 @@ Boolean KcgStream::Flush() {
     if (!open_) {
         return 0;
     }
-    auto pending = static_cast<UINT>(current_ - start_);
-    UINT put = _lwrite(file_, reinterpret_cast<LPCSTR>(start_), pending);
-    if (put != pending) {
+    const auto pending = static_cast<DWORD>(current_ - start_);
+    if (kind_ == Kind::HostFile) {
+        if (!hostFile_->Write({start_, pending})) {
+            return 0;
+        }
+    } else if (_lwrite(file_, reinterpret_cast<LPCSTR>(start_), static_cast<UINT>(pending)) !=
+               pending) {  // a file stream's buffer fits one _lwrite
         return 0;
     }
+    written_ += pending;
     current_ = start_;
     return 1;
 }
@@ -134,7 +148,8 @@ Boolean KcgStream::Grow() {
 
 Boolean KcgStream::GrowTo(DWORD capacity) {
     auto used = static_cast<DWORD>(current_ - start_);
-    auto* block = static_cast<BYTE*>(KfgAlloc(capacity));
+    // Every byte is written before it is read: the block need not be zero-filled first.
+    auto* block = static_cast<BYTE*>(KfgAllocUnfilled(capacity));
     if (block == nullptr) {
         return 0;
     }
@@ -157,6 +172,28 @@ Boolean KcgStream::Reserve(DWORD bytes) {
         return 1;
     }
     return GrowTo(bytes);
+}
+
+Boolean KcgStream::Rewrite(DWORD offset, std::uint32_t value) {
+    const DWORD total = CanRewrite() && start_ != nullptr ? GetWritten() : 0;
+    if (offset > total || sizeof value > total - offset) {
+        return 0;
+    }
+    BYTE bytes[sizeof value];
+    for (BYTE& byte : bytes) {
+        byte = static_cast<BYTE>(value & 0xFF);
+        value >>= 8;
+    }
+    // The part already handed on to the file is written there again, the rest in the buffer.
+    const DWORD handedOn = offset < written_ ? std::min<DWORD>(written_ - offset, sizeof bytes) : 0;
+    if (handedOn != 0 && !hostFile_->WriteAt(offset, {bytes, handedOn})) {
+        return 0;
+    }
+    if (handedOn < sizeof bytes) {
+        std::memcpy(start_ + (offset + handedOn - written_), bytes + handedOn,
+                    sizeof bytes - handedOn);
+    }
+    return 1;
 }
 
 BYTE KcgStream::ReadUnbuffered(void* buffer, DWORD count) {
@@ -197,16 +234,10 @@ BYTE KcgStream::Read(void* buffer, DWORD count) {
     return 0;
 }
 
-BYTE KcgStream::Write(const void* buffer, DWORD count) {
+BYTE KcgStream::WriteBeyondBuffer(const void* buffer, DWORD count) {
     // One direction per stream: a write would land in the buffer of bytes read ahead.
     if (!open_ || !writeMode_) {
         return Fail();
-    }
-    // The common write, a few bytes that fit in the buffer, in one copy.
-    if (current_ != nullptr && count <= static_cast<std::size_t>(end_ - current_)) {
-        std::memcpy(current_, buffer, count);
-        current_ += count;
-        return 0;
     }
     if (kind_ == Kind::File && start_ == nullptr) {
         return WriteUnbuffered(buffer, count);
@@ -214,7 +245,7 @@ BYTE KcgStream::Write(const void* buffer, DWORD count) {
     const auto* in = static_cast<const BYTE*>(buffer);
     while (count > 0) {
         if (current_ == end_) {
-            bool made_room = kind_ == Kind::MemoryWrite ? Grow() : Flush();
+            const bool made_room = kind_ == Kind::MemoryWrite ? Grow() : Flush();
             if (!made_room) {
                 return Fail();
             }
@@ -237,16 +268,6 @@ BYTE KcgStream::ReadLittleEndian(Unsigned& value) {
         value = static_cast<Unsigned>((value << 8) | bytes[i]);
     }
     return status;
-}
-
-template <class Unsigned>
-BYTE KcgStream::WriteLittleEndian(Unsigned value) {
-    BYTE bytes[sizeof(Unsigned)];
-    for (BYTE& byte : bytes) {
-        byte = static_cast<BYTE>(value & 0xFF);
-        value = static_cast<Unsigned>(value >> 8);
-    }
-    return Write(bytes, sizeof bytes);
 }
 
 BYTE KcgStream::Read(std::uint8_t& value) {
@@ -294,36 +315,4 @@ BYTE KcgStream::Read(double& value) {
     BYTE status = ReadLittleEndian(raw);
     value = std::bit_cast<double>(raw);
     return status;
-}
-
-BYTE KcgStream::Write(std::uint8_t value) {
-    return WriteLittleEndian(value);
-}
-
-BYTE KcgStream::Write(std::uint16_t value) {
-    return WriteLittleEndian(value);
-}
-
-BYTE KcgStream::Write(std::uint32_t value) {
-    return WriteLittleEndian(value);
-}
-
-BYTE KcgStream::Write(std::int8_t value) {
-    return WriteLittleEndian(static_cast<std::uint8_t>(value));
-}
-
-BYTE KcgStream::Write(std::int16_t value) {
-    return WriteLittleEndian(static_cast<std::uint16_t>(value));
-}
-
-BYTE KcgStream::Write(std::int32_t value) {
-    return WriteLittleEndian(static_cast<std::uint32_t>(value));
-}
-
-BYTE KcgStream::Write(float value) {
-    return WriteLittleEndian(std::bit_cast<std::uint32_t>(value));
-}
-
-BYTE KcgStream::Write(double value) {
-    return WriteLittleEndian(std::bit_cast<std::uint64_t>(value));
 }

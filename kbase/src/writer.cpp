@@ -21,6 +21,10 @@ Boolean KcgObjectWriter::WriteValue(DWORD value, Boolean a, Boolean b) {
     if (stream_ == nullptr || value >= kValueLimit) {
         return 0;
     }
+    if (value < (1u << 4)) {  // the most common: a class index or a small id
+        return stream_->Write(static_cast<std::uint8_t>((a ? 0x80 : 0) | (b ? 0x40 : 0) | value)) ==
+               0;
+    }
     int n = value < (1u << 4) ? 1 : value < (1u << 12) ? 2 : value < (1u << 20) ? 3 : 4;
     BYTE bytes[4];
     int shift = 8 * (n - 1);
@@ -30,7 +34,17 @@ Boolean KcgObjectWriter::WriteValue(DWORD value, Boolean a, Boolean b) {
         shift -= 8;
         bytes[i] = static_cast<BYTE>((value >> shift) & 0xFF);
     }
-    return stream_->Write(bytes, static_cast<DWORD>(n)) == 0;
+    // One write of a constant size for each length, so that each is a plain copy.
+    switch (n) {
+        case 1:
+            return stream_->Write(bytes, 1) == 0;
+        case 2:
+            return stream_->Write(bytes, 2) == 0;
+        case 3:
+            return stream_->Write(bytes, 3) == 0;
+        default:
+            return stream_->Write(bytes, 4) == 0;
+    }
 }
 
 Boolean KcgObjectWriter::WriteClassRecord(const KcgPersistent& object) {
@@ -65,23 +79,23 @@ Boolean KcgObjectWriter::WriteObj(const KcgPersistent* object, Boolean tracked) 
     if (object == nullptr) {
         return WriteValue(0, 1, 1);
     }
-    if (tracked) {
-        DWORD id = objects_.LookupID(object);
-        if (id != kNoId) {
-            return WriteValue(id, 1, 0);
-        }
-    }
-    if (nesting_ >= kMaxNesting) {
-        return 0;
-    }
-    if (tracked) {
+    if (tracked && nesting_ < kMaxNesting && objects_.GetCount() < kValueLimit) {
         // The reader numbers every tracked record, so an object this writer cannot number (no
-        // memory, or ids beyond what the value code carries) fails the write.
-        if (objects_.GetCount() >= kValueLimit ||
-            !objects_.Register(const_cast<KcgPersistent*>(object))) {
+        // memory) fails the write.
+        bool added = false;
+        const DWORD id = objects_.Enter(object, added);
+        if (id == kNoId) {
             return 0;
         }
-    } else if (!WriteValue(1, 1, 1)) {
+        if (!added) {
+            return WriteValue(id, 1, 0);
+        }
+    } else if (tracked) {
+        // Too deep for another body, or ids beyond what the value code carries: only a back
+        // reference can still be written.
+        const DWORD id = objects_.LookupID(object);
+        return id != kNoId ? WriteValue(id, 1, 0) : 0;
+    } else if (nesting_ >= kMaxNesting || !WriteValue(1, 1, 1)) {
         return 0;
     }
     if (!WriteClassRecord(*object)) {
@@ -91,6 +105,14 @@ Boolean KcgObjectWriter::WriteObj(const KcgPersistent* object, Boolean tracked) 
     Boolean written = object->Write(*this);
     --nesting_;
     return written;
+}
+
+Boolean KcgObjectWriter::Reserve(DWORD objects) {
+    return objects_.Reserve(objects);
+}
+
+DWORD KcgObjectWriter::GetId(const KcgPersistent* object) {
+    return object != nullptr ? objects_.LookupID(object) : kNoId;
 }
 
 const char* KcgObjectWriter::GetDynamicType() const {

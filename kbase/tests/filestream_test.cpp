@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace kbase_test {
 namespace {
@@ -151,6 +152,51 @@ TEST_F(FileStreams, AnObjectGraphRoundTripsThroughAFileLargerThanTheBuffer) {
     BYTE extra = 0;
     EXPECT_NE(stream.Read(extra), 0) << "nothing after the graph";
     DeleteGraph(back);
+}
+
+// A stream into the new file of a replace hands on full buffers as it goes and writes counts
+// again wherever they now lie: in the file, across its end, or in the buffer. The file gets
+// what a memory stream holds after the same writes; a write that fails keeps the old file.
+TEST_F(FileStreams, AStreamIntoANewHostFileRewritesWhereverTheBytesLie) {
+    constexpr DWORD kBuffer = KcgStream::kHostBufferSize;
+    const DWORD places[] = {0, kBuffer - 2, kBuffer + 10, 2 * kBuffer + 100};
+    const auto fill = [&](KcgStream& stream) {
+        Bytes bytes(2 * kBuffer + 200);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<BYTE>(i * 7);
+        }
+        EXPECT_EQ(stream.Write(bytes.data(), static_cast<DWORD>(bytes.size())), 0);
+        EXPECT_EQ(stream.GetWritten(), bytes.size());
+        for (DWORD place : places) {
+            EXPECT_EQ(stream.Rewrite(place, 0xA1B2C3D4u + place), 1) << place;
+        }
+        EXPECT_EQ(stream.Rewrite(DWORD(bytes.size()) - 3, 1), 0) << "beyond the bytes written";
+    };
+    KcgStream memory;
+    fill(memory);
+    const std::string path = PathOf("new.bin");
+    ASSERT_TRUE(win16::ReplaceHostFile(path, [&](win16::HostFileWriter& file) {
+        KcgStream stream(file);
+        EXPECT_EQ(stream.CanRewrite(), 1);
+        fill(stream);
+        return stream.Close() == 1 && !stream.HasFailed();
+    }));
+    std::ifstream in(path, std::ios::binary);
+    const Bytes written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(written, BytesOf(memory.GetBytes()));
+
+    EXPECT_FALSE(win16::ReplaceHostFile(path, [&](win16::HostFileWriter& file) {
+        KcgStream stream(file);
+        fill(stream);
+        return false;
+    }));
+    EXPECT_EQ(SizeOf("new.bin"), written.size());
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "nothing left beside the file";
 }
 
 }  // namespace

@@ -291,6 +291,35 @@ TEST_F(ObjectStream, MoreThan8192ObjectsSaveWithTheSameByteFormat) {
     delete list;
 }
 
+// Room reserved for the ids ahead, before any object or after some, changes no byte; the writer
+// tells the id of each object it wrote.
+TEST_F(ObjectStream, ReservingRoomForIdsWritesTheSameBytes) {
+    constexpr int kCount = 3000;
+    std::vector<TestNode> nodes(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        nodes[i].value = static_cast<WORD>(i);
+        nodes[i].left = &nodes[(i * 7919) % (i + 1)];
+    }
+    const auto write = [&](int reserveAt) {
+        return Written([&](KcgObjectWriter& w) {
+            for (int i = 0; i < kCount; ++i) {
+                if (i == reserveAt) {
+                    EXPECT_EQ(w.Reserve(kCount), 1);
+                }
+                ASSERT_EQ(w.WriteObj(&nodes[i], 1), 1);
+            }
+            EXPECT_EQ(w.GetId(&nodes[0]), 0u);
+            EXPECT_EQ(w.GetId(&nodes[kCount - 1]), DWORD(kCount - 1));
+            TestNode unwritten;
+            EXPECT_EQ(w.GetId(&unwritten), kNoId);
+            EXPECT_EQ(w.GetId(nullptr), kNoId);
+        });
+    };
+    const Bytes plain = write(-1);
+    EXPECT_EQ(write(0), plain);
+    EXPECT_EQ(write(kCount / 2), plain);
+}
+
 TEST_F(ObjectStream, AFailedBodyLeavesNoDanglingBackReference) {
     TestNode failing;
     failing.value = TestNode::kFailValue;

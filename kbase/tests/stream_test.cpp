@@ -107,5 +107,28 @@ TEST_F(Streams, AMemoryStreamReservesRoomAhead) {
     EXPECT_EQ(in.Reserve(100), 0);
 }
 
+// A count whose value is known only later is written again in place: only in a memory write
+// stream, and only over bytes already written.
+TEST_F(Streams, AMemoryStreamRewritesA32BitValueInPlace) {
+    KcgStream out;
+    EXPECT_EQ(out.Rewrite(0, 1), 0) << "nothing written yet";
+    ASSERT_EQ(
+        out.Write(std::uint8_t{0xAA}) | out.Write(std::uint32_t{0}) | out.Write(std::uint8_t{0xBB}),
+        0);
+    EXPECT_EQ(out.CanRewrite(), 1);
+    EXPECT_EQ(out.Rewrite(1, 0x12345678), 1);
+    EXPECT_EQ(out.Rewrite(3, 7), 0) << "beyond the bytes written";
+    EXPECT_EQ(out.Rewrite(0xFFFFFFFF, 7), 0);
+    EXPECT_EQ(BytesOf(out.GetBytes()), (Bytes{0xAA, 0x78, 0x56, 0x34, 0x12, 0xBB}));
+    EXPECT_FALSE(out.HasFailed());
+
+    const Bytes bytes = {1, 2, 3, 4};
+    KcgStream in(bytes);
+    EXPECT_EQ(in.CanRewrite(), 0);
+    EXPECT_EQ(in.Rewrite(0, 9), 0);
+    out.Close();
+    EXPECT_EQ(out.CanRewrite(), 0);
+}
+
 }  // namespace
 }  // namespace kbase_test

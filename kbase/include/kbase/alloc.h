@@ -15,5 +15,9 @@
 // A block of `size` bytes, all zero, or null. A size of 0 gives a block of one byte.
 void* KfgAlloc(DWORD size) noexcept;
 
-// Gives back a block from KfgAlloc; null does nothing.
+// The same block with its bytes left as they are, for a caller that writes each byte before it
+// reads it.
+void* KfgAllocUnfilled(DWORD size) noexcept;
+
+// Gives back a block from KfgAlloc or KfgAllocUnfilled; null does nothing.
 void KfgFree(void* block) noexcept;

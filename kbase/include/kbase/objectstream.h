@@ -51,6 +51,12 @@ class kcgObjectRegistry {
     KcgPersistent* LookupObj(DWORD id) const;
     // The id of the object, or kNoId.
     DWORD LookupID(const KcgPersistent* object);
+    // LookupID and, for an object without an id, Register in one look-up: the object's id, with
+    // `added` telling whether it got it now. kNoId when memory runs out (nothing registered).
+    DWORD Enter(const KcgPersistent* object, bool& added);
+    // Makes room for `count` objects in all, so that registering that many allocates no more.
+    // 1 on success; 0 (nothing changed) when memory runs out.
+    Boolean Reserve(DWORD count);
     // Keeps the id but forgets its object: later lookups of the id give null.
     void Forget(DWORD id);
     DWORD GetCount() const { return count_; }
@@ -66,6 +72,10 @@ class kcgObjectRegistry {
     // so readers, which never look objects up by pointer, do not pay for it.
     bool BuildIndex();
     void FreeIndex();
+    // Grows the index to `capacity` places (a power of 2), its entries moved to their new places.
+    bool RebuildIndex(DWORD capacity);
+    // Room for one more entry in a half-full index.
+    bool IndexRoomForOne();
     bool AddToIndex(const KcgPersistent* object, DWORD id);
     Entry* PlaceOf(const KcgPersistent* object) const;
 
@@ -119,6 +129,12 @@ class KcgObjectWriter : public KcgObject {
     // One object record. 0 without a stream, when a write fails, when memory runs out or the
     // graph nests too deep; else the object's own Write result.
     Boolean WriteObj(const KcgPersistent* object, Boolean tracked);
+
+    // Makes room for `objects` tracked objects in all, so that writing them allocates no more
+    // for their ids. 1 on success, 0 when memory runs out (the writer works on as before).
+    Boolean Reserve(DWORD objects);
+    // The id of a tracked object this writer has written, or kNoId (also for null).
+    DWORD GetId(const KcgPersistent* object);
 
     KcgStream* GetStream() const { return stream_; }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "persist.h"
@@ -213,26 +214,31 @@ bool ReadSettings(In& in, Settings& settings, WORD version) {
 }
 
 // A file that is there already must be a writable file: a read-only one stays, as DOS keeps it.
-bool ReplaceFile(const std::string& hostPath, std::span<const BYTE> bytes) {
+bool ReplaceFile(const std::string& hostPath,
+                 const std::function<bool(win16::HostFileWriter&)>& write) {
     struct stat existing {};
     if (::stat(hostPath.c_str(), &existing) == 0 &&
         (!S_ISREG(existing.st_mode) || !(existing.st_mode & S_IWUSR))) {
         return false;
     }
-    return win16::ReplaceHostFile(hostPath, bytes);
+    return win16::ReplaceHostFile(hostPath, write);
 }
 
-// About what the document's file takes: each record's fields and name with their framing, each
-// drawing object's body. Memory reserved beyond what is written is never touched.
-DWORD ExpectedFileSize(const KceDocument& document) {
-    std::uint64_t bytes = 4096;
+// About how many objects the document's file holds: each table with its template, the
+// template's members and the attributes, each record, each top-level drawing object (members of
+// groups come on top).
+DWORD ExpectedObjectCount(const KceDocument& document) {
+    std::uint64_t objects = 0;
     for (const KceTable* t = document.GetFirstTable(); t; t = t->next) {
-        bytes += std::uint64_t{t->recordCount} * (t->recordLength + 2 * KCE_NAME_SIZE + 16);
+        objects += 2 + std::uint64_t{t->attributeCount} + t->recordCount;
+        if (t->prototype && t->prototype->kind == KIND_RECORD_SYMBOL) {
+            objects += t->prototype->area.record.members.count;
+        }
     }
     if (const ObjectList* drawing = document.GetDrawing()) {
-        bytes += std::uint64_t{drawing->count} * 96;
+        objects += drawing->count;
     }
-    return static_cast<DWORD>(std::min<std::uint64_t>(bytes, 1u << 30));
+    return static_cast<DWORD>(std::min<std::uint64_t>(objects, 1u << 24));
 }
 
 // The bytes of a file, read in as few calls as its size allows.
@@ -277,20 +283,22 @@ int KceDocument::Save(const char* fileName) {
     if (!target.ok) {
         return KCE_SAVE_FAILED;
     }
-    KcgStream stream;  // in memory: the file is written only when the document is complete
-    stream.Reserve(ExpectedFileSize(*this));  // only to spare regrowing: without it, as before
-    if (stream.Write(kSignature, sizeof kSignature) != 0 || stream.Write(kFormatVersion) != 0) {
-        return KCE_SAVE_FAILED;
-    }
-    bool ok;
-    {
-        DocumentWriter writer(&stream);
-        ok = WriteBody(*this, writer);
-    }
-    if (!ok || stream.HasFailed()) {
-        return KCE_SAVE_FAILED;
-    }
-    return ReplaceFile(target.hostPath, stream.GetBytes()) ? KCE_SAVE_OK : KCE_SAVE_FAILED;
+    // The new file is written as the document is, beside the old one, which it replaces only
+    // once it is complete.
+    const bool saved = ReplaceFile(target.hostPath, [this](win16::HostFileWriter& file) {
+        KcgStream stream(file);
+        if (stream.Write(kSignature, sizeof kSignature) != 0 || stream.Write(kFormatVersion) != 0) {
+            return false;
+        }
+        bool ok;
+        {
+            DocumentWriter writer(&stream);
+            writer.Reserve(ExpectedObjectCount(*this));  // only to spare regrowing
+            ok = WriteBody(*this, writer);
+        }
+        return ok && stream.Close() && !stream.HasFailed();
+    });
+    return saved ? KCE_SAVE_OK : KCE_SAVE_FAILED;
 }
 
 int KceDocument::Open(const char* fileName) {

@@ -18,14 +18,21 @@ void Out::Block(HGLOBAL block) {
         U8(0);
         return;
     }
-    BlockLock lock(block);
-    if (!lock) {
+    // Read in place: nothing moves or frees the block while it is written.
+    const std::span<const BYTE> bytes = win16::GlobalBytes(block);
+    if (bytes.data() == nullptr) {
         Fail();
         return;
     }
     U8(1);
-    U32(lock.size());
-    Bytes(lock.data(), lock.size());
+    U32(static_cast<DWORD>(bytes.size()));
+    Bytes(bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+void Out::SetCount(DWORD place, DWORD count) {
+    if (!ok_ || !stream_->Rewrite(place, count)) {
+        ok_ = false;
+    }
 }
 
 void In::Bytes(void* data, DWORD count) {
@@ -221,18 +228,29 @@ LinkRecord* ReadLink(In& in, bool& ok) {
 
 bool WriteObjectList(KcgObjectWriter& writer, const ObjectList& list) {
     Out out(writer.GetStream());
-    DWORD saved = 0;
-    const DrawingObject* o = list.first;
-    for (WORD i = 0; i < list.count && o; ++i, o = o->next) {
-        saved += IsSavedKind(o->kind) ? 1 : 0;
-    }
-    out.U32(saved);
-    o = list.first;
-    for (WORD i = 0; i < list.count && o && out.ok(); ++i, o = o->next) {
-        if (IsSavedKind(o->kind) && !writer.WriteObj(o, 1)) {
-            out.Fail();
-        }
-    }
+    WriteCounted(
+        out,
+        [&] {
+            DWORD saved = 0;
+            const DrawingObject* o = list.first;
+            for (WORD i = 0; i < list.count && o; ++i, o = o->next) {
+                saved += IsSavedKind(o->kind) ? 1 : 0;
+            }
+            return saved;
+        },
+        [&] {
+            DWORD saved = 0;
+            const DrawingObject* o = list.first;
+            for (WORD i = 0; i < list.count && o && out.ok(); ++i, o = o->next) {
+                if (IsSavedKind(o->kind)) {
+                    ++saved;
+                    if (!writer.WriteObj(o, 1)) {
+                        out.Fail();
+                    }
+                }
+            }
+            return saved;
+        });
     return out.ok();
 }
 
@@ -260,51 +278,6 @@ bool ReadObjectList(DocumentReader& reader, ObjectList& list, DrawingObject* par
         LinkObjectAtEnd(list, object);
     }
     return true;
-}
-
-// Records made one after another lie side by side in memory and are written in that order: the
-// hash keeps their places side by side too, while folding in the higher address bits spreads
-// records that lie a page or more apart.
-std::size_t RecordSet::PlaceOf(const KceObject* record) const {
-    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(record) >> 4;
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t place = static_cast<std::size_t>(key ^ (key >> 9) ^ (key >> 18)) & mask;
-    while (slots_[place] != nullptr && slots_[place] != record) {
-        place = (place + 1) & mask;
-    }
-    return place;
-}
-
-void RecordSet::reserve(std::size_t count) {
-    std::size_t capacity = slots_.empty() ? 16 : slots_.size();
-    while (capacity < 2 * count) {
-        capacity *= 2;
-    }
-    if (capacity == slots_.size()) {
-        return;
-    }
-    std::vector<const KceObject*> old(capacity, nullptr);
-    old.swap(slots_);
-    for (const KceObject* record : old) {
-        if (record != nullptr) {
-            slots_[PlaceOf(record)] = record;
-        }
-    }
-}
-
-void RecordSet::insert(const KceObject* record) {
-    if (2 * (used_ + 1) > slots_.size()) {
-        reserve(used_ + 1);
-    }
-    const std::size_t place = PlaceOf(record);
-    if (slots_[place] == nullptr) {
-        slots_[place] = record;
-        ++used_;
-    }
-}
-
-bool RecordSet::contains(const KceObject* record) const {
-    return record != nullptr && !slots_.empty() && slots_[PlaceOf(record)] == record;
 }
 
 }  // namespace kstore
@@ -431,7 +404,7 @@ bool WriteFormulaRecord(KcgObjectWriter& writer, HGLOBAL block) {
             const KceObject* r = symbol && symbol->kind == KIND_RECORD_SYMBOL
                                      ? symbol->area.record.record
                                      : nullptr;
-            if (r && r->symbol == symbol && (!document || document->records.contains(r))) {
+            if (r && r->symbol == symbol && (!document || document->Wrote(r))) {
                 records.push_back(r);
             }
         }
@@ -622,7 +595,7 @@ Boolean DrawingObject::Write(KcgObjectWriter& writer) const {
             const KceObject* record = area.record.record;
             auto* document = dynamic_cast<DocumentWriter*>(&writer);
             if (record &&
-                ((document && !document->records.contains(record)) || record->symbol != this)) {
+                ((document && !document->Wrote(record)) || record->symbol != this)) {
                 record = nullptr;
             }
             ok = ok && writer.WriteObj(record, 1);
@@ -917,22 +890,24 @@ Boolean KceTable::Write(KcgObjectWriter& writer) const {
             out.Fail();
         }
     }
-    DWORD count = 0;
-    for (const KceObject* r = firstRecord; r; r = r->next) {
-        ++count;
-    }
-    out.U32(count);
-    auto* document = dynamic_cast<DocumentWriter*>(&writer);
-    if (document) {
-        document->records.reserve(document->records.size() + count);
-    }
-    for (const KceObject* r = firstRecord; r && out.ok(); r = r->next) {
-        if (!writer.WriteObj(r, 1)) {
-            out.Fail();
-        } else if (document) {
-            document->records.insert(r);
-        }
-    }
+    WriteCounted(
+        out,
+        [&] {
+            DWORD count = 0;
+            for (const KceObject* r = firstRecord; r; r = r->next) {
+                ++count;
+            }
+            return count;
+        },
+        [&] {
+            DWORD count = 0;
+            for (const KceObject* r = firstRecord; r && out.ok(); r = r->next, ++count) {
+                if (!writer.WriteObj(r, 1)) {
+                    out.Fail();
+                }
+            }
+            return count;
+        });
     WriteConditionChain(out, conditions);
     return out.ok() ? 1 : 0;
 }

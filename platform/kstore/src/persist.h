@@ -55,6 +55,17 @@ class Out {
     // A global block: a present byte, then its size and bytes.
     void Block(HGLOBAL block);
 
+    // A u32 whose value is known only once what follows it is written (a count of a chain
+    // walked once): CountLater() writes its place, SetCount() fills it in. Only where
+    // CanCountLater(): a stream in memory or into a new file, as a document is saved.
+    bool CanCountLater() const { return stream_ && stream_->CanRewrite(); }
+    DWORD CountLater() {
+        const DWORD place = stream_->GetWritten();
+        U32(0);
+        return place;
+    }
+    void SetCount(DWORD place, DWORD count);
+
   private:
     void Put(BYTE status) {
         if (status != 0) {
@@ -64,6 +75,20 @@ class Out {
     KcgStream* stream_;
     bool ok_;
 };
+
+// A u32 count, then what it counts (`writeAll` writes it and returns how many it wrote). A long
+// chain is walked once where the count can be filled in afterwards (as a document is saved);
+// elsewhere `count` walks it first.
+template <class Count, class WriteAll>
+void WriteCounted(Out& out, Count&& count, WriteAll&& writeAll) {
+    if (!out.CanCountLater()) {
+        out.U32(count());
+        writeAll();
+        return;
+    }
+    const DWORD place = out.CountLater();
+    out.SetCount(place, writeAll());
+}
 
 // What one Open has made so far, to be handed over on success or freed on failure.
 struct LoadContext {
@@ -126,25 +151,12 @@ class In {
     bool ok_ = true;
 };
 
-// A set of records kept in one array (open addressing, at most half full): a save asks it for
-// every record and symbol, so it allocates no node per record.
-class RecordSet {
-  public:
-    void reserve(std::size_t count);
-    void insert(const KceObject* record);
-    bool contains(const KceObject* record) const;
-    std::size_t size() const { return used_; }
-
-  private:
-    std::size_t PlaceOf(const KceObject* record) const;
-    std::vector<const KceObject*> slots_;  // null in an empty place; the size a power of 2
-    std::size_t used_ = 0;
-};
-
 class DocumentWriter : public KcgObjectWriter {
   public:
     using KcgObjectWriter::KcgObjectWriter;
-    RecordSet records;  // records written with their tables
+    // Whether the record has been written. Records are written with their tables: a record
+    // symbol or a formula record names a record only when it has been, so only those have ids.
+    bool Wrote(const KceObject* record) { return GetId(record) != kNoId; }
 };
 
 // The engine's persistent classes: the name of each and the factory that makes a new object.

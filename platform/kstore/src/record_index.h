@@ -1,17 +1,25 @@
 // The engine's index of a table's records: which records the chain holds and how many of them
-// bear each name, so that making a record's name unique and finding whether a record is in its
-// table take constant time instead of a walk of the chain.
+// bear each name, so that making a record's name unique, finding a record by name and finding
+// whether a record is in its table take constant time instead of a walk of the chain.
 //
-// It is built from the chain when first needed and trusted only while the chain's first record
-// and the table's record count are those it last saw: the engine's own links, unlinks and
-// renames keep it current, an edit of the chain by the program that changes either is noticed,
-// and KceTable::RecordChainEdited drops it. A record renamed in place by the program is
-// looked at again when the document hears of it (ObjectValuesChanged).
+// It is built from the chain when first needed (or kept from the first record the engine links
+// into an empty chain) and trusted only while the chain's first record and the table's record
+// count are those it last saw: the engine's own links, unlinks and renames keep it current, an
+// edit of the chain by the program that changes either is noticed, and
+// KceTable::RecordChainEdited drops it. A record renamed in place by the program is looked at
+// again when the document hears of it (ObjectValuesChanged).
+//
+// Which records it holds is marked in the records themselves (a stamp no other index bears), so
+// that finding whether a record is in its table reads only the record. The names are counted
+// when first asked for, into a hash table that holds each distinct name whole with how many
+// records bear it and one of them, in 32 bytes: a look-up mostly reads one line of memory and
+// no record.
 #pragma once
 
 #include <kstore/tables.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kstore {
@@ -26,7 +34,7 @@ class RecordIndex {
     static RecordIndex* Current(const KceTable& table);
     static void Drop(KceTable& table) { table.index_.reset(); }
 
-    bool Contains(const KceObject* record) const;
+    bool Contains(const KceObject* record) const { return record->indexPlace_.stamp == stamp_; }
     // Whether a record other than `self` bears the name.
     bool NameTaken(const char* name, const KceObject* self) const;
     // The first record of the chain that bears the name, or null.
@@ -47,66 +55,47 @@ class RecordIndex {
         first_ = table.firstRecord;
         count_ = table.recordCount;
     }
-    // A name as names compare: ASCII letters in capitals, trailing blanks left off.
-    struct Key {
-        char text[KCE_NAME_SIZE] = {};
-        std::uint8_t length = 0;
-        bool operator==(const Key& other) const;
-    };
-    static Key KeyOf(const char* name);
 
-    // The records that bear a name: how many, and one of them (null when the one remembered
-    // left while others still bear it; the chain is walked for those).
-    struct Bearers {
-        DWORD count = 0;
+    // A place of the hash table: a name as names compare (ASCII letters in capitals, trailing
+    // blanks left off; its first 20 characters, the rest zero), its length, how many records
+    // bear it (0: a free place) and one of them (null when the one remembered left while others
+    // still bear it; the chain is walked for those).
+    struct alignas(32) Slot {
+        char text[20] = {};
+        std::uint32_t length : 5 = 0;
+        std::uint32_t count : 27 = 0;  // a table has fewer records: each is a global block
         const KceObject* one = nullptr;
-    };
-
-    // A hash table that keeps its entries in one array (open addressing, at most half full),
-    // so that a look-up in a large table costs one or two cache misses rather than a walk of
-    // separately allocated nodes.
-    template <class K, class V>
-    class FlatMap {
-      public:
-        void Reserve(std::size_t count);
-        V* Find(const K& key);
-        const V* Find(const K& key) const { return const_cast<FlatMap*>(this)->Find(key); }
-        // The key's value, made (value-initialised) when the key is new; `added` tells which.
-        V& Emplace(const K& key, bool& added);
-        void Erase(const K& key);
-        std::size_t size() const { return used_; }
-        template <class Visit>
-        void ForEach(Visit&& visit) const {
-            for (const Slot& slot : slots_) {
-                if (slot.used) {
-                    visit(slot.key, slot.value);
-                }
-            }
+        bool SameName(const Slot& other) const {
+            return length == other.length && std::memcmp(text, other.text, sizeof text) == 0;
         }
-
-      private:
-        struct Slot {
-            K key{};
-            V value{};
-            bool used = false;
-        };
-        std::size_t Home(const K& key) const;
-        std::size_t PlaceOf(const K& key) const;
-        void Rehash(std::size_t capacity);
-
-        std::vector<Slot> slots_;
-        std::size_t used_ = 0;
     };
+    static Slot KeyOf(const char* name);
+    static std::uint32_t HashOf(const Slot& key);
 
-    // The bearers are counted when first asked for (finding whether a record is in the table
+    // The names are counted when first asked for (finding whether a record is in the table
     // needs only the records), and kept current from then on.
-    void CountBearers() const;
-    void Count(const Key& key, const KceObject* record) const;
-    void Uncount(const Key& key, const KceObject* record);
+    void CountNames() const;
+    void Count(const Slot& key, std::uint32_t hash, const KceObject* record) const;
+    // False when the record's place could not be told (see PlaceOf): the names were counted
+    // again from the chain instead.
+    bool Uncount(const KceObject* record) const;
+    // The place of the key, or -1.
+    long Place(const Slot& key, std::uint32_t hash) const;
+    // The place of the name a record of the index is counted under, or -1 in the one case
+    // that cannot tell it: the record is not the one remembered for its name and another name
+    // of the same hash that others bear lies in the same run of places.
+    long PlaceOf(const KceObject* record) const;
+    void Reserve(std::size_t names) const;
+    // Puts a name into the first free place from its home on.
+    std::size_t Insert(const Slot& slot, std::uint32_t hash) const;
+    void Erase(std::size_t place) const;
 
-    FlatMap<const KceObject*, Key> names_;  // record -> its name's key
-    mutable FlatMap<Key, Bearers> bearers_;  // name's key -> its bearers
-    mutable bool bearersCounted_ = false;
+    // A power of two in size, at most half full.
+    mutable std::vector<Slot> slots_;
+    mutable std::size_t names_ = 0;
+    mutable bool namesCounted_ = false;
+    const KceTable& table_;
+    std::uint64_t stamp_;
     const KceObject* first_ = nullptr;
     DWORD count_ = 0;
 };

@@ -285,7 +285,8 @@ Boolean KceTable::AddObject(KceObject* record) {
     if (record == last) {
         return 0;
     }
-    RecordIndex* index = RecordIndex::Current(*this);
+    // A chain built from empty by the engine keeps its index from the first record on.
+    RecordIndex* index = firstRecord ? RecordIndex::Current(*this) : &RecordIndex::Of(*this);
     if (record->next) {  // only a record inside a chain has a next record
         if (index) {
             if (index->Contains(record)) {
@@ -530,11 +531,13 @@ HGLOBAL NewDefaultBuffer(const KceTable& table) {
 // counter still fits in the 20 characters of a name, then the counter.
 void GeneratedRecordName(const KceTable& table, char (&name)[KCE_NAME_SIZE]) {
     char digits[16];
-    const int length = std::snprintf(digits, sizeof digits, "%ld", long(table.nameCounter));
-    const int room = std::min(15, KCE_NAME_SIZE - 1 - length);
-    char candidate[KCE_NAME_SIZE * 2];
-    std::snprintf(candidate, sizeof candidate, "%.*s%s", room, table.name, digits);
-    KceCopyName(name, candidate);
+    const char* end = std::to_chars(digits, digits + sizeof digits, long(table.nameCounter)).ptr;
+    const std::size_t length = std::size_t(end - digits);
+    const std::size_t stem =
+        strnlen(table.name, std::min<std::size_t>(15, KCE_NAME_SIZE - 1 - length));
+    std::memset(name, 0, sizeof name);
+    std::memcpy(name, table.name, stem);
+    std::memcpy(name + stem, digits, length);
 }
 
 void MakeUniqueRecordName(KceTable& table, char (&name)[KCE_NAME_SIZE], const KceObject* self) {

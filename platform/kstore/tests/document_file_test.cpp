@@ -327,6 +327,36 @@ TEST_F(DocumentFileTest, SymbolsWhoseRecordsAreNotTheirsSaveWithoutThem) {
               opened.firstTable->firstRecord);
 }
 
+// A save into memory fills in each chain's count after the chain; a stream that cannot write
+// again counts first. Both give the same bytes.
+TEST_F(DocumentFileTest, ChainsWrittenToAFileStreamMatchTheirSave) {
+    Drawing d;
+    Fill(d);
+    const auto write = [&](KcgStream& stream) {
+        KcgObjectWriter writer(&stream);
+        for (const KceTable* t = d.firstTable; t; t = t->next) {
+            EXPECT_EQ(writer.WriteObj(t, 1), 1);
+        }
+        const DrawingObject* o = d.objects.first;
+        for (WORD i = 0; i < d.objects.count; ++i, o = o->next) {
+            EXPECT_EQ(writer.WriteObj(o, 1), 1);  // the group writes its members' list
+        }
+    };
+    KcgStream memory;
+    write(memory);
+    {
+        KcgStream file("D:\\CHAINS.BIN", KcgOpenMode::Create);
+        ASSERT_EQ(file.IsValid(), 1);
+        EXPECT_EQ(file.CanRewrite(), 0);
+        write(file);
+        EXPECT_EQ(file.Close(), 1);
+    }
+    const std::span<const BYTE> inMemory = memory.GetBytes();
+    EXPECT_GT(inMemory.size(), 100u);
+    EXPECT_EQ(ReadHostFile(dir / "CHAINS.BIN"),
+              std::vector<BYTE>(inMemory.begin(), inMemory.end()));
+}
+
 TEST_F(DocumentFileTest, AnEmptyDocumentRoundTrips) {
     Drawing empty;
     ASSERT_EQ(empty.document->Save("D:\\EMPTY.KRV"), KCE_SAVE_OK);

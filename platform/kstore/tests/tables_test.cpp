@@ -371,6 +371,80 @@ TEST_F(TablesTest, LookupsStayExactThroughManyRemovals) {
     delete loose;
 }
 
+// A long run of links, unlinks and renames (in place and told, or through SetName), with names
+// of few stems and numbers that repeat, so that many are borne twice and many share their
+// places: after every step each name answers as a walk of the chain answers.
+TEST_F(TablesTest, LookupsAgreeWithTheChainThroughMixedEdits) {
+    auto* loose = static_cast<KceTable*>(pumps->Copy());
+    ASSERT_NE(loose, nullptr);
+    std::uint32_t seed = 7;
+    auto next = [&](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto someName = [&] {
+        static const char* const stems[] = {"P", "p ", "Pump", "PUMP", "Valve"};
+        return std::string(stems[next(5)]) + std::to_string(next(300));
+    };
+    auto chainFind = [&](const std::string& wanted) -> KceObject* {
+        for (KceObject* r = loose->firstRecord; r; r = r->next) {
+            if (KceNamesEqual(r->name, wanted.c_str())) {
+                return r;
+            }
+        }
+        return nullptr;
+    };
+    std::vector<KceObject*> in, out;
+    for (int step = 0; step < 6000; ++step) {
+        const std::uint32_t what = next(10);
+        if (what < 4 || in.empty()) {
+            KceObject* record = out.empty() || next(2) ? new KceObject : out.back();
+            if (!out.empty() && record == out.back()) {
+                out.pop_back();
+            }
+            KceCopyName(record->name, someName().c_str());  // borne twice, as an old file may
+            ASSERT_TRUE(loose->AddObject(record));
+            in.push_back(record);
+        } else if (what < 6) {
+            const std::size_t i = next(std::uint32_t(in.size()));
+            ASSERT_TRUE(loose->RemoveObject(in[i]));
+            out.push_back(in[i]);
+            in.erase(in.begin() + long(i));
+        } else if (what < 8) {
+            KceObject* record = in[next(std::uint32_t(in.size()))];
+            KceCopyName(record->name, someName().c_str());
+            loose->RecordRenamed(record);
+        } else {
+            KceObject* record = in[next(std::uint32_t(in.size()))];
+            const std::string wanted = someName();
+            const KceObject* holder = chainFind(wanted);
+            EXPECT_EQ(bool(record->SetName(wanted.c_str())), !holder || holder == record);
+        }
+        for (int probe = 0; probe < 4; ++probe) {
+            const std::string wanted = someName();
+            SCOPED_TRACE(std::to_string(step) + " " + wanted);
+            KceObject* found = chainFind(wanted);
+            ASSERT_EQ(loose->FindRecord(wanted.c_str()), found);
+            const KceObject* self = in.empty() ? nullptr : in[next(std::uint32_t(in.size()))];
+            bool other = false;
+            for (KceObject* r = loose->firstRecord; r; r = r->next) {
+                other = other || (r != self && KceNamesEqual(r->name, wanted.c_str()));
+            }
+            ASSERT_EQ(bool(loose->IsNameTaken(wanted.c_str(), self)), other);
+        }
+    }
+    for (KceObject* r : in) {
+        loose->RemoveObject(r);
+    }
+    for (KceObject* r : in) {
+        delete r;
+    }
+    for (KceObject* r : out) {
+        delete r;
+    }
+    delete loose;
+}
+
 TEST_F(TablesTest, RemovingTheLastRecordRestartsTheNameCounter) {
     KceObject* a = drawing.AddRecord(pumps, "A", "");
     KceObject* b = drawing.AddRecord(pumps, "B", "");

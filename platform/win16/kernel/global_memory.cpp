@@ -341,6 +341,14 @@ DWORD GetFreeSpace(UINT /*flags*/) {
                                                      : DWORD(bytes);
 }
 
+std::span<const BYTE> win16::GlobalBytes(HGLOBAL mem) {
+    const Slot* slot = Find(mem);
+    if (slot == nullptr) {
+        return {};
+    }
+    return {static_cast<const BYTE*>(DataOf(slot->header)), slot->size};
+}
+
 DWORD win16::FailedAllocations() {
     return Heap().failed;
 }

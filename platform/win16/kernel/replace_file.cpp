@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 namespace {
@@ -50,10 +51,13 @@ int CreateTemporaryFile(const std::filesystem::path& target, std::string& name) 
     return -1;
 }
 
-bool WriteAll(int fd, std::span<const BYTE> bytes) {
+// The bytes at `offset`, or appended where the offset is none.
+bool WriteAll(int fd, std::span<const BYTE> bytes, std::optional<std::uint64_t> offset = {}) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n =
+            offset ? ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(*offset + done))
+                   : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -74,9 +78,35 @@ void SyncDirectory(const std::filesystem::path& directory) {
     }
 }
 
+// How many bytes the new file takes before the disk is told to start writing them out.
+constexpr std::uint64_t kHandOver = 1 << 20;
+
 }  // namespace
 
+bool win16::HostFileWriter::Write(std::span<const BYTE> bytes) {
+    if (!WriteAll(fd_, bytes)) {
+        return false;
+    }
+    written_ += bytes.size();
+    if (written_ - handedOver_ >= kHandOver) {
+        // Only a start: the sync before the rename still waits for every byte.
+        ::sync_file_range(fd_, off_t(handedOver_), off_t(written_ - handedOver_),
+                          SYNC_FILE_RANGE_WRITE);
+        handedOver_ = written_;
+    }
+    return true;
+}
+
+bool win16::HostFileWriter::WriteAt(std::uint64_t offset, std::span<const BYTE> bytes) {
+    return offset <= written_ && bytes.size() <= written_ - offset && WriteAll(fd_, bytes, offset);
+}
+
 bool win16::ReplaceHostFile(const std::string& hostPath, std::span<const BYTE> bytes) {
+    return ReplaceHostFile(hostPath, [&](HostFileWriter& file) { return file.Write(bytes); });
+}
+
+bool win16::ReplaceHostFile(const std::string& hostPath,
+                            const std::function<bool(HostFileWriter&)>& write) {
     const std::filesystem::path target = TargetOf(hostPath);
     mode_t mode = 0666 & ~CurrentUmask();
     struct stat existing {};
@@ -88,7 +118,8 @@ bool win16::ReplaceHostFile(const std::string& hostPath, std::span<const BYTE> b
     if (fd < 0) {
         return false;
     }
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    HostFileWriter file(fd);
+    bool ok = ::fchmod(fd, mode) == 0 && write(file) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -45,6 +45,10 @@ void ResetDefaultProcState() {
     altAlone = false;
 }
 
+void ForgetLoneAlt() {
+    altAlone = false;
+}
+
 }  // namespace win16::user
 
 using namespace win16::user;

@@ -299,10 +299,14 @@ void TakeInput(const InputItem& item) {
         case RawInput::Kind::ButtonDown:
         case RawInput::Kind::ButtonUp:
             SetKey(s.keys, ButtonKey(r.button), r.kind == RawInput::Kind::ButtonDown);
+            if (r.kind == RawInput::Kind::ButtonDown)
+                ForgetLoneAlt();
             break;
         case RawInput::Kind::KeyDown:
         case RawInput::Kind::KeyUp:
             SetKey(s.keys, r.vk, r.kind == RawInput::Kind::KeyDown);
+            if (r.kind == RawInput::Kind::KeyDown && r.vk != VK_MENU && r.vk != VK_F10)
+                ForgetLoneAlt();
             break;
         default:
             break;

@@ -196,6 +196,9 @@ Window* NextToActivate(const Window& w);  // the owner first, else the next in z
 void QueueInput(RawInput r);
 bool CookInput(InputItem& item);
 void TakeInput(const InputItem& item);
+// Another key or a button pressed while Alt is down: releasing Alt then no longer opens the
+// menu bar, even when an accelerator took the key before any window procedure saw it.
+void ForgetLoneAlt();
 
 // Painting.
 // A screen DC on the window's client area (or whole window) limited to what of it shows, and

@@ -18,6 +18,7 @@
 #include <kbase/list.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +26,18 @@
 
 namespace kstore {
 class RecordIndex;
-}
+
+// Where the engine's index of a table holds one of its records: the index's stamp and the hash
+// of the name it counts the record under. A copy of a record is in no index, so copying leaves
+// the place empty.
+struct RecordIndexPlace {
+    std::uint64_t stamp = 0;
+    std::uint32_t nameHash = 0;
+    RecordIndexPlace() noexcept = default;
+    RecordIndexPlace(const RecordIndexPlace&) noexcept {}
+    RecordIndexPlace& operator=(const RecordIndexPlace&) noexcept { return *this; }
+};
+}  // namespace kstore
 
 class DrawingObject;
 class EngineCursor;
@@ -336,6 +348,10 @@ class KceObject : public KcgPersistent {
     HGLOBAL fieldBuffer{};  // record length + 1 bytes, the fields in attribute order
     DrawingObject* symbol = nullptr;
     KceObject* next = nullptr;
+
+  private:
+    friend class kstore::RecordIndex;
+    mutable kstore::RecordIndexPlace indexPlace_;
 };
 
 // Empty objects for the program to fill, or null when memory runs out.

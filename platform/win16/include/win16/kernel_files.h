@@ -3,6 +3,8 @@
 
 #include <win16/types.h>
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -142,5 +144,27 @@ std::string HostToDos(std::string_view hostPath);
 // less the umask. False, with the old file as it was and nothing left beside it, when a step
 // fails.
 bool ReplaceHostFile(const std::string& hostPath, std::span<const BYTE> bytes);
+
+// The new file of a ReplaceHostFile whose bytes are made while it is written. Bytes are handed to
+// the disk as they come, so that most of them are there by the time the file is synced.
+class HostFileWriter {
+  public:
+    explicit HostFileWriter(int fd) : fd_(fd) {}
+    // Appends the bytes. False when they cannot all be written.
+    bool Write(std::span<const BYTE> bytes);
+    // Writes bytes again at `offset`; false unless they lie within those written.
+    bool WriteAt(std::uint64_t offset, std::span<const BYTE> bytes);
+    std::uint64_t GetSize() const { return written_; }
+
+  private:
+    int fd_;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedOver_ = 0;  // bytes the disk was told to take
+};
+
+// ReplaceHostFile with the new file's bytes written by `write` as they are made; false from it
+// fails the replace as a failed step does (the old file as it was, nothing left beside it).
+bool ReplaceHostFile(const std::string& hostPath,
+                     const std::function<bool(HostFileWriter&)>& write);
 
 }  // namespace win16

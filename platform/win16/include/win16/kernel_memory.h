@@ -3,6 +3,8 @@
 
 #include <win16/types.h>
 
+#include <span>
+
 // ---------------------------------------------------------------------------------------------
 // Global memory
 //
@@ -61,5 +63,10 @@ namespace win16 {
 // started. A reader that failed compares it with its value before the read to tell memory
 // running out from bad input.
 DWORD FailedAllocations();
+
+// The bytes of a live block (fixed or moveable, locked or not), for reading them at once without
+// a lock: the view holds until the block is resized or freed. Empty with a null data pointer for
+// a bad handle.
+std::span<const BYTE> GlobalBytes(HGLOBAL mem);
 
 }  // namespace win16

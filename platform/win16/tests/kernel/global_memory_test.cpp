@@ -51,6 +51,24 @@ TEST_F(GlobalMemory, FixedZeroedBlockRoundTripsThroughGlobalHandle) {
     EXPECT_EQ(GlobalHandle(nullptr), nullptr);
 }
 
+// A block's bytes are read in place without taking a lock, fixed or moveable alike.
+TEST_F(GlobalMemory, BytesOfABlockAreSeenWithoutALock) {
+    HGLOBAL moveable = GlobalAlloc(GHND, 5);
+    HGLOBAL fixed = GlobalAlloc(GPTR, 3);
+    ASSERT_TRUE(moveable && fixed);
+    std::memcpy(GlobalLock(moveable), "abcde", 5);
+    GlobalUnlock(moveable);
+    const std::span<const BYTE> bytes = win16::GlobalBytes(moveable);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcde");
+    EXPECT_EQ(GlobalFlags(moveable) & GMEM_LOCKCOUNT, 0) << "no lock taken";
+    EXPECT_EQ(win16::GlobalBytes(fixed).data(), GlobalLock(fixed));
+    EXPECT_EQ(win16::GlobalBytes(fixed).size(), 3u);
+    ASSERT_EQ(GlobalFree(moveable), nullptr);
+    EXPECT_EQ(win16::GlobalBytes(moveable).data(), nullptr) << "a freed block";
+    EXPECT_EQ(win16::GlobalBytes(HGLOBAL{}).data(), nullptr);
+    GlobalFree(fixed);
+}
+
 TEST_F(GlobalMemory, HandlesOfLiveBlocksAreDistinctAndStaleOnesRefused) {
     std::vector<HGLOBAL> handles;
     for (int i = 0; i < 1000; ++i) {

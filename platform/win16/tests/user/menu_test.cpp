@@ -28,6 +28,17 @@ class MenuTest : public UserTest {
         Rec().log.clear();
     }
 
+    // The queue run by a loop that gives the accelerators the first look at each message.
+    void Pump(HACCEL accel) {
+        MSG m;
+        while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) {
+            if (TranslateAccelerator(frame, accel, &m))
+                continue;
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+
     std::vector<WPARAM> Commands() const {
         std::vector<WPARAM> ids;
         for (const Logged& l : Rec().log)
@@ -207,15 +218,6 @@ TEST_F(MenuTest, AcceleratorsOfVirtualAndAsciiKeys) {
                      {FVIRTKEY | FSHIFT, VK_F1, 301}};
     HACCEL accel = CreateAcceleratorTable(table, 4);
     ASSERT_TRUE(accel);
-    auto pump = [&] {
-        MSG m;
-        while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) {
-            if (TranslateAccelerator(frame, accel, &m))
-                continue;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    };
     KeyDown(VK_CONTROL);
     Key('N');
     Key('O');  // its menu item is grayed: no command
@@ -225,7 +227,7 @@ TEST_F(MenuTest, AcceleratorsOfVirtualAndAsciiKeys) {
     KeyDown(VK_SHIFT);
     Key(VK_F1);
     KeyUp(VK_SHIFT);
-    pump();
+    Pump(accel);
     EXPECT_EQ(Commands(), (std::vector<WPARAM>{100, 300, 301}));
     const Logged* cmd = nullptr;
     for (const Logged& l : Rec().log)
@@ -233,6 +235,25 @@ TEST_F(MenuTest, AcceleratorsOfVirtualAndAsciiKeys) {
             cmd = &l;
     EXPECT_EQ(HIWORD(static_cast<DWORD>(cmd->lParam)), 1);  // from an accelerator
     EXPECT_EQ(Rec().Count(WM_INITMENU), 3);  // brought up to date for each command in it
+    EXPECT_TRUE(DestroyAcceleratorTable(accel));
+}
+
+TEST_F(MenuTest, AltReleasedAfterAnAltAcceleratorLeavesTheMenuBarAlone) {
+    ACCEL table[] = {{FVIRTKEY | FALT, VK_BACK, 200}};
+    HACCEL accel = CreateAcceleratorTable(table, 1);
+    ASSERT_TRUE(accel);
+    KeyDown(VK_MENU);
+    Key(VK_BACK);  // taken by the accelerator: no window procedure sees it
+    KeyUp(VK_MENU);
+    Pump(accel);
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{200});
+    EXPECT_EQ(Rec().Count(WM_SYSCOMMAND), 0);  // no SC_KEYMENU: the bar is not entered
+    Rec().log.clear();
+    Key(VK_MENU);  // Alt alone still opens it
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    Pump(accel);
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{100});
     EXPECT_TRUE(DestroyAcceleratorTable(accel));
 }
 
