@@ -79,15 +79,24 @@ void Fill(kstore_test::Drawing& drawing) {
     }
 }
 
-std::string BenchDir() {
-    static const std::string dir = [] {
-        auto path =
-            std::filesystem::temp_directory_path() / ("kstore-bench-" + std::to_string(::getpid()));
+// The benchmarks' folder, made on first use and removed with everything in it when the
+// program ends.
+struct BenchFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kstore-bench-" + std::to_string(::getpid()));
+    BenchFolder() {
         std::filesystem::create_directories(path);
         win16::SetDriveMapping('B', path.string());
-        return path.string();
-    }();
-    return dir;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string BenchDir() {
+    static const BenchFolder folder;
+    return folder.path.string();
 }
 
 std::string BenchFile() {

@@ -210,6 +210,9 @@ class BasedOnDialog : public GenericFormula {
         } else {
             ApplyTableConditionsAll(table_);
             InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+            // A size look may have resized selected symbols.
+            HideSelectionHandles();
+            ComputeSelectionRect();
         }
     }
     // The symbol's own chain replaced and applied; with Draw Based On off, or with no chain, the

@@ -433,6 +433,18 @@ int ApplyConditionsForObject(DrawingObject* symbol) {
     return ApplyTableConditions(record->table, record, symbol);
 }
 
+namespace {
+
+// The selection's rectangle taken again from its objects, whose looks may have resized them.
+void RefetchSelectionRect() {
+    if (GetSelectionCount()) {
+        HideSelectionHandles();
+        ComputeSelectionRect();
+    }
+}
+
+}  // namespace
+
 // Every formula symbol of the drawing's formula list.
 template <class Visit>
 void ForEachFormulaSymbol(Visit visit) {
@@ -478,6 +490,7 @@ void ApplyBasedOnAll(bool on) {
     });
     if (Wnd && Wnd->canvasWindow) {
         InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
+        RefetchSelectionRect();
     }
 }
 
@@ -519,10 +532,7 @@ void UpdateValueConditions(RECT& changed) {
     });
     if (!IsRectEmpty(&changed) && Wnd && Wnd->canvasWindow) {
         InvalidateLogicalRect(Wnd->canvasWindow, changed);
-        if (GetSelectionCount()) {
-            HideSelectionHandles();
-            ComputeSelectionRect();
-        }
+        RefetchSelectionRect();
     }
 }
 

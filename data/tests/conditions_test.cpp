@@ -15,6 +15,7 @@
 #include "draw/attributes.h"
 #include "draw/preferences.h"
 #include "draw/render.h"
+#include "draw/selection.h"
 #include "draw/values.h"
 
 namespace data_test {
@@ -325,6 +326,35 @@ TEST_F(ConditionTest, TheBasedOnDialogEditsAndStoresTheChain) {
     SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
     EXPECT_EQ(table->conditions, nullptr);
     EXPECT_EQ(pump->area.record.look, HGLOBAL{});
+    preferenceFlags = 0;
+}
+
+// A look that resizes the selected symbol moves its selection with it: the handles stand
+// around the symbol as it is drawn after the Based On dialog's OK and after Draw Based On is
+// switched off again.
+TEST_F(ConditionTest, TheSelectionFollowsASymbolTheLookResizes) {
+    Add("Pumps.Flow > 100", kBlue, BYTE(0xC0 | LOOK_PART_SIZE | LOOK_SIZE_WIDTH), 2.0);
+    DrawingObject* pump = Pump("500");
+    Select({pump});
+    preferenceFlags |= PREF_DRAW_BASED_ON;
+    auto selectionIsAroundPump = [pump](const char* when) {
+        RECT bounds;
+        GetObjectBounds(bounds, *pump);
+        const RECT stored = GetSelectionRect();
+        EXPECT_TRUE(EqualRect(&stored, &bounds))
+            << when << ": selection " << stored.left << "," << stored.top << "," << stored.right
+            << "," << stored.bottom << " around " << bounds.left << "," << bounds.top << ","
+            << bounds.right << "," << bounds.bottom;
+    };
+    win16::testing::OnNextDialog([this](HWND dialog) { Click(dialog, IDOK); });
+    SendMessage(Wnd->frameWindow, WM_COMMAND, IDM_BASED_ON, 0);
+    win16::testing::RunUntilIdle();
+    ASSERT_EQ(pump->rect.right - pump->rect.left, 200) << "twice as wide";
+    selectionIsAroundPump("after OK");
+    preferenceFlags &= BYTE(~PREF_DRAW_BASED_ON);
+    ApplyBasedOnAll(false);  // as the Preferences dialog does
+    ASSERT_EQ(pump->rect.right - pump->rect.left, 100);
+    selectionIsAroundPump("with the looks off");
     preferenceFlags = 0;
 }
 

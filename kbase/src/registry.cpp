@@ -64,13 +64,15 @@ Boolean kcgObjectRegistry::Grow() {
 // The object's place in the index, or the empty place where it would go. Objects made one after
 // another lie side by side in memory and are mostly written in that order: within each 64 KB of
 // addresses the places keep the objects' order (so a write walks the index forward as it walks
-// memory, and the processor can fetch ahead), while each such span starts at a place of its own
-// (a multiplicative hash of its number), which spreads objects that lie far apart.
+// memory, and the processor can fetch ahead), and neighbouring spans get places of their own, so
+// that even objects packed in an array never pile up; the span number's higher bits are folded
+// in, which spreads spans that lie a multiple of the index's reach apart.
 inline kcgObjectRegistry::Entry* kcgObjectRegistry::PlaceOf(const KcgPersistent* object) const {
     const std::uint64_t key = reinterpret_cast<std::uintptr_t>(object) >> 4;
     const std::uint64_t span = key >> 12;
+    const std::uint64_t folded = span ^ (span >> 6) ^ (span >> 12);
     const DWORD mask = indexCapacity_ - 1;
-    DWORD place = static_cast<DWORD>(key + ((span * 0x9E3779B97F4A7C15ull) >> 32)) & mask;
+    DWORD place = static_cast<DWORD>((folded << 12) | (key & 0xFFF)) & mask;
     while (index_[place].object != nullptr && index_[place].object != object) {
         place = (place + 1) & mask;
     }

@@ -333,7 +333,7 @@ void Painter::rect(int left, int top, int right, int bottom, const Ink& ink) {
         }
         clip_span(band.spans, left, right, [&](int a, int c) {
             for (int y = y0; y < y1; ++y) {
-                fill_span(y, a, c, ink);
+                put_run(y, a, c, ink);
             }
             l = std::min(l, a);
             r = std::max(r, c);
