@@ -4,6 +4,7 @@
 // (KceTable::FindRecord); each step announced to the document's listeners. Each should take
 // time in proportion to the number of records.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,13 @@
 #include "figures.h"
 
 namespace {
+
+// Deletes the drawing, and has the allocator finish giving back its many small blocks now: it
+// would otherwise do so at its next large request, inside the next timed run.
+void GiveBack(kstore_test::Drawing* drawing) {
+    delete drawing;
+    malloc_trim(0);
+}
 
 // Times `work(drawing, table, count)` on a new drawing with a table "Parts" of one number
 // attribute, after `prepare(drawing, table, count)`; neither preparing nor giving the drawing
@@ -31,7 +39,7 @@ void Measure(benchmark::State& state, Prepare prepare, Work work) {
         state.ResumeTiming();
         work(*drawing, table, count);
         state.PauseTiming();
-        delete drawing;
+        GiveBack(drawing);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
@@ -65,7 +73,7 @@ void TimedOnce(korva_bench::Stopwatch& watch, int count, Prepare& prepare, Work&
     watch.Resume();
     work(*drawing, table, count);
     watch.Pause();
-    delete drawing;
+    GiveBack(drawing);
 }
 
 // The per-record cost at 100,000 records beside that at 10,000 (ten runs of 10,000): linear
