@@ -23,3 +23,16 @@ int SetModified();
 // The state becomes clean. Returns 0.
 int ClearModified();
 WORD GetModified();
+
+// Keeps the state word as it was for its lifetime: work on objects that are no part of the
+// drawing (a private copy being freed) must not mark the drawing modified.
+class KeepDocumentState {
+  public:
+    KeepDocumentState() = default;
+    ~KeepDocumentState() { DocumentState = saved_; }
+    KeepDocumentState(const KeepDocumentState&) = delete;
+    KeepDocumentState& operator=(const KeepDocumentState&) = delete;
+
+  private:
+    WORD saved_ = DocumentState;
+};

@@ -67,6 +67,11 @@ void FreeObjectList(ObjectList& list) {
     }
 }
 
+void FreeDetachedObjectList(ObjectList& list) {
+    const KeepDocumentState kept;
+    FreeObjectList(list);
+}
+
 bool SharesTableGraphic(const DrawingObject& symbol) {
     const KceObject* record = symbol.area.record.record;
     if (!record) {

@@ -28,6 +28,9 @@ DrawingObject* RemoveObject(ObjectList& list, DrawingObject* object, RECT& cover
 
 // Removes and frees every object of the list; the list ends empty.
 void FreeObjectList(ObjectList& list);
+// The same for a list that is no part of the drawing (a copy, a read that was refused): the
+// drawing's modified state stays as it was.
+void FreeDetachedObjectList(ObjectList& list);
 
 // Releases what the object owns (id text unless borrowed, points, text, bitmap, members, a
 // record symbol's record), then the object itself. Null is ignored.

@@ -202,7 +202,7 @@ void LoadCgmFile(HWND window, const char* fileName) {
     if (result == CGM_IMPORT_OK && !objectLost && Wnd) {
         MergeObjectLists(Wnd->objects, imported);
     } else {
-        FreeObjectList(imported);
+        FreeDetachedObjectList(imported);
         if (!objectLost) {
             ShowMessage(window, result == CGM_IMPORT_NO_FILE ? MSG_FILE_ERROR : MSG_INVALID_FORMAT);
         }

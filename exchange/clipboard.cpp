@@ -9,6 +9,7 @@
 
 #include "app/adapter.h"
 #include "app/canvas.h"
+#include "app/document.h"
 #include "app/files.h"
 #include "app/memory.h"
 #include "app/objects.h"
@@ -468,6 +469,8 @@ void DestroyClipboardCopy() {
         return;
     }
     haveCopy = false;
+    // The copy is no part of the drawing: freeing it changes nothing the user would save.
+    const KeepDocumentState kept;
     // The objects first: their records refer to the table copies.
     FreeObjectList(privateCopy.objects);
     KceTable* chain = nullptr;

@@ -177,7 +177,7 @@ void CopySymbolMembers(ObjectHeap& heap, const DrawingObject& symbol, const Obje
     DuplicateObjectList(own, members);
     ApplyLookToObjectList(own, look);
     CopyObjectListToHeap(heap, own, out);
-    FreeObjectList(own);
+    FreeDetachedObjectList(own);
 }
 
 // A data symbol as a group of its graphic: an outer group at its rectangle holding an inner

@@ -377,7 +377,7 @@ class Parser {
 }  // namespace
 
 MgxDrawing::~MgxDrawing() {
-    FreeObjectList(objects);
+    FreeDetachedObjectList(objects);
 }
 
 int ParseMicrografxDrawing(std::span<const BYTE> bytes, MgxDrawing& out) {
@@ -389,7 +389,7 @@ int ParseMicrografxDrawing(std::span<const BYTE> bytes, MgxDrawing& out) {
     Parser parser(bytes, *heap);
     int status = parser.Run(top, out);
     if (status == MGX_STATUS_OK && !RecordListToObjectList(top, out.objects)) {
-        FreeObjectList(out.objects);
+        FreeDetachedObjectList(out.objects);
         status = MGX_STATUS_NO_MEMORY;
     }
     FreeRecordBlocks(top);

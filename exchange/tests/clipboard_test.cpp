@@ -451,7 +451,12 @@ TEST_F(ClipboardTest, CopyAndPasteObjectsWithinADrawing) {
     Command(IDM_SELECT_ALL);
     const std::vector<DrawingObject*> originals = Order();
     const RECT from = Selection().rect;
+    // Copying leaves the drawing unmodified, the first time and when a new copy replaces the
+    // old one (whose private objects are freed).
+    ClearModified();
     Command(IDM_COPY);
+    Command(IDM_COPY);
+    EXPECT_EQ(GetModified(), DOCUMENT_CLEAN);
     UpdateMenus(Wnd->frameWindow);
     EXPECT_FALSE(GetMenuState(GetMenu(Wnd->frameWindow), IDM_PASTE, MF_BYCOMMAND) & MF_GRAYED);
 
