@@ -13,6 +13,20 @@ void ShowCaretAfterPaint(HWND hwnd);
 
 namespace {
 
+// An update region of many pieces (thousands of small invalidations before one paint) becomes
+// the rectangle around them: adding to a region costs one step for each piece it holds, and the
+// program repaints whatever the region covers, so a larger region paints the same pixels.
+constexpr std::size_t kMostUpdatePieces = 64;
+
+void AddToUpdate(Window& w, const RectRegion& add) {
+    w.update.add(add);
+    if (w.update.rects().size() > kMostUpdatePieces) {
+        const RECT around = w.update.bounds();
+        w.update.clear();
+        w.update.add(around);
+    }
+}
+
 RECT ClientBox(const Window& w) {
     return RECT{0, 0, static_cast<std::int16_t>(w.client.right - w.client.left),
                 static_cast<std::int16_t>(w.client.bottom - w.client.top)};
@@ -66,7 +80,7 @@ void InvalidateClient(Window& w, const RECT* rect, bool erase) {
     RECT r = rect ? RectIntersection(*rect, box) : box;
     if (RectEmpty(r))
         return;
-    w.update.add(r);
+    AddToUpdate(w, RectRegion(r));
     if (erase)
         w.erase = true;
 }
@@ -156,7 +170,7 @@ void InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
                        static_cast<std::int16_t>(w->client.bottom - w->client.top)});
     if (add.empty())
         return;
-    w->update.add(add);
+    AddToUpdate(*w, add);
     if (erase)
         w->erase = true;
 }

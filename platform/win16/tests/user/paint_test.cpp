@@ -60,6 +60,32 @@ TEST_F(PaintTest, InvalidRectanglesMergeAndBeginPaintClearsThem) {
     EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
 }
 
+// A few invalid rectangles stay apart (the paint is clipped to them); thousands of them before
+// one paint become the rectangle around them instead of a region of thousands of pieces.
+TEST_F(PaintTest, ManyInvalidRectanglesBecomeTheRectangleAroundThem) {
+    HWND h = Frame();
+    RunUntilIdle();
+    RECT a{10, 10, 20, 20}, b{60, 60, 70, 70};
+    InvalidateRect(h, &a, FALSE);
+    InvalidateRect(h, &b, FALSE);
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(h, update, FALSE);
+    EXPECT_FALSE(PtInRegion(update, 40, 40)) << "two pieces stay apart";
+    ValidateRect(h, nullptr);
+    for (int i = 0; i < 2000; ++i) {
+        const auto x = static_cast<std::int16_t>(4 * (i % 50));
+        const auto y = static_cast<std::int16_t>(4 * (i / 50));
+        RECT dot{x, y, static_cast<std::int16_t>(x + 2), static_cast<std::int16_t>(y + 2)};
+        InvalidateRect(h, &dot, FALSE);
+    }
+    GetUpdateRgn(h, update, FALSE);
+    EXPECT_TRUE(PtInRegion(update, 3, 3));
+    RECT box{};
+    EXPECT_TRUE(GetUpdateRect(h, &box, FALSE));
+    EXPECT_EQ(box, (RECT{0, 0, 198, 158}));
+    DeleteObject(update);
+}
+
 TEST_F(PaintTest, BeginPaintErasesWithTheClassBrushAndDrawsOnlyInTheUpdate) {
     HWND h = Frame();
     RunUntilIdle();
