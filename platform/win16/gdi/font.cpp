@@ -327,9 +327,30 @@ struct Realised : RealFont {
 
 }  // namespace
 
+namespace {
+
+RealFont* realise_anew(DC& dc, const FontObject* obj);
+
+}  // namespace
+
 RealFont* realise_font(DC& dc) {
-    Catalogue& cat = catalogue();
+    // Each text call realises the DC's font: the last one is kept for the next call that has
+    // the same font, scales and resolution.
     auto* obj = find<FontObject>(dc.s.font);
+    const RealisedFontKey key{dc.s.font, dc.s.wex, dc.s.wey, dc.s.vex, dc.s.vey, takes_raster(dc)};
+    if (obj != nullptr && dc.realised != nullptr && dc.realised_key == key) {
+        return dc.realised;
+    }
+    RealFont* real = realise_anew(dc, obj);
+    dc.realised = obj != nullptr ? real : nullptr;
+    dc.realised_key = key;
+    return real;
+}
+
+namespace {
+
+RealFont* realise_anew(DC& dc, const FontObject* obj) {
+    Catalogue& cat = catalogue();
     LOGFONT lf = obj ? obj->log : LOGFONT{};
     if (obj == nullptr) {
         std::strcpy(lf.lfFaceName, "System");
@@ -404,6 +425,8 @@ RealFont* realise_font(DC& dc) {
     cat.realised.emplace(key, std::move(font));
     return out;
 }
+
+}  // namespace
 
 const Glyph& glyph(RealFont& real, unsigned char c) {
     if (const Glyph* known = real.glyphs[c].get()) {
