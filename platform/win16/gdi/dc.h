@@ -41,16 +41,6 @@ struct DcState {
 };
 
 struct PrintJob;
-struct RealFont;
-
-// The font a DC realised last and what chose it: the font, the scales and the resolution
-// (fonts never change once made, and realised fonts live as long as the layer).
-struct RealisedFontKey {
-    HFONT font;
-    int wex = 0, wey = 0, vex = 0, vey = 0;
-    bool raster = false;
-    bool operator==(const RealisedFontKey&) const = default;
-};
 
 struct DC : Entry {
     static constexpr int kKind = OBJ_DC;
@@ -72,8 +62,6 @@ struct DC : Entry {
     std::unique_ptr<MetaRecorder> meta;
     std::shared_ptr<PrintJob> job;  // printer DCs
     ShapeRows rows;                 // the rows of the shape being drawn
-    RealisedFontKey realised_key;   // realise_font's last answer, for the next text call
-    RealFont* realised = nullptr;
 
     // Where drawing may go, in surface coordinates: the surface, the visible region and the
     // clip region together.

@@ -334,17 +334,17 @@ RealFont* realise_anew(DC& dc, const FontObject* obj);
 }  // namespace
 
 RealFont* realise_font(DC& dc) {
-    // Each text call realises the DC's font: the last one is kept for the next call that has
-    // the same font, scales and resolution.
+    // Each text call realises the DC's font: the font keeps the last one it was realised as.
     auto* obj = find<FontObject>(dc.s.font);
-    const RealisedFontKey key{dc.s.font, dc.s.wex, dc.s.wey, dc.s.vex, dc.s.vey, takes_raster(dc)};
-    if (obj != nullptr && dc.realised != nullptr && dc.realised_key == key) {
-        return dc.realised;
+    if (obj == nullptr) {
+        return realise_anew(dc, obj);
     }
-    RealFont* real = realise_anew(dc, obj);
-    dc.realised = obj != nullptr ? real : nullptr;
-    dc.realised_key = key;
-    return real;
+    const RealisedFor now{dc.s.wex, dc.s.wey, dc.s.vex, dc.s.vey, takes_raster(dc)};
+    if (obj->realised == nullptr || !(obj->realised_for == now)) {
+        obj->realised = realise_anew(dc, obj);
+        obj->realised_for = now;
+    }
+    return obj->realised;
 }
 
 namespace {
