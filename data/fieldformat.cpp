@@ -2,6 +2,7 @@
 
 #include <kcalc/datetime.h>
 #include <kstore/tables.h>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +100,11 @@ long ReadWholeNumber(std::string_view text) {
     if (length == 0 || length > 10) {
         return 0;
     }
-    return std::strtol(std::string(text.substr(0, length)).c_str(), nullptr, 10);
+    // At most ten digits and a sign: always inside a long.
+    const std::size_t sign = text.front() == '+' ? 1 : 0;
+    long value = 0;
+    std::from_chars(text.data() + sign, text.data() + length, value);
+    return value;
 }
 
 std::string FitLeft(std::string_view text, int width) {
@@ -133,10 +138,11 @@ std::string PrintRounded(double value, int decimals) {
     if (rounded == 0) {
         rounded = 0;  // no "-0"
     }
+    // to_chars prints the fixed form exactly as "%.*f" does, without the cost of printf.
     char text[400];
-    const int length = std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
-    return length > 0 && std::size_t(length) < sizeof text ? std::string(text, std::size_t(length))
-                                                           : std::string();
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals);
+    return error == std::errc{} ? std::string(text, end) : std::string();
 }
 
 }  // namespace
@@ -227,11 +233,13 @@ namespace {
 
 constexpr long kLastYear = 5000;
 
-// Two digits, the first a '0' when the number has one digit.
+// Two digits, the first a '0' when the number has one digit (as "%02ld" of value % 100).
 std::string TwoDigits(long value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02ld", value % 100);
-    return text;
+    value %= 100;
+    if (value < 0) {
+        return std::to_string(value);
+    }
+    return {char('0' + value / 10), char('0' + value % 10)};
 }
 
 }  // namespace
@@ -285,9 +293,9 @@ std::string FormatDate(double dayNumber, int width) {
     if (month > 12 || day < 1) {
         return blank;
     }
-    char years[24];
-    std::snprintf(years, sizeof years, "%04ld", year);
-    const std::string yearText = width == 10 ? std::string(years) : TwoDigits(year);
+    // The year lies in 0..5000 here: four digits, as "%04ld" prints it.
+    const std::string yearText = width == 10 ? TwoDigits(year / 100) + TwoDigits(year)
+                                             : TwoDigits(year);
     return FitLeft(TwoDigits(month) + "/" + TwoDigits(day) + "/" + yearText, width);
 }
 

@@ -260,9 +260,10 @@ std::string SheetDateText(double serial) {
         !SheetSerialToDate(static_cast<long>(std::floor(serial)), y, m, d)) {
         return BLANK_DATE;
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", m, d, y);
-    return text;
+    // Month 1-12, day 1-31 and year 1900-9999: "%02d/%02d/%04d" without the cost of printf.
+    const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+    return {digit(m / 10), digit(m),       '/',           digit(d / 10), digit(d),
+            '/',           digit(y / 1000), digit(y / 100), digit(y / 10), digit(y)};
 }
 
 bool ReadFieldDate(std::string_view text, int& year, int& month, int& day) {
