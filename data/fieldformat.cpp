@@ -138,14 +138,40 @@ std::string PrintRounded(double value, int decimals) {
     if (rounded == 0) {
         rounded = 0;  // no "-0"
     }
-    // to_chars prints the fixed form exactly as "%.*f" does, without the cost of printf.
-    char text[400];
-    const auto [end, error] =
-        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals);
-    return error == std::errc{} ? std::string(text, end) : std::string();
+    return FixedText(rounded, decimals);
 }
 
 }  // namespace
+
+std::string FixedText(double value, int decimals) {
+    // A value that is a whole number of units of the last decimal, divided by its scale (as a
+    // rounded number is), prints as that whole number with the point put in: the double lies
+    // within half its ulp of it, far less than half a unit while the count stays below 2^52.
+    const double scale = PowerOfTen(decimals);
+    const double units = std::round(value * scale);
+    if (decimals >= 0 && decimals <= 15 && std::fabs(units) < 1e15 && units / scale == value) {
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* start = end;
+        auto count = static_cast<unsigned long long>(std::fabs(units));
+        for (int written = 0; count != 0 || written <= decimals; ++written) {
+            if (written == decimals && decimals > 0) {
+                *--start = '.';
+            }
+            *--start = static_cast<char>('0' + count % 10);
+            count /= 10;
+        }
+        if (std::signbit(value)) {
+            *--start = '-';
+        }
+        return std::string(start, end);
+    }
+    // to_chars prints the fixed form exactly as "%.*f" does, without the cost of printf.
+    char text[400];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return error == std::errc{} ? std::string(text, end) : std::string();
+}
 
 bool FormatNumber(double value, int width, int decimals, std::string& out) {
     width = width < 0 ? 0 : width;

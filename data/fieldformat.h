@@ -38,6 +38,10 @@ long ReadWholeNumber(std::string_view text);
 std::string FitLeft(std::string_view text, int width);
 std::string FitRight(std::string_view text, int width);
 
+// The number with `decimals` (0-15) decimals exactly as "%.*f" prints it; empty when it does not
+// fit in 400 characters.
+std::string FixedText(double value, int decimals);
+
 // The number right-aligned in exactly `width` characters with `decimals` decimals, rounded half
 // away from zero. False when it does not fit; `out` is then `width` times TOO_WIDE_MARK.
 bool FormatNumber(double value, int width, int decimals, std::string& out);

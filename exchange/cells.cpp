@@ -1,21 +1,20 @@
 #include "exchange/cells.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "app/messages.h"
+#include "data/fieldformat.h"
 #include "exchange/biff.h"
 #include "exchange/wk1.h"
 
 std::string NumberText(double value) {
-    char text[400];
-    const auto [end, error] =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-    if (error != std::errc{}) {
-        std::snprintf(text, sizeof text, "%f", value);
-        return text;
+    std::string text = FixedText(value, 6);
+    if (text.empty()) {
+        char printed[400];
+        std::snprintf(printed, sizeof printed, "%f", value);
+        text = printed;
     }
-    return std::string(text, end);
+    return text;
 }
 
 bool IsValueCell(int format, int type) {

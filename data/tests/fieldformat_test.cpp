@@ -5,6 +5,7 @@
 #include <kstore/kstore.h>
 #include <win16/kernel_testing.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "app/messages.h"
@@ -47,6 +48,20 @@ TEST_F(FieldFormat, NumbersRoundHalfAwayFromZeroAndNeverTurnIntoAnotherNumber) {
         std::string out;
         EXPECT_EQ(FormatNumber(c.value, c.width, c.decimals, out), c.fits) << c.value;
         EXPECT_EQ(out, c.text) << c.value << " width " << c.width;
+    }
+}
+
+// FixedText prints what printf's "%.*f" prints, on its whole-units path and off it alike.
+TEST_F(FieldFormat, FixedTextIsPrintfFixed) {
+    const double values[] = {0,       -0.0,     0.25,      -0.25,   0.05,     1234.25, -7,
+                             0.1,     1.0 / 3,  2.675,     1e15,    4e15 + 1, 1e-7,    -1e-7,
+                             12345.6, 1e300,    -99999.99, 0.0005,  0.125,    65535,   1e-320};
+    for (double value : values) {
+        for (int decimals : {0, 1, 2, 6, 15}) {
+            char expected[400];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+            EXPECT_EQ(FixedText(value, decimals), expected) << value << " " << decimals;
+        }
     }
 }
 
