@@ -2,6 +2,7 @@
 
 #include <kcalc/datetime.h>
 #include <kstore/tables.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -259,13 +260,21 @@ namespace {
 
 constexpr long kLastYear = 5000;
 
+// The last two digits of a number not below 0.
+void PutTwoDigits(char* at, long value) {
+    at[0] = char('0' + value / 10 % 10);
+    at[1] = char('0' + value % 10);
+}
+
 // Two digits, the first a '0' when the number has one digit (as "%02ld" of value % 100).
 std::string TwoDigits(long value) {
     value %= 100;
     if (value < 0) {
         return std::to_string(value);
     }
-    return {char('0' + value / 10), char('0' + value % 10)};
+    std::string text(2, '0');
+    PutTwoDigits(text.data(), value);
+    return text;
 }
 
 }  // namespace
@@ -291,15 +300,15 @@ double ValidateDateText(std::string& text) {
 }
 
 std::string FormatDate(double dayNumber, int width) {
-    const std::string blank = FitLeft(BLANK_DATE, width);
+    const auto blank = [width] { return FitLeft(BLANK_DATE, width); };
     if (!(dayNumber > 0) || !std::isfinite(dayNumber)) {
-        return blank;
+        return blank();
     }
     const double yearLength = kcalc::DayNumber(1, 1, 0);
     // A day number past any year a date field shows (a stored or received value) is no date.
     constexpr double kLastYear = 1e9;
     if (dayNumber / yearLength > kLastYear) {
-        return blank;
+        return blank();
     }
     long year = long(dayNumber / yearLength);
     // A day number is the year's start plus a whole count of days; only December 31 of a leap
@@ -308,7 +317,7 @@ std::string FormatDate(double dayNumber, int width) {
         --year;
     }
     if (year < 0 || year > kLastYear) {
-        return blank;
+        return blank();
     }
     long day = std::lround(dayNumber - kcalc::DayNumber(year, 1, 0));
     int month = 1;
@@ -317,12 +326,17 @@ std::string FormatDate(double dayNumber, int width) {
         ++month;
     }
     if (month > 12 || day < 1) {
-        return blank;
+        return blank();
     }
-    // The year lies in 0..5000 here: four digits, as "%04ld" prints it.
-    const std::string yearText = width == 10 ? TwoDigits(year / 100) + TwoDigits(year)
-                                             : TwoDigits(year);
-    return FitLeft(TwoDigits(month) + "/" + TwoDigits(day) + "/" + yearText, width);
+    // MM/DD/YY, or MM/DD/YYYY in a field of 10 (the year lies in 0..5000 here).
+    char text[10];
+    PutTwoDigits(text, month);
+    text[2] = '/';
+    PutTwoDigits(text + 3, day);
+    text[5] = '/';
+    PutTwoDigits(text + 6, width == 10 ? year / 100 : year);
+    PutTwoDigits(text + 8, year);
+    return FitLeft(std::string_view(text, width == 10 ? 10 : 8), width);
 }
 
 void FormatStoredDate(std::string& text, int width) {
@@ -450,37 +464,42 @@ void FormatFieldValue(std::string& text, [[maybe_unused]] int sourceWidth, char 
 int StoreImportedValue(HGLOBAL buffer, const TableAttribute& attribute, std::string_view cell,
                        int cellKind, WORD integer, double number, int offset) {
     const int width = attribute.width;
+    LockedBlock lock(buffer);
+    if (!lock || offset < 0 || DWORD(offset) + DWORD(width) > lock.size()) {
+        return 1;
+    }
     if (cellKind == CELL_INTEGER) {
         number = integer;
     } else if (cellKind == CELL_NUMBER_TEXT) {
         number = ReadNumber(cell);
     }
-    std::string text(cell);
+    std::string text;
+    std::string_view value = cell;  // text and other types: the cell's text as it is
     switch (attribute.type) {
-        case 'C':
-            text = FitLeft(text, width);
-            break;
         case 'D':
+            text = cell;
             text = FormatDate(ValidateDateText(text), width);
+            value = text;
             break;
         case 'L':
-            text = IsTruthText(text) ? "T" : "F";
+            value = IsTruthText(cell) ? "T" : "F";
             break;
         case 'N':
             FormatNumber(number, width, attribute.decimals, text);
+            value = text;
             break;
         case 'T':
+            text = cell;
             NormalizeTimeText(text);
+            value = text;
             break;
         default:
             break;
     }
-    text = FitLeft(text, width);
-    LockedBlock lock(buffer);
-    if (!lock || offset < 0 || DWORD(offset) + DWORD(width) > lock.size()) {
-        return 1;
-    }
-    std::memcpy(lock.text() + offset, text.data(), std::size_t(width));
+    // Exactly the width: cut, or filled out with blanks.
+    const std::size_t length = std::min(value.size(), std::size_t(width));
+    std::memcpy(lock.text() + offset, value.data(), length);
+    std::memset(lock.text() + offset + length, ' ', std::size_t(width) - length);
     return 0;
 }
 
