@@ -1,6 +1,6 @@
 // Field buffers and records.
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "app/text.h"
@@ -51,9 +51,10 @@ HGLOBAL DefaultsBuffer(const KceTable& table, bool blanksWithoutDefault) {
 // 20 characters of a name.
 std::string GeneratedName(const KceTable& table, LONG counter) {
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(counter));
-    const std::size_t room = std::min<std::size_t>(15, MAX_NAME_LENGTH - std::strlen(digits));
-    return std::string(std::string_view(table.name).substr(0, room)) + digits;
+    const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(counter)).ptr;
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    const std::size_t room = std::min<std::size_t>(15, MAX_NAME_LENGTH - number.size());
+    return std::string(std::string_view(table.name).substr(0, room)).append(number);
 }
 
 void AdvanceCounter(KceTable& table) {
