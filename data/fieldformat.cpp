@@ -122,7 +122,8 @@ std::string FitRight(std::string_view text, int width) {
         return {};
     }
     text = text.substr(0, std::size_t(width));
-    return std::string(std::size_t(width) - text.size(), ' ') + std::string(text);
+    std::string out(std::size_t(width) - text.size(), ' ');
+    return out.append(text);
 }
 
 namespace {
