@@ -282,13 +282,12 @@ BOOL RestoreDC(HDC dc, int saved) {
         count_state(d->saved.back(), -1);
         d->saved.pop_back();
     }
-    DcState restored = std::move(d->saved.back());
-    d->saved.pop_back();
     count_state(d->s, -1);
     if (auto* bm = find<BitmapObject>(d->s.bitmap)) {
         bm->selected_in = HDC();
     }
-    d->s = std::move(restored);
+    d->s = std::move(d->saved.back());
+    d->saved.pop_back();
     // The saved state holds its own counts already (SaveDC added them).
     if (auto* bm = find<BitmapObject>(d->s.bitmap)) {
         bm->selected_in = dc;

@@ -327,9 +327,30 @@ struct Realised : RealFont {
 
 }  // namespace
 
+namespace {
+
+RealFont* realise_anew(DC& dc, const FontObject* obj);
+
+}  // namespace
+
 RealFont* realise_font(DC& dc) {
-    Catalogue& cat = catalogue();
+    // Each text call realises the DC's font: the font keeps the last one it was realised as.
     auto* obj = find<FontObject>(dc.s.font);
+    if (obj == nullptr) {
+        return realise_anew(dc, obj);
+    }
+    const RealisedFor now{dc.s.wex, dc.s.wey, dc.s.vex, dc.s.vey, takes_raster(dc)};
+    if (obj->realised == nullptr || !(obj->realised_for == now)) {
+        obj->realised = realise_anew(dc, obj);
+        obj->realised_for = now;
+    }
+    return obj->realised;
+}
+
+namespace {
+
+RealFont* realise_anew(DC& dc, const FontObject* obj) {
+    Catalogue& cat = catalogue();
     LOGFONT lf = obj ? obj->log : LOGFONT{};
     if (obj == nullptr) {
         std::strcpy(lf.lfFaceName, "System");
@@ -404,6 +425,8 @@ RealFont* realise_font(DC& dc) {
     cat.realised.emplace(key, std::move(font));
     return out;
 }
+
+}  // namespace
 
 const Glyph& glyph(RealFont& real, unsigned char c) {
     if (const Glyph* known = real.glyphs[c].get()) {

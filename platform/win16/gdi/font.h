@@ -12,9 +12,22 @@
 
 namespace win16::gdi {
 
+struct RealFont;
+
+// What a font was last realised for: the scales and the resolution of the DC.
+struct RealisedFor {
+    int wex = 0, wey = 0, vex = 0, vey = 0;
+    bool raster = false;
+    bool operator==(const RealisedFor&) const = default;
+};
+
 struct FontObject : GdiObject {
     static constexpr int kKind = OBJ_FONT;
     LOGFONT log;
+    // A font never changes once made and realised fonts live as long as the layer, so the
+    // last one serves the next text call with the same scales and resolution.
+    RealisedFor realised_for;
+    RealFont* realised = nullptr;
 };
 
 struct Glyph {

@@ -13,24 +13,12 @@ namespace win16::gdi {
 
 namespace {
 
-// Entries by handle value in pages of kPageSize, so that a lookup is two index steps. Handles
-// only grow, so a page whose handles have all been given out and deleted again is freed.
-constexpr DWORD kPageBits = 10;
-constexpr DWORD kPageSize = DWORD(1) << kPageBits;
-
-struct Page {
-    std::array<std::unique_ptr<Entry>, kPageSize> entries;
-    DWORD live = 0;
-};
-
-struct Table {
-    std::vector<std::unique_ptr<Page>> pages;
-    DWORD next = 0x100;
-};
+using Table = EntryTable;
+constexpr DWORD kPageBits = EntryTable::kPageBits;
+constexpr DWORD kPageSize = EntryTable::kPageSize;
 
 Table& table() {
-    static Table t;
-    return t;
+    return entry_table;
 }
 
 HGDIOBJ make_stock(int index) {
@@ -91,21 +79,12 @@ DWORD add_entry(std::unique_ptr<Entry> entry) {
         t.pages.resize(page + 1);
     }
     if (!t.pages[page]) {
-        t.pages[page] = std::make_unique<Page>();
+        t.pages[page] = std::make_unique<EntryTable::Page>();
     }
-    Page& p = *t.pages[page];
+    EntryTable::Page& p = *t.pages[page];
     p.entries[handle & (kPageSize - 1)] = std::move(entry);
     ++p.live;
     return handle;
-}
-
-Entry* find_entry(DWORD handle) {
-    const auto& pages = table().pages;
-    const std::size_t page = handle >> kPageBits;
-    if (page >= pages.size() || !pages[page]) {
-        return nullptr;
-    }
-    return pages[page]->entries[handle & (kPageSize - 1)].get();
 }
 
 void remove_entry(DWORD handle) {
@@ -114,7 +93,7 @@ void remove_entry(DWORD handle) {
     if (page >= t.pages.size() || !t.pages[page]) {
         return;
     }
-    Page& p = *t.pages[page];
+    EntryTable::Page& p = *t.pages[page];
     auto& slot = p.entries[handle & (kPageSize - 1)];
     if (!slot) {
         return;

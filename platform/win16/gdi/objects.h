@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "region.h"
 #include "surface.h"
@@ -63,9 +64,32 @@ struct PaletteObject : GdiObject {
     std::vector<PALETTEENTRY> entries;
 };
 
+// Entries by handle value in pages of kPageSize, so that a lookup is two index steps. Handles
+// only grow, so a page whose handles have all been given out and deleted again is freed. The
+// table is constant-initialised (no guard on each lookup, and it outlives every other static).
+struct EntryTable {
+    static constexpr DWORD kPageBits = 10;
+    static constexpr DWORD kPageSize = DWORD(1) << kPageBits;
+    struct Page {
+        std::array<std::unique_ptr<Entry>, kPageSize> entries;
+        DWORD live = 0;
+    };
+    std::vector<std::unique_ptr<Page>> pages;
+    DWORD next = 0x100;
+};
+inline constinit EntryTable entry_table;
+
 // Adds an entry and returns its handle value.
 DWORD add_entry(std::unique_ptr<Entry> entry);
-Entry* find_entry(DWORD handle);
+// Every drawing call looks up its DC and objects, so this one stays inline.
+inline Entry* find_entry(DWORD handle) {
+    const auto& pages = entry_table.pages;
+    const std::size_t page = handle >> EntryTable::kPageBits;
+    if (page >= pages.size() || !pages[page]) {
+        return nullptr;
+    }
+    return pages[page]->entries[handle & (EntryTable::kPageSize - 1)].get();
+}
 void remove_entry(DWORD handle);
 
 // The entry of a handle as a T, or null when it is none or another kind. Object types that

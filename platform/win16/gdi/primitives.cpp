@@ -70,8 +70,11 @@ Pen realise_pen(DC& dc) {
     pen.ink = solid_ink(*dc.surface, p->log.lopnColor, dc.s.rop2);
     if (pen.width == 1) {
         pen.runs = style_runs(p->log.lopnStyle);
-        pen.draw_gaps = dc.s.bk_mode == OPAQUE;
-        pen.gap = solid_ink(*dc.surface, dc.s.bk_color, dc.s.rop2);
+        // Only a styled pen has gaps to paint.
+        if (!pen.runs.empty()) {
+            pen.draw_gaps = dc.s.bk_mode == OPAQUE;
+            pen.gap = solid_ink(*dc.surface, dc.s.bk_color, dc.s.rop2);
+        }
     }
     return pen;
 }
@@ -523,14 +526,28 @@ BOOL draw_arc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x3, int y3,
     const double d1x = std::cos(a0 + sweep), d1y = std::sin(a0 + sweep);
     const bool narrow = sweep <= std::numbers::pi;
     const DVec rays[2] = {{d0x, d0y}, {d1x, d1y}};
+    // The terms of a row's y, kept for the row's next pixels (the same products, so the same
+    // results bit for bit).
+    struct RowTerms {
+        int y = INT32_MIN;
+        double py = 0, vy = 0, vy2 = 0, c0y = 0, c1y = 0;
+    } terms;
     auto in_sweep = [&](int x, int y) {
-        const double px = x + 0.5, py = y + 0.5;
-        const double vx = px - cx, vy = cy - py;
-        const double c0 = d0x * vy - d0y * vx;  // > 0: counter-clockwise of the start ray
-        const double c1 = d1x * vy - d1y * vx;  // > 0: counter-clockwise of the end ray
-        const double near = 1e-14 * (vx * vx + vy * vy);
+        if (terms.y != y) {
+            terms.y = y;
+            terms.py = y + 0.5;
+            terms.vy = cy - terms.py;
+            terms.vy2 = terms.vy * terms.vy;
+            terms.c0y = d0x * terms.vy;
+            terms.c1y = d1x * terms.vy;
+        }
+        const double px = x + 0.5;
+        const double vx = px - cx;
+        const double c0 = terms.c0y - d0y * vx;  // > 0: counter-clockwise of the start ray
+        const double c1 = terms.c1y - d1y * vx;  // > 0: counter-clockwise of the end ray
+        const double near = 1e-14 * (vx * vx + terms.vy2);
         if (c0 * c0 <= near || c1 * c1 <= near) {
-            return in_sweep_exactly(px, py);
+            return in_sweep_exactly(px, terms.py);
         }
         return narrow ? (c0 > 0 && c1 < 0) : !(c1 > 0 && c0 < 0);
     };

@@ -120,6 +120,34 @@ int collect(const LOGFONT* lf, const TEXTMETRIC* tm, int type, LPARAM data) {
 
 }  // namespace
 
+// The font a DC realises follows its font, its scales and the fonts selected in between.
+TEST(Text, RealisedFontFollowsTheFontAndTheMapping) {
+    Canvas c(10, 10);
+    HFONT helv = face("Helv", 13);
+    HFONT courier = face("Courier", 13);
+    auto face_now = [&c] {
+        char name[32];
+        GetTextFace(c.dc(), sizeof name, name);
+        return std::string(name);
+    };
+    SelectObject(c.dc(), helv);
+    EXPECT_EQ(face_now(), "Helv");
+    // Five times larger on the device: beyond the raster sizes, the scalable twin.
+    SetMapMode(c.dc(), MM_ANISOTROPIC);
+    SetWindowExt(c.dc(), 1, 1);
+    SetViewportExt(c.dc(), 5, 5);
+    EXPECT_EQ(face_now(), "Arial");
+    SetMapMode(c.dc(), MM_TEXT);
+    EXPECT_EQ(face_now(), "Helv");
+    SelectObject(c.dc(), courier);
+    EXPECT_EQ(face_now(), "Courier");
+    SelectObject(c.dc(), helv);
+    EXPECT_EQ(face_now(), "Helv");
+    SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(helv);
+    DeleteObject(courier);
+}
+
 TEST(Text, EnumFontsListsFacesAndRasterSizes) {
     Canvas c(10, 10);
     Seen all;
