@@ -255,10 +255,17 @@ void ClickCanvas(UINT message) {
     SendMessage(Wnd->canvasWindow, message, MK_LBUTTON, MAKELPARAM(cursor.x, cursor.y));
 }
 
+// The window a space bar click goes to. A modal dialog or message box disables the frame (or
+// the canvas) behind it; a space typed into the box must not click the drawing under the cursor.
 HWND WindowUnderCursor() {
     POINT cursor{};
     GetCursorPos(&cursor);
-    return WindowFromPoint(cursor);
+    HWND under = WindowFromPoint(cursor);
+    if (under == Wnd->canvasWindow &&
+        (!IsWindowEnabled(Wnd->frameWindow) || !IsWindowEnabled(Wnd->canvasWindow))) {
+        return HWND{};
+    }
+    return under;
 }
 
 LRESULT OnClose(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

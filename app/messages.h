@@ -22,9 +22,11 @@ extern const MessageSlot MessageTable[MESSAGE_SLOTS];
 // The numbers the program passes most often.
 inline constexpr int MSG_INTERNAL_ERROR = 1;
 inline constexpr int MSG_NO_MEMORY = 2;
+inline constexpr int MSG_INVALID_FORMAT = 5;
 inline constexpr int MSG_BAD_PATH = 10;
 inline constexpr int MSG_BAD_NAME = 15;
 inline constexpr int MSG_NOT_KORVA_FILE = 21;
+inline constexpr int MSG_FILE_ERROR = 20;
 inline constexpr int MSG_INVALID_VALUE = 23;
 inline constexpr int MSG_PRINT_FAILED = 26;
 inline constexpr int MSG_BAD_ATTRIBUTE_FORMAT = 16;

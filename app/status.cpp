@@ -64,6 +64,8 @@ std::string Padded(std::string text, std::size_t length) {
 
 // What each field last drew, by field code (the size fields share one place).
 std::map<int, std::string> shownFields;
+// The right end of the text last drawn at each field's left end.
+std::map<int, int> shownEnds;
 
 void DrawField(HWND bar, int field, int x, int y, const std::string& text) {
     shownFields[field] = text;
@@ -73,6 +75,16 @@ void DrawField(HWND bar, int field, int x, int y, const std::string& text) {
     SetBkColor(dc, RGB(255, 255, 255));
     SetTextColor(dc, RGB(0, 0, 0));
     TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+    // Blanks are narrower than figures: what a longer text drew beyond this one is wiped.
+    const DWORD extent = GetTextExtent(dc, text.c_str(), static_cast<int>(text.size()));
+    const int end = x + LOWORD(extent);
+    if (const auto it = shownEnds.find(x); it != shownEnds.end() && it->second > end) {
+        RECT rest{static_cast<std::int16_t>(end), static_cast<std::int16_t>(y),
+                  static_cast<std::int16_t>(it->second),
+                  static_cast<std::int16_t>(y + HIWORD(extent))};
+        FillRect(dc, &rest, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    shownEnds[x] = end;
     if (old) {
         SelectObject(dc, old);
     }
@@ -267,6 +279,7 @@ std::string StatusBarText(int field) {
 
 void ForgetStatusBarTexts() {
     shownFields.clear();
+    shownEnds.clear();
 }
 
 HWND VisibleStatusBar() {

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int MSG_INVALID_FORMAT = 5;
-constexpr int MSG_FILE_ERROR = 20;
-
 HINSTANCE filter{};
 // The objects of the import under way, and whether one of them could not be made.
 ObjectList* pending = nullptr;

@@ -38,8 +38,6 @@ constexpr BYTE kKindEnd = 254;
 constexpr BYTE kKindHeader = 255;
 constexpr std::size_t kFontBody = MGX_FONT_BODY_SIZE;
 constexpr std::size_t kFaceAt = 19;
-constexpr int MSG_INVALID_FORMAT = 5;
-constexpr int MSG_FILE_ERROR = 20;
 
 // The file's kinds with points: those of the drawing and the file's own Beziers.
 bool HasPoints(BYTE kind) {
@@ -396,20 +394,22 @@ int ParseMicrografxDrawing(std::span<const BYTE> bytes, MgxDrawing& out) {
     return status;
 }
 
-int ReadMicrografxDrawing(HWND owner, const char* fileName, ObjectList& list, bool append) {
+int LoadMicrografxDrawing(HWND owner, const char* fileName, MgxDrawing& drawing) {
     std::vector<BYTE> bytes;
     if (!ReadWholeFile(fileName, bytes, MGX_MAX_FILE)) {
         ShowMessage(owner, MSG_FILE_ERROR);
         return MGX_STATUS_NO_FILE;
     }
     HCURSOR previous = SetCursor(LoadCursor(HINSTANCE{}, IDC_WAIT));
-    MgxDrawing drawing;
     const int status = ParseMicrografxDrawing(bytes, drawing);
     SetCursor(previous);
     if (status != MGX_STATUS_OK) {
         ShowMessage(owner, status == MGX_STATUS_NO_MEMORY ? MSG_NO_MEMORY : MSG_INVALID_FORMAT);
-        return status;
     }
+    return status;
+}
+
+void InstallMicrografxDrawing(MgxDrawing& drawing, ObjectList& list, bool append) {
     if (!append) {
         FreeObjectList(list);
     }
@@ -437,7 +437,15 @@ int ReadMicrografxDrawing(HWND owner, const char* fileName, ObjectList& list, bo
             InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
         }
     }
-    return MGX_STATUS_OK;
+}
+
+int ReadMicrografxDrawing(HWND owner, const char* fileName, ObjectList& list, bool append) {
+    MgxDrawing drawing;
+    const int status = LoadMicrografxDrawing(owner, fileName, drawing);
+    if (status == MGX_STATUS_OK) {
+        InstallMicrografxDrawing(drawing, list, append);
+    }
+    return status;
 }
 
 // Writing ------------------------------------------------------------------------------------

@@ -52,6 +52,10 @@ int ParseMicrografxDrawing(std::span<const BYTE> bytes, MgxDrawing& out);
 // opened shows message 20 and returns MGX_STATUS_NO_FILE; a refused file shows message 5 (2 when
 // memory ran out) and returns its status; `list` is then as it was.
 int ReadMicrografxDrawing(HWND owner, const char* fileName, ObjectList& list, bool append);
+// The two steps of ReadMicrografxDrawing: the file read and parsed aside (the messages and
+// status above; nothing of the drawing touched), then its objects put into `list`.
+int LoadMicrografxDrawing(HWND owner, const char* fileName, MgxDrawing& drawing);
+void InstallMicrografxDrawing(MgxDrawing& drawing, ObjectList& list, bool append);
 
 // Appends one record: head, then the body (coded, except for kinds 96 to 160).
 void WriteMgxRecord(std::vector<BYTE>& out, std::span<const BYTE> body, BYTE kind);

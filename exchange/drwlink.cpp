@@ -217,16 +217,21 @@ bool Run(HWND dialog) {
         } else if (table) {
             CreateObjects(dialog, table, attribute);
         }
+    } else if (flags & kAdd) {
+        MgxReadingForLink = true;
+        ReadMicrografxDrawing(dialog, App->currentPath, Wnd->objects, true);
+        InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
     } else {
-        if (flags & kAdd) {
-            MgxReadingForLink = true;
-        } else if (CloseDocument(nullptr) == 2) {
+        // A new drawing: the file is read aside first, so that one that cannot be read leaves
+        // the current drawing as it was; only then is the current one closed.
+        MgxDrawing drawing;
+        if (LoadMicrografxDrawing(dialog, App->currentPath, drawing) != MGX_STATUS_OK) {
+            return true;
+        }
+        if (CloseDocument(nullptr) == 2) {
             return false;
         }
-        ReadMicrografxDrawing(dialog, App->currentPath, Wnd->objects, (flags & kAdd) != 0);
-        if (flags & kAdd) {
-            InvalidateRect(Wnd->canvasWindow, nullptr, TRUE);
-        }
+        InstallMicrografxDrawing(drawing, Wnd->objects, false);
     }
     MgxReadingForLink = false;
     return true;

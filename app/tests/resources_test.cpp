@@ -1214,3 +1214,57 @@ TEST_F(KorvaResources, DetailPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL PlainDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+// A one-line label shows its whole text in the dialog's font: a label narrower than its text
+// cuts the last letters off ("Botton" for "Bottom:").
+TEST_F(KorvaResources, OneLineLabelsShowTheirWholeText) {
+    constexpr DWORD kStaticType = 0x0F, kSsRight = 0x02;  // left, centred or right text
+    for (const ExpectedDialog& expected : Dialogs()) {
+        SCOPED_TRACE(expected.name);
+        HWND dialog = CreateDialog(instance_, expected.name, HWND{}, PlainDialogProc);
+        if (!dialog) {
+            continue;  // a control of a class the program registers at start-up
+        }
+        HDC dc = GetDC(dialog);
+        const HFONT font(static_cast<DWORD>(SendMessage(dialog, WM_GETFONT, 0, 0)));
+        HGDIOBJ old = SelectObject(dc, font);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            char className[32]{};
+            GetClassName(child, className, sizeof className);
+            const auto style = static_cast<DWORD>(GetWindowLong(child, GWL_STYLE));
+            if (std::string(className) != "Static" || (style & kStaticType) > kSsRight) {
+                continue;  // frames, rectangles and icons hold no text
+            }
+            char text[256]{};
+            GetWindowText(child, text, sizeof text);
+            std::string shown;
+            for (const char* c = text; *c; ++c) {
+                if (*c != '&' || c[1] == '&') {
+                    shown += *c;
+                }
+            }
+            RECT client{};
+            GetClientRect(child, &client);
+            TEXTMETRIC metrics{};
+            GetTextMetrics(dc, &metrics);
+            if (shown.empty() || client.bottom >= 2 * metrics.tmHeight) {
+                continue;  // several lines: the words wrap
+            }
+            const DWORD extent =
+                GetTextExtent(dc, shown.c_str(), static_cast<int>(shown.size()));
+            EXPECT_LE(LOWORD(extent), client.right) << "\"" << shown << "\"";
+        }
+        SelectObject(dc, old);
+        ReleaseDC(dialog, dc);
+        DestroyWindow(dialog);
+    }
+}
+
+}  // namespace

@@ -1223,6 +1223,14 @@ TEST_F(ShellTest, TheSpaceBarClicksTheCanvas) {
     Wnd->gesture.textOpen = 0;
     EXPECT_TRUE(canvasButtons.empty());
 
+    // While a modal dialog or message box holds the frame disabled, a space typed into it
+    // clicks nothing behind it, even with the cursor over the canvas.
+    EnableWindow(frame, FALSE);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, 0);
+    KRV_KEYBOARDHOOK(0, VK_SPACE, release);
+    EnableWindow(frame, TRUE);
+    EXPECT_TRUE(canvasButtons.empty());
+
     // Over the frame's caption the space bar clicks nothing.
     RECT window{};
     GetWindowRect(frame, &window);

@@ -152,6 +152,42 @@ TEST_F(StatusTest, TheBarShowsPositionSizeLineLengthAndMemory) {
     EXPECT_EQ(StatusBarText(STATUS_LOGICAL_SIZE).substr(0, 20), "(23.88 X 11.88) ft  ");
 }
 
+// Blanks are narrower than figures: a size that is blanked or replaced by a shorter one leaves
+// nothing of the longer text behind.
+TEST_F(StatusTest, ABlankedSizeLeavesNoTraceOfTheOldOne) {
+    ShowEverything();
+    HWND bar = VisibleStatusBar();
+    ASSERT_TRUE(bar);
+    RunCommandDialog(IDM_DIMENSIONS, [](HWND dialog) {
+        win16::testing::ClickControl(dialog, IDC_UNIT_MI);
+        SetDlgItemText(dialog, IDC_DIM_SCALE, "99");
+        win16::testing::ClickControl(dialog, IDOK);
+    });
+    const int inch = UnitsPerInch(0);
+    DrawingObject& box = AddRect(KIND_RECTANGLE, {0, 0, static_cast<std::int16_t>(5 * inch),
+                                                  static_cast<std::int16_t>(5 * inch)});
+    RECT client{};
+    GetClientRect(bar, &client);
+    const int left = static_cast<int>(34 * App->charWidth);
+    const int right = client.right - static_cast<int>(14 * App->charWidth);
+    auto inkInSizeField = [&] {
+        int ink = 0;
+        for (int y = 0; y < client.bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                ink += win16::testing::ClientPixel(bar, x, y) != RGB(255, 255, 255);
+            }
+        }
+        return ink;
+    };
+    Select(box);
+    win16::testing::RunUntilIdle();
+    ASSERT_GT(inkInSizeField(), 0) << "the size is shown";
+    CurrentDocument->GetSelection()->Clear();
+    CurrentDocument->SelectionChanged();
+    win16::testing::RunUntilIdle();
+    EXPECT_EQ(inkInSizeField(), 0);
+}
+
 TEST_F(StatusTest, ANarrowBarKeepsOnlyTheSnapBox) {
     ShowEverything();
     HWND bar = VisibleStatusBar();

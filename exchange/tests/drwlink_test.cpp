@@ -11,6 +11,7 @@
 #include "app/adapter.h"
 #include "app/dialogs.h"
 #include "app/document.h"
+#include "app/messages.h"
 #include "app/objects.h"
 #include "app/shell.h"
 #include "app/tests/shell_fixture.h"
@@ -121,6 +122,17 @@ TEST_F(DrwLinkTest, GraphicsOnlyAddsToTheDrawingOrReplacesIt) {
     EXPECT_EQ(RunDialog([](HWND d) { Command(d, IDOK); }), 1);
     EXPECT_EQ(Wnd->objects.count, 3);
     EXPECT_EQ(Wnd->pageColor, RGB(255, 255, 255));  // the file's
+
+    // A new drawing from a file that cannot be read: the message, and the current drawing
+    // stays as it was, neither closed nor asked about.
+    std::ofstream(PathOf("in.drw"), std::ios::binary) << "not a drawing";
+    SetModified();
+    messages.Clear();
+    messages.Answer();
+    EXPECT_EQ(RunDialog([](HWND d) { Command(d, IDOK); }), 1);
+    EXPECT_EQ(messages.Numbers(), (std::vector<int>{MSG_INVALID_FORMAT}));
+    EXPECT_EQ(Wnd->objects.count, 3);
+    EXPECT_NE(GetModified(), DOCUMENT_CLEAN);
 }
 
 TEST_F(DrwLinkTest, CreateObjectsMakesSelectedSymbolsWithTheIdsInTheirRecords) {
