@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/lefields.h"
 #include "data/display.h"
 #include "data/fieldformat.h"
 #include "data/internal.h"
@@ -27,14 +28,6 @@ std::string PaddedName(std::span<const BYTE> body) {
 
 bool HoldsZero(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
-}
-
-WORD Word(std::span<const BYTE> body, std::size_t at) {
-    return WORD(body[at] | (body[at + 1] << 8));
-}
-
-DWORD Dword(std::span<const BYTE> body, std::size_t at) {
-    return DWORD(Word(body, at)) | (DWORD(Word(body, at + 2)) << 16);
 }
 
 // Where the fields of the five slots lie in one of the two layouts of a display record.
@@ -78,13 +71,13 @@ int ReadDisplayRecord(KceDocument* document, std::span<const BYTE> body) {
     for (int i = 0; i < DISPLAY_SLOTS; ++i) {
         DisplaySlot& slot = record.slots[std::size_t(i)];
         const std::size_t n = std::size_t(i);
-        slot.offset = std::int16_t(Word(body, at.offsets + 2 * n));
+        slot.offset = std::int16_t(U16(body, at.offsets + 2 * n));
         slot.width = body[at.widths + n];
-        slot.textColor = Dword(body, at.textColors + 4 * n);
-        slot.backgroundColor = Dword(body, at.backgrounds + 4 * n);
+        slot.textColor = U32(body, at.textColors + 4 * n);
+        slot.backgroundColor = U32(body, at.backgrounds + 4 * n);
         slot.font = body[at.fonts + n];
-        slot.fontHeight = Word(body, at.heights + 2 * n);
-        slot.fontWidth = Word(body, at.fontWidths + 2 * n);
+        slot.fontHeight = U16(body, at.heights + 2 * n);
+        slot.fontWidth = U16(body, at.fontWidths + 2 * n);
         slot.style = body[at.styles + n];
         slot.pointSize = body[at.pointSizes + n];
         if (slot.fontHeight == 0 && slot.fontWidth == 0) {

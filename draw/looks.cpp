@@ -2,30 +2,12 @@
 
 #include <cstring>
 
+#include "app/lefields.h"
 #include "app/memory.h"
 #include "draw/geometry.h"
 #include "draw/preferences.h"
 
 namespace {
-
-std::int16_t I16(std::span<const BYTE> b, std::size_t at) {
-    return std::int16_t(b[at] | (b[at + 1] << 8));
-}
-
-DWORD U32(std::span<const BYTE> b, std::size_t at) {
-    return DWORD(b[at]) | DWORD(b[at + 1]) << 8 | DWORD(b[at + 2]) << 16 | DWORD(b[at + 3]) << 24;
-}
-
-void PutI16(std::span<BYTE> b, std::size_t at, std::int16_t v) {
-    b[at] = BYTE(v & 0xFF);
-    b[at + 1] = BYTE((std::uint16_t(v) >> 8) & 0xFF);
-}
-
-void PutU32(std::span<BYTE> b, std::size_t at, DWORD v) {
-    for (int i = 0; i < 4; ++i) {
-        b[at + std::size_t(i)] = BYTE((v >> (8 * i)) & 0xFF);
-    }
-}
 
 constexpr std::size_t kOlderLook = 47;
 
@@ -41,7 +23,7 @@ ConditionLook LookFromBytes(std::span<const BYTE> b) {
     look.parts = b[2];
     look.fillFlags = b[3];
     look.fillPattern = b[4];
-    look.penWidth = I16(b, 5);
+    look.penWidth = S16(b, 5);
     look.lineColor = U32(b, 7);
     look.fillColor = U32(b, 11);
     look.backgroundColor = U32(b, 15);
@@ -52,13 +34,13 @@ ConditionLook LookFromBytes(std::span<const BYTE> b) {
         bits = bits << 8 | b[27 + std::size_t(i)];
     }
     std::memcpy(&look.factor, &bits, sizeof bits);
-    look.savedArea = {I16(b, 35), I16(b, 37), I16(b, 39), I16(b, 41)};
-    look.savedStretchX = I16(b, 43);
-    look.savedStretchY = I16(b, 45);
+    look.savedArea = {S16(b, 35), S16(b, 37), S16(b, 39), S16(b, 41)};
+    look.savedStretchX = S16(b, 43);
+    look.savedStretchY = S16(b, 45);
     if (b.size() >= LOOK_SIZE) {
         look.fontIndex = b[47];
-        look.fontWidth = I16(b, 48);
-        look.fontHeight = I16(b, 50);
+        look.fontWidth = S16(b, 48);
+        look.fontHeight = S16(b, 50);
     }
     return look;
 }
@@ -69,26 +51,26 @@ void LookToBytes(const ConditionLook& look, std::span<BYTE, LOOK_SIZE> b) {
     b[2] = look.parts;
     b[3] = look.fillFlags;
     b[4] = look.fillPattern;
-    PutI16(b, 5, look.penWidth);
-    PutU32(b, 7, look.lineColor);
-    PutU32(b, 11, look.fillColor);
-    PutU32(b, 15, look.backgroundColor);
-    PutU32(b, 19, look.textColor);
-    PutU32(b, 23, look.textBackground);
+    Put16(b, 5, look.penWidth);
+    Put32(b, 7, look.lineColor);
+    Put32(b, 11, look.fillColor);
+    Put32(b, 15, look.backgroundColor);
+    Put32(b, 19, look.textColor);
+    Put32(b, 23, look.textBackground);
     std::uint64_t bits = 0;
     std::memcpy(&bits, &look.factor, sizeof bits);
     for (int i = 0; i < 8; ++i) {
         b[27 + std::size_t(i)] = BYTE((bits >> (8 * i)) & 0xFF);
     }
-    PutI16(b, 35, look.savedArea.left);
-    PutI16(b, 37, look.savedArea.top);
-    PutI16(b, 39, look.savedArea.right);
-    PutI16(b, 41, look.savedArea.bottom);
-    PutI16(b, 43, look.savedStretchX);
-    PutI16(b, 45, look.savedStretchY);
+    Put16(b, 35, look.savedArea.left);
+    Put16(b, 37, look.savedArea.top);
+    Put16(b, 39, look.savedArea.right);
+    Put16(b, 41, look.savedArea.bottom);
+    Put16(b, 43, look.savedStretchX);
+    Put16(b, 45, look.savedStretchY);
     b[47] = look.fontIndex;
-    PutI16(b, 48, look.fontWidth);
-    PutI16(b, 50, look.fontHeight);
+    Put16(b, 48, look.fontWidth);
+    Put16(b, 50, look.fontHeight);
 }
 
 bool ReadLookBlock(HGLOBAL block, ConditionLook& look) {
