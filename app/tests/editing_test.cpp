@@ -130,21 +130,6 @@ class EditingTest : public app_test::StartedShellTest {
         RunUntilIdle();
     }
 
-    std::string SavedBytes() {
-        const std::string path = PathOf("saved.krv");
-        EXPECT_EQ(CurrentDocument->Save(path.c_str()), KCE_SAVE_OK);
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    std::vector<DrawingObject*> Order() const {
-        std::vector<DrawingObject*> out;
-        DrawingObject* o = Wnd->objects.first;
-        for (WORD i = 0; i < Wnd->objects.count; ++i, o = o->next) {
-            out.push_back(o);
-        }
-        return out;
-    }
 
     // The canvas's pixels after a full repain
     std::vector<COLORREF> Painted() {

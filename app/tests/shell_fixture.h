@@ -12,7 +12,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,22 @@ class ShellTest : public ::testing::Test {
         return text;
     }
     std::string PathOf(const char* name) const { return (dir / name).string(); }
+    // The bytes the engine saves of the current drawing, through a file in the test's folder.
+    std::string SavedBytes() {
+        const std::string path = PathOf("saved.krv");
+        EXPECT_EQ(CurrentDocument->Save(path.c_str()), KCE_SAVE_OK);
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The objects of a list (the drawing's unless another is named) in their order.
+    static std::vector<DrawingObject*> Order(const ObjectList& list = Wnd->objects) {
+        std::vector<DrawingObject*> out;
+        DrawingObject* o = list.first;
+        for (WORD i = 0; i < list.count; ++i, o = o->next) {
+            out.push_back(o);
+        }
+        return out;
+    }
     void NoteFileDialog(HWND dialog) {
         char text[80] = {};
         GetWindowText(dialog, text, sizeof text);

@@ -624,15 +624,6 @@ TEST_F(MenuTest, SeveralObjectsAndATableMode) {
 
 namespace {
 
-std::vector<DrawingObject*> Order(const ObjectList& list) {
-    std::vector<DrawingObject*> order;
-    DrawingObject* object = list.first;
-    for (WORD i = 0; i < list.count; ++i, object = object->next) {
-        order.push_back(object);
-    }
-    return order;
-}
-
 TEST_F(MenuTest, MoveToFrontAndBackChangeTheDrawingOrder) {
     ASSERT_TRUE(Start());
     DrawingObject* a = ObjectListAppend(Wnd->objects, NewDrawingObject());

@@ -138,20 +138,6 @@ class ClipboardTest : public app_test::ShellTest {
         DPtoLP(dc, &device, 1);
         return device;
     }
-    std::string SavedBytes() {
-        const std::string path = PathOf("saved.krv");
-        EXPECT_EQ(CurrentDocument->Save(path.c_str()), KCE_SAVE_OK);
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::vector<DrawingObject*> Order() const {
-        std::vector<DrawingObject*> out;
-        DrawingObject* o = Wnd->objects.first;
-        for (WORD i = 0; i < Wnd->objects.count; ++i, o = o->next) {
-            out.push_back(o);
-        }
-        return out;
-    }
     // The formats on the clipboard in order, and whether each holds data yet.
     std::vector<std::pair<UINT, bool>> Offered() {
         std::vector<std::pair<UINT, bool>> formats;
