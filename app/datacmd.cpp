@@ -23,9 +23,6 @@ KceObject* RecordToModify = nullptr;
 
 namespace {
 
-constexpr int MSG_NO_TABLES = 17;
-constexpr int MSG_NO_RECORDS = 18;
-constexpr int MSG_NO_DATA = 19;
 
 bool IsTableOrRecordKind(WORD kind) {
     return kind == SELECTION_TABLE || kind == SELECTION_RECORD;

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int MSG_BAD_NAME = 15;
 constexpr short MAX_TEXT = 32766;
 constexpr short MENU_EDIT = 10;
 constexpr short MENU_OPTIONS = 15;

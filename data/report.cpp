@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int CMD_FILL = 1205;
-constexpr int MSG_NO_ATTRIBUTE = 6;
 constexpr int HEADING_LIMIT = 255;
 
 // One Report Builder at a time.

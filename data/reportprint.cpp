@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int MSG_CANNOT_PRINT = 26;
 constexpr int TOP_MARGIN = 75;  // device units above line 0
 constexpr std::size_t FOOT_WIDTH = 70;
 
@@ -238,7 +237,7 @@ int PrintReport(HWND owner, const KceTable& table, std::vector<ReportColumn>& co
     PrinterDC printer;
     HDC dc = printer.get();
     if (!dc) {
-        ShowMessage(owner, MSG_CANNOT_PRINT);
+        ShowMessage(owner, MSG_PRINT_FAILED);
         return 1;
     }
     HFONT plainFont = MakeReportFont(dc, false);
@@ -249,7 +248,7 @@ int PrintReport(HWND owner, const KceTable& table, std::vector<ReportColumn>& co
         SelectObject(dc, oldFont);
         DeleteObject(underlined);
         DeleteObject(plainFont);
-        ShowMessage(owner, MSG_CANNOT_PRINT);
+        ShowMessage(owner, MSG_PRINT_FAILED);
         return 1;
     }
     const ReportPage page(dc, pageWidth, options.footer != 0);
@@ -370,7 +369,7 @@ int PrintReport(HWND owner, const KceTable& table, std::vector<ReportColumn>& co
     DeleteObject(plainFont);
     if (failed) {
         Escape(dc, ABORTDOC, 0, nullptr, nullptr);
-        ShowMessage(owner, MSG_CANNOT_PRINT);
+        ShowMessage(owner, MSG_PRINT_FAILED);
         return 1;
     }
     Escape(dc, ENDDOC, 0, nullptr, nullptr);

@@ -20,9 +20,6 @@
 namespace {
 
 constexpr int CMD_FILL = 1205;
-constexpr int MSG_NO_ATTRIBUTE = 6;
-constexpr int MSG_NO_TABLE = 14;
-constexpr int MSG_NO_RECORDS = 18;
 
 struct Key {
     KceObject* record;

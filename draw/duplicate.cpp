@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int MSG_ARRAY_EXTENTS = 13;
 // The farthest the original extent test lets an array reach, and the largest logical
 // coordinate a copy's offset and far edge may take.
 constexpr long ARRAY_EXTENT_LIMIT = 65536;
